@@ -1,0 +1,222 @@
+// Diagnostics of the platform stand-in: the debugger output, halts, call stacks and event logs.
+#include "../../source/platform/moxDiagnostics.h"
+
+#include <execinfo.h>
+#include <signal.h>
+#include <syslog.h>
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "moxuTesting.h"
+
+namespace {
+
+// Where the debugger output goes: MOXU_DEBUG_OUTPUT = stderr (default), syslog, none or file:PATH.
+class tDebugOutput {
+ public:
+  tDebugOutput() {
+    const char* setting = std::getenv("MOXU_DEBUG_OUTPUT");
+    if (setting == nullptr || std::strcmp(setting, "stderr") == 0 || setting[0] == '\0') {
+      _kind = kStderr;
+    } else if (std::strcmp(setting, "syslog") == 0) {
+      _kind = kSyslog;
+    } else if (std::strcmp(setting, "none") == 0) {
+      _kind = kNone;
+    } else if (std::strncmp(setting, "file:", 5) == 0) {
+      _file = std::fopen(setting + 5, "a");
+      _kind = _file != nullptr ? kFile : kStderr;
+    } else {
+      _kind = kStderr;
+    }
+  }
+
+  void write(const char* text) {
+    std::lock_guard<std::mutex> guard(_mutex);
+    if (_capturing) {
+      _captured += text;
+      _pieces.emplace_back(text);
+      return;
+    }
+    switch (_kind) {
+      case kStderr:
+        std::fputs(text, stderr);
+        break;
+      case kFile:
+        std::fputs(text, _file);
+        std::fflush(_file);
+        break;
+      case kSyslog:
+        syslog(LOG_DEBUG, "%s", text);
+        break;
+      case kNone:
+        break;
+    }
+  }
+
+  void capture(bool on) {
+    std::lock_guard<std::mutex> guard(_mutex);
+    _capturing = on;
+  }
+
+  std::string take() {
+    std::lock_guard<std::mutex> guard(_mutex);
+    std::string text;
+    text.swap(_captured);
+    _pieces.clear();
+    return text;
+  }
+
+  std::vector<std::string> takePieces() {
+    std::lock_guard<std::mutex> guard(_mutex);
+    std::vector<std::string> pieces;
+    pieces.swap(_pieces);
+    _captured.clear();
+    return pieces;
+  }
+
+ private:
+  enum tKind { kStderr, kSyslog, kNone, kFile };
+  tKind _kind = kStderr;
+  std::FILE* _file = nullptr;
+  std::mutex _mutex;
+  bool _capturing = false;
+  std::string _captured;
+  std::vector<std::string> _pieces;
+};
+
+tDebugOutput& debugOutput() {
+  static tDebugOutput* instance = new tDebugOutput;  // usable until the very end of the process
+  return *instance;
+}
+
+std::string formatV(const char* format, va_list args) {
+  char small[512];
+  va_list copy;
+  va_copy(copy, args);
+  const int length = std::vsnprintf(small, sizeof small, format, copy);
+  va_end(copy);
+  if (length < 0) return std::string();
+  if (static_cast<std::size_t>(length) < sizeof small) return std::string(small, static_cast<std::size_t>(length));
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  std::vsnprintf(&text[0], text.size(), format, args);
+  text.resize(static_cast<std::size_t>(length));
+  return text;
+}
+
+// A tracer (debugger) is attached when /proc/self/status shows a non-zero TracerPid.
+bool debuggerAttached() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return false;
+  char line[256];
+  bool attached = false;
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::strncmp(line, "TracerPid:", 10) == 0) {
+      attached = std::strtol(line + 10, nullptr, 10) != 0;
+      break;
+    }
+  }
+  std::fclose(status);
+  return attached;
+}
+
+std::atomic<unsigned long> gHalts{0};
+
+struct tEventCapture {
+  std::mutex mutex;
+  std::vector<moxuTesting::tLoggedEvent> events;
+  std::vector<moxuTesting::tPackageEvent> packageEvents;
+};
+
+tEventCapture& eventCapture() {
+  static tEventCapture* instance = new tEventCapture;
+  return *instance;
+}
+
+}  // namespace
+
+void ssprintf(const char* format, ...) {
+  if (format == nullptr) return;
+  va_list args;
+  va_start(args, format);
+  const std::string text = formatV(format, args);
+  va_end(args);
+  debugOutput().write(text.c_str());
+}
+
+void ssHalt() {
+  ++gHalts;
+  if (debuggerAttached()) ::raise(SIGTRAP);
+}
+
+unsigned int _moxGetCallStack(unsigned int count, unsigned int skip, unsigned __int64* addresses) {
+  if (addresses == nullptr || count == 0) return 0;
+  constexpr int kMaxFrames = 64;
+  void* frames[kMaxFrames];
+  const int captured = ::backtrace(frames, kMaxFrames);
+  // Frame 0 is this function; the caller's own frame comes next.
+  const unsigned int first = 1 + skip;
+  unsigned int n = 0;
+  for (unsigned int i = first; i < static_cast<unsigned int>(captured) && n < count; ++i)
+    addresses[n++] = reinterpret_cast<std::uintptr_t>(frames[i]);
+  for (unsigned int i = n; i < count; ++i) addresses[i] = 0;
+  return n;
+}
+
+void _moxLogEvent(const char* source, const char* location, unsigned int value, const char* text,
+                  const char* format, ...) {
+  std::string message;
+  if (format != nullptr) {
+    va_list args;
+    va_start(args, format);
+    message = formatV(format, args);
+    va_end(args);
+  }
+  syslog(LOG_ERR, "%s %s%s", source != nullptr ? source : "", location != nullptr ? location : "", message.c_str());
+  tEventCapture& capture = eventCapture();
+  std::lock_guard<std::mutex> guard(capture.mutex);
+  capture.events.push_back({source != nullptr ? source : "", location != nullptr ? location : "", value,
+                            text != nullptr ? text : "", message});
+}
+
+void pkgModulePackageEventLog(unsigned int event, const char* moduleName, const char* versionText,
+                              const char* callbackName, tPackageEventCallback) {
+  syslog(LOG_INFO, "package event %u of %s %s (%s)", event, moduleName != nullptr ? moduleName : "",
+         versionText != nullptr ? versionText : "", callbackName != nullptr ? callbackName : "");
+  tEventCapture& capture = eventCapture();
+  std::lock_guard<std::mutex> guard(capture.mutex);
+  capture.packageEvents.push_back({event, moduleName != nullptr ? moduleName : "",
+                                   versionText != nullptr ? versionText : "",
+                                   callbackName != nullptr ? callbackName : ""});
+}
+
+namespace moxuTesting {
+
+void captureDebugOutput(bool on) { debugOutput().capture(on); }
+std::string takeDebugOutput() { return debugOutput().take(); }
+std::vector<std::string> takeDebugOutputPieces() { return debugOutput().takePieces(); }
+unsigned long haltCount() { return gHalts.load(); }
+
+std::vector<tLoggedEvent> takeLoggedEvents() {
+  tEventCapture& capture = eventCapture();
+  std::lock_guard<std::mutex> guard(capture.mutex);
+  std::vector<tLoggedEvent> events;
+  events.swap(capture.events);
+  return events;
+}
+
+std::vector<tPackageEvent> takePackageEvents() {
+  tEventCapture& capture = eventCapture();
+  std::lock_guard<std::mutex> guard(capture.mutex);
+  std::vector<tPackageEvent> events;
+  events.swap(capture.packageEvents);
+  return events;
+}
+
+}  // namespace moxuTesting

@@ -1,0 +1,77 @@
+// Memory of the platform stand-in: the C heap, 16-byte aligned, with fault injection for tests.
+#include "../../source/platform/moxMemory.h"
+
+#include <atomic>
+#include <cstdlib>
+
+#include "moxuTesting.h"
+
+namespace {
+
+std::atomic<unsigned long> gAllocations{0};
+std::atomic<long> gLiveBlocks{0};
+// Fault injection: the allocation with this serial number fails (0: none) ...
+std::atomic<unsigned long> gFailSerial{0};
+// ... and every allocation with a serial number above this one fails (0: none).
+std::atomic<unsigned long> gFailAfterSerial{0};
+
+bool shouldFail(unsigned long serial) {
+  const unsigned long nth = gFailSerial.load();
+  if (nth != 0 && serial == nth) return true;
+  const unsigned long after = gFailAfterSerial.load();
+  return after != 0 && serial > after;
+}
+
+void* allocateAligned(std::size_t size, std::size_t alignment, long* status) {
+  const unsigned long serial = ++gAllocations;
+  if (alignment < 16) alignment = 16;
+  if ((alignment & (alignment - 1)) != 0) alignment = 16;
+  void* block = nullptr;
+  if (!shouldFail(serial)) {
+    std::size_t rounded = (size + alignment - 1) & ~(alignment - 1);
+    if (rounded < size) rounded = 0;  // overflow: refuse below
+    if (rounded == 0 && size == 0) rounded = alignment;
+    if (rounded != 0) block = std::aligned_alloc(alignment, rounded);
+  }
+  if (block == nullptr) {
+    if (status != nullptr && *status >= 0) *status = kMoxStatusMemoryNotAvailable;
+    return nullptr;
+  }
+  ++gLiveBlocks;
+  return block;
+}
+
+}  // namespace
+
+void* _memNewUsingCRT(std::size_t size, tMemAllocationFlags, long* status) { return allocateAligned(size, 16, status); }
+
+void _memDelete(void* block) {
+  if (block == nullptr) return;
+  --gLiveBlocks;
+  std::free(block);
+}
+
+void* tMemBlockReferenceBase::allocate(std::size_t size, unsigned int, long* status, tMemAllocationFlags,
+                                       std::size_t alignment) {
+  _block = allocateAligned(size, alignment, status);
+  return _block;
+}
+
+void* tMemBlockReferenceBase::getPointer(long*) const { return _block; }
+
+namespace moxuTesting {
+
+void failNthAllocation(unsigned long n) { gFailSerial = n == 0 ? 0 : gAllocations.load() + n; }
+
+void failAllocationsAfter(unsigned long n) { gFailAfterSerial = gAllocations.load() + n; }
+
+void resetAllocationFaults() {
+  gFailSerial = 0;
+  gFailAfterSerial = 0;
+}
+
+unsigned long allocationCount() { return gAllocations.load(); }
+
+long liveBlockCount() { return gLiveBlocks.load(); }
+
+}  // namespace moxuTesting

@@ -1,0 +1,150 @@
+// Locks of the platform stand-in: unnamed locks, process-wide named locks and kernel tokens.
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <new>
+#include <string>
+#include <thread>
+
+#include "../../source/platform/iSync.h"
+#include "moxuTesting.h"
+
+namespace {
+
+// A non-recursive lock that knows its holder, so a release by any other thread is refused.
+class tMoxLock final : public iSync {
+ public:
+  tMoxLock(std::string name, std::uint32_t tokenId) : _name(std::move(name)), _tokenId(tokenId) {}
+  ~tMoxLock() override = default;
+
+  void acquire(unsigned int timeout, long* status) override {
+    std::unique_lock<std::mutex> guard(_state);
+    const auto free = [this] { return !_held; };
+    if (timeout == kWaitForever) {
+      _released.wait(guard, free);
+    } else if (!_released.wait_for(guard, std::chrono::milliseconds(timeout), free)) {
+      if (status != nullptr && *status >= 0) *status = kMoxStatusSyncTimeout;
+      return;
+    }
+    _held = true;
+    _holder = std::this_thread::get_id();
+  }
+
+  void release(long* status) override {
+    {
+      std::lock_guard<std::mutex> guard(_state);
+      if (!_held || _holder != std::this_thread::get_id()) {
+        if (status != nullptr && *status >= 0) *status = kMoxStatusSyncNotOwner;
+        return;
+      }
+      _held = false;
+    }
+    _released.notify_one();
+  }
+
+  void getKernelToken(tKernelToken* result, unsigned int, unsigned int) override {
+    if (result == nullptr) return;
+    result->first = static_cast<std::uint32_t>(::getpid());
+    result->second = _tokenId;
+  }
+
+  const std::string& name() const { return _name; }
+  std::uint32_t tokenId() const { return _tokenId; }
+  unsigned int openers = 1;
+
+ private:
+  std::string _name;
+  std::uint32_t _tokenId;
+  std::mutex _state;
+  std::condition_variable _released;
+  bool _held = false;
+  std::thread::id _holder;
+};
+
+struct tLockTable {
+  std::mutex guard;
+  std::map<std::string, tMoxLock*> byName;
+  std::uint32_t nextTokenId = 1;
+  bool failNextOpen = false;
+};
+
+tLockTable& table() {
+  static tLockTable* instance = new tLockTable;  // lives to the very end of the process
+  return *instance;
+}
+
+void fail(long* status, long code) {
+  if (status != nullptr && *status >= 0) *status = code;
+}
+
+}  // namespace
+
+iSync* syncOpen(const iSync::tParam& param, long* status) {
+  tLockTable& t = table();
+  std::lock_guard<std::mutex> guard(t.guard);
+  if (t.failNextOpen) {
+    t.failNextOpen = false;
+    fail(status, kMoxStatusSyncFailed);
+    return nullptr;
+  }
+  if (param.kind == iSync::kKindUnnamed) {
+    auto* lock = new (std::nothrow) tMoxLock(std::string(), t.nextTokenId++);
+    if (lock == nullptr) fail(status, kMoxStatusSyncFailed);
+    return lock;
+  }
+  if (param.kind != iSync::kKindNamed || param.name == nullptr) {
+    fail(status, kMoxStatusSyncFailed);
+    return nullptr;
+  }
+  auto it = t.byName.find(param.name);
+  if (it != t.byName.end()) {
+    ++it->second->openers;
+    return it->second;
+  }
+  auto* lock = new (std::nothrow) tMoxLock(param.name, t.nextTokenId++);
+  if (lock == nullptr) {
+    fail(status, kMoxStatusSyncFailed);
+    return nullptr;
+  }
+  t.byName.emplace(param.name, lock);
+  return lock;
+}
+
+iSync* syncOpenByKernelToken(const iSync::tKernelToken& token, long* status) {
+  tLockTable& t = table();
+  std::lock_guard<std::mutex> guard(t.guard);
+  if (token.first == static_cast<std::uint32_t>(::getpid())) {
+    for (auto& entry : t.byName) {
+      if (entry.second->tokenId() == token.second) {
+        ++entry.second->openers;
+        return entry.second;
+      }
+    }
+  }
+  fail(status, kMoxStatusSyncUnknownToken);
+  return nullptr;
+}
+
+void syncClose(iSync* sync, long*) {
+  if (sync == nullptr) return;
+  auto* lock = static_cast<tMoxLock*>(sync);
+  tLockTable& t = table();
+  std::lock_guard<std::mutex> guard(t.guard);
+  if (--lock->openers > 0) return;
+  if (!lock->name().empty()) t.byName.erase(lock->name());
+  delete lock;
+}
+
+namespace moxuTesting {
+
+void failNextSyncOpen() {
+  tLockTable& t = table();
+  std::lock_guard<std::mutex> guard(t.guard);
+  t.failNextOpen = true;
+}
+
+}  // namespace moxuTesting

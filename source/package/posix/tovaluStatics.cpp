@@ -1,0 +1,13 @@
+// The library's process-wide objects, built in one translation unit so that their order of
+// construction is fixed (and their destruction runs in reverse order at unload).
+#include "../../trace/tTrace.h"
+
+namespace nTOVAL100 {
+
+namespace {
+tTrace gTrace;
+}  // namespace
+
+tTrace& tTrace::getInstance(const char*) { return gTrace; }
+
+}  // namespace nTOVAL100

@@ -1,0 +1,16 @@
+// tovalu: everything a component needs, in one header.
+#pragma once
+
+#include "platform/moxu.h"
+
+#include "config/tConfigurable.h"
+#include "config/tConfigurationStack.h"
+#include "config/tInquireWriter.h"
+#include "config/tOptionTokens.h"
+
+#include "trace/iTraceDestination.h"
+#include "trace/iTraceable.h"
+#include "trace/tMOXTraceDestination.h"
+#include "trace/tNumberText.h"
+#include "trace/tTrace.h"
+#include "trace/tTraceFilter.h"

@@ -1,0 +1,22 @@
+// The default trace destination: the platform's debugger print.
+#pragma once
+
+#include "iTraceDestination.h"
+
+namespace nTOVAL100 {
+
+class TOVALU_API tMOXTraceDestination : public iTraceDestination {
+ public:
+  // The one instance; it lives as long as the library.
+  static tMOXTraceDestination& getInstance();
+
+  iTraceDestination& put(const char* text, unsigned int length) override;
+  iTraceDestination& put(const char* text) override;
+  void configure(int argc, char** const argv) override;
+  char* inquire(char* buffer, unsigned int size, unsigned int* needed) override;
+  unsigned long open() override;
+  void close() override;
+  const char* getDescription() const override;
+};
+
+}  // namespace nTOVAL100

@@ -1,0 +1,73 @@
+#include "tNumberText.h"
+
+namespace nTOVAL100 {
+
+unsigned int tNumberText::format(std::uint64_t v, unsigned long radix, char* out) {
+  if (radix < 2 || radix > 36) radix = 10;
+  unsigned int n = 0;
+  if (radix == 16) {
+    out[n++] = '0';
+    out[n++] = 'x';
+  } else if (radix != 10) {
+    if (radix >= 10) out[n++] = static_cast<char>('0' + radix / 10);
+    out[n++] = static_cast<char>('0' + radix % 10);
+    out[n++] = '#';
+  }
+  char digits[64];
+  unsigned int count = 0;
+  do {
+    const unsigned int d = static_cast<unsigned int>(v % radix);
+    digits[count++] = static_cast<char>(d < 10 ? '0' + d : 'A' + (d - 10));
+    v /= radix;
+  } while (v != 0);
+  while (count > 0) out[n++] = digits[--count];
+  out[n] = '\0';
+  return n;
+}
+
+unsigned int tNumberText::formatSigned(std::int64_t v, unsigned long radix, char* out) {
+  if (v >= 0) return format(static_cast<std::uint64_t>(v), radix, out);
+  out[0] = '-';
+  // The magnitude in unsigned arithmetic, so the most negative value prints correctly.
+  const std::uint64_t magnitude = 0 - static_cast<std::uint64_t>(v);
+  return 1 + format(magnitude, radix, out + 1);
+}
+
+std::uint32_t tNumberText::parse(const char* text, const char** end) {
+  if (text == nullptr) {
+    if (end != nullptr) *end = text;
+    return 0;
+  }
+  const char* p = text;
+  while (*p == ' ' || (*p >= 9 && *p <= 13)) ++p;
+  std::uint32_t value = 0;
+  if (p[0] == '0' && p[1] == 'x') {
+    p += 2;
+    for (;; ++p) {
+      unsigned int d;
+      if (*p >= '0' && *p <= '9') d = static_cast<unsigned int>(*p - '0');
+      else if (*p >= 'A' && *p <= 'F') d = static_cast<unsigned int>(*p - 'A' + 10);
+      else if (*p >= 'a' && *p <= 'f') d = static_cast<unsigned int>(*p - 'a' + 10);
+      else break;
+      value = value * 16u + d;
+    }
+  } else {
+    while (*p >= '0' && *p <= '9') value = value * 10u + static_cast<std::uint32_t>(*p++ - '0');
+    if (*p == '#') {
+      ++p;
+      const std::uint32_t radix = value % 256u;
+      value = 0;
+      // Digits are the characters "0" up to "0" + radix - 1; letters never count.
+      for (;; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c < '0' || c >= '0' + radix) break;
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) break;
+        value = value * radix + (c - '0');
+      }
+    }
+  }
+  if (end != nullptr) *end = p;
+  return value;
+}
+
+}  // namespace nTOVAL100

@@ -1,0 +1,31 @@
+// The number text and the number parser that everything printing or reading numbers shares.
+#pragma once
+
+#include <cstdint>
+
+#include "../tovaluExport.h"
+
+namespace nTOVAL100 {
+
+class TOVALU_API tNumberText {
+ public:
+  // Room for the longest number text: "2#" and 64 binary digits, plus a terminator.
+  static constexpr unsigned int kTextSize = 72;
+
+  // Writes v in radix: radix 16 as "0x" and the digits, radix 10 as the digits alone, any other
+  // radix as the radix in decimal, "#" and the digits. Digits above 9 are upper-case letters; no
+  // padding, zero is "0". A radix below 2 or above 36 is taken as 10. The text is written into
+  // out (at least kTextSize bytes) and terminated; returns its length.
+  static unsigned int format(std::uint64_t v, unsigned long radix, char* out);
+
+  // Like format, for a signed value: "-" before the magnitude of a negative value.
+  static unsigned int formatSigned(std::int64_t v, unsigned long radix, char* out);
+
+  // Reads an unsigned 32-bit number: leading white space is skipped; "0x" starts hexadecimal
+  // digits; otherwise decimal digits, and when a "#" follows them the value modulo 256 is the
+  // radix of the digits after it (only "0" up to "0" + radix - 1). No sign; no digits give 0;
+  // overflow wraps. When end is given it receives the position after the last character used.
+  static std::uint32_t parse(const char* text, const char** end = nullptr);
+};
+
+}  // namespace nTOVAL100

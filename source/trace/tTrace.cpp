@@ -1,0 +1,164 @@
+// The trace singleton's life and its text output: the one append step every text goes through.
+#include "tTrace.h"
+
+#include <cstring>
+
+#include "../platform/moxMemory.h"
+#include "iTraceDestination.h"
+#include "iTraceable.h"
+#include "tMOXTraceDestination.h"
+#include "tTraceFilter.h"
+
+namespace nTOVAL100 {
+
+const tTrace::tHost tTrace::kUserHost = {"TVL_TRACE_CONFIG", false};
+
+namespace {
+// Identifies the calling thread cheaply: the address of a thread-local object.
+const void* currentThreadKey() {
+  static thread_local char key;
+  return &key;
+}
+}  // namespace
+
+tTrace::tTrace(const tHost& host)
+    : _destination(&tMOXTraceDestination::getInstance()),
+      _writePosition(_line),
+      _configVariable(host.configVariable),
+      _kernelSide(host.kernelSide),
+      _counterSource(&readTimeStampCounter) {
+  std::memset(_line, 0, sizeof _line);
+  _filter = tTraceFilter::create();
+  if (_filter != nullptr) _filter->addCondition(tTraceFilter::kNone, tTraceFilter::kVerbosity, ">=100");
+  configure();
+}
+
+tTrace::~tTrace() {
+  while (!_savedConfigurations.isEmpty()) popConfiguration();
+  if (_mutex != nullptr) {
+    syncClose(_mutex, nullptr);
+    _mutex = nullptr;
+  }
+  tTraceFilter::destroy(_filter);
+  _filter = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The append step
+
+void tTrace::_flush() {
+  *_writePosition = '\0';
+  _destination->put(_line);
+  _writePosition = _line;
+}
+
+void tTrace::_append(const char* text, std::size_t length) {
+  if (!_isWriting() || length == 0) return;
+  char* const end = _line + (kLineBufferSize - 1);
+  bool newline = false;
+  while (length > 0) {
+    const std::size_t room = static_cast<std::size_t>(end - _writePosition);
+    const std::size_t n = length < room ? length : room;
+    std::memcpy(_writePosition, text, n);
+    if (!newline && std::memchr(text, '\n', n) != nullptr) newline = true;
+    _writePosition += n;
+    text += n;
+    length -= n;
+    if (_writePosition == end) _flush();
+  }
+  if (newline && _writePosition != _line) _flush();
+}
+
+void tTrace::_appendText(const char* text) {
+  if (text != nullptr && _isWriting()) _append(text, std::strlen(text));
+}
+
+void tTrace::_appendBudgeted(const char* text, std::size_t length, std::uint32_t budget, std::uint32_t& count) {
+  if (count >= budget) return;
+  const std::size_t allowed = budget - count;
+  const std::size_t n = length < allowed ? length : allowed;
+  _append(text, n);
+  count += static_cast<std::uint32_t>(n);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text output
+
+tTrace& tTrace::put(const char* text) {
+  _appendText(text);
+  return *this;
+}
+
+tTrace& tTrace::put(const char* text, unsigned int length) {
+  if (text != nullptr) _append(text, length);
+  return *this;
+}
+
+tTrace& tTrace::put(const std::string& text) {
+  // Up to the first NUL, as for a C text.
+  _append(text.c_str(), std::strlen(text.c_str()));
+  return *this;
+}
+
+tTrace& tTrace::put(const std::wstring& text) {
+  if (!_isWriting()) return *this;
+  // Each wide character contributes its low 8 bits; converted through a small stack buffer.
+  char chunk[64];
+  std::size_t n = 0;
+  for (wchar_t c : text) {
+    chunk[n++] = static_cast<char>(static_cast<unsigned char>(static_cast<unsigned long>(c) & 0xFFu));
+    if (n == sizeof chunk) {
+      _append(chunk, n);
+      n = 0;
+    }
+  }
+  _append(chunk, n);
+  return *this;
+}
+
+tTrace& tTrace::put(signed char c) {
+  const char byte = static_cast<char>(c);
+  _append(&byte, 1);
+  return *this;
+}
+
+tTrace& tTrace::put(unsigned char c) {
+  const char byte = static_cast<char>(c);
+  _append(&byte, 1);
+  return *this;
+}
+
+tTrace& tTrace::put(const iTraceable& object) {
+  object.traceTo(*this);
+  return *this;
+}
+
+tTrace& tTrace::endl() {
+  _append("\n", 1);
+  _lineSuppressed = 0;
+  _releaseLineLock();
+  _lastLineEnd = _counterSource();
+  return *this;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The line lock
+
+void tTrace::_acquireLineLock() {
+  if (_mutexEnabled == 0 || _mutex == nullptr) return;
+  const void* self = currentThreadKey();
+  if (_lineLockHolder.load(std::memory_order_relaxed) == self) return;  // already held by this line
+  _mutex->acquire(iSync::kWaitForever, nullptr);
+  _lineLockHolder.store(self, std::memory_order_relaxed);
+}
+
+void tTrace::_releaseLineLock() {
+  if (_mutex == nullptr) return;
+  // Only the thread that took the lock for its line gives it back; a line that took none (or a
+  // message line written by configuration) releases nothing.
+  if (_lineLockHolder.load(std::memory_order_relaxed) != currentThreadKey()) return;
+  _lineLockHolder.store(nullptr, std::memory_order_relaxed);
+  _mutex->release(nullptr);
+}
+
+}  // namespace nTOVAL100

@@ -1,0 +1,228 @@
+// The process-wide trace facility: assembles prefixed, filtered lines and hands them to a
+// replaceable destination.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "../config/tConfigurable.h"
+#include "../config/tConfigurationStack.h"
+#include "../platform/iSync.h"
+#include "../platform/moxMemory.h"
+#include "../platform/tSSVersion.h"
+#include "../tovaluExport.h"
+
+namespace nTOVAL100 {
+
+class iTraceDestination;
+class iTraceable;
+class tStatus2;
+class tTraceFilter;
+
+// The processor's time stamp counter (a monotonic 64-bit tick counter where there is none).
+TOVALU_API unsigned __int64 readTimeStampCounter();
+
+class TOVALU_API tTrace : public tConfigurable {
+ public:
+  // Kind of line that putPrefix starts.
+  enum tTraceType : std::uint32_t { kTraceLine = 0, kTraceBlockEntry = 1, kTraceBlockExit = 2 };
+
+  // Size of the putf buffer; a formatted text is cut to one less.
+  static constexpr unsigned int kMaxTraceLine = 1024;
+  // Size of the line buffer; a chunk sent to the destination holds at most one less.
+  static constexpr unsigned int kLineBufferSize = 256;
+  // Name of the lock behind the mutex switch.
+  static constexpr const char* kMutexName = "nTOVAL100::tTrace::_mutex";
+
+  // Where an instance lives. The library's own trace reads TVL_TRACE_CONFIG and reaches the
+  // kernel twin's trace through the configuration API; the twin's trace reads its own variable,
+  // measures calibration itself and opens the lock by the token it is sent.
+  struct tHost {
+    const char* configVariable;
+    bool kernelSide;
+  };
+  static const tHost kUserHost;
+
+  // A source of counter ticks (readTimeStampCounter by default).
+  typedef unsigned __int64 (*tCounterSource)();
+
+  // The process-wide trace. name is accepted and not used.
+  static tTrace& getInstance(const char* name = nullptr);
+
+  // Builds a trace with the start-up state, then applies the host's environment variable. The
+  // library builds the process-wide instance itself; further instances serve other hosts (the
+  // kernel twin) and tests.
+  explicit tTrace(const tHost& host = kUserHost);
+  ~tTrace() override;
+
+  tTrace(const tTrace&) = delete;
+  tTrace& operator=(const tTrace&) = delete;
+
+  // --- configuration -----------------------------------------------------------------------
+  using tConfigurable::configure;
+  void configure(int argc, char** const argv) override;
+  void configure() override;
+  void inquire(char* buffer, unsigned int size, unsigned int* needed) override;
+  void pushConfiguration() override;
+  void popConfiguration() override;
+
+  // Switches to destination; returns the destination current when the call began.
+  iTraceDestination* setDestination(iTraceDestination& destination);
+  iTraceDestination* getDestination() const { return _destination; }
+
+  // --- switches ----------------------------------------------------------------------------
+  unsigned long isEnabled() const { return _enabled; }
+  void enable() { _enabled = 1; }
+  void disable() { _enabled = 0; }
+  unsigned long componentNameIsEnabled() const { return _componentName; }
+  void enableComponentName() { _componentName = 1; }
+  void disableComponentName() { _componentName = 0; }
+  unsigned long componentVersionIsEnabled() const { return _componentVersion; }
+  void enableComponentVersion() { _componentVersion = 1; }
+  void disableComponentVersion() { _componentVersion = 0; }
+  unsigned long lineNumberIsEnabled() const { return _lineNumber; }
+  void enableLineNumber() { _lineNumber = 1; }
+  void disableLineNumber() { _lineNumber = 0; }
+  unsigned long fileNameIsEnabled() const { return _fileName; }
+  void enableFileName() { _fileName = 1; }
+  void disableFileName() { _fileName = 0; }
+  unsigned long filePathIsEnabled() const { return _filePath; }
+  void enableFilePath() { _filePath = 1; }
+  void disableFilePath() { _filePath = 0; }
+  unsigned long timeStampIsEnabled() const { return _timeStamp; }
+  void enableTimeStamp() { _timeStamp = 1; }
+  void disableTimeStamp() { _timeStamp = 0; }
+  unsigned long timeDeltaIsEnabled() const { return _timeDelta; }
+  void enableTimeDelta() { _timeDelta = 1; }
+  void disableTimeDelta() { _timeDelta = 0; }
+  unsigned long verbosityIsEnabled() const { return _verbosity; }
+  void enableVerbosity() { _verbosity = 1; }
+  void disableVerbosity() { _verbosity = 0; }
+  unsigned long threadIdIsEnabled() const { return _threadId; }
+  void enableThreadId() { _threadId = 1; }
+  void disableThreadId() { _threadId = 0; }
+  unsigned long mutexIsEnabled() const { return _mutexEnabled; }
+  void enableMutex();
+  void disableMutex();
+  unsigned long indentingIsEnabled() const { return _indenting; }
+  void enableIndenting() { _indenting = 1; }
+  void disableIndenting() { _indenting = 0; }
+  unsigned long truncationIsEnabled() const { return _truncation; }
+  void enableTruncation() { _truncation = 1; }
+  void disableTruncation() { _truncation = 0; }
+
+  unsigned long getMinPrefixWidth() const { return _minPrefixWidth; }
+  void setMinPrefixWidth(unsigned long width) { _minPrefixWidth = static_cast<std::uint32_t>(width); }
+  long getNestingLevel() const { return _nestingLevel; }
+
+  // --- line prefix and timing ----------------------------------------------------------------
+  tTrace& putPrefix(const char* componentName, tSSVersion componentVersion, unsigned int lineNumber,
+                    const char* fileName, unsigned int verbosity, tTraceType type);
+  tTrace& putPrefix(char* componentName, tSSVersion componentVersion, unsigned int lineNumber, char* fileName,
+                    unsigned int verbosity, tTraceType type);
+  tTrace& putPrefixPrototype();
+  // Loads the three time-delta overheads (from the kernel twin's trace; the twin measures them).
+  void calibrate();
+
+  // Replaces the tick source of the time fields and of endl (tests, hosts without a counter).
+  void setCounterSource(tCounterSource source) { _counterSource = source ? source : &readTimeStampCounter; }
+
+  // --- text ----------------------------------------------------------------------------------
+  tTrace& put(const char* text);
+  tTrace& put(const char* text, unsigned int length);
+  tTrace& put(const std::string& text);
+  tTrace& put(const std::wstring& text);
+  tTrace& put(signed char c);
+  tTrace& put(unsigned char c);
+  tTrace& put(char c) { return put(static_cast<unsigned char>(c)); }
+  tTrace& put(const iTraceable& object);
+  tTrace& endl();
+
+  // --- values --------------------------------------------------------------------------------
+  tTrace& put(unsigned short v, unsigned long radix = 10);
+  tTrace& put(unsigned int v, unsigned long radix = 10);
+  tTrace& put(unsigned long v, unsigned long radix = 10);
+  tTrace& put(short v, unsigned long radix = 10);
+  tTrace& put(int v, unsigned long radix = 10);
+  tTrace& put(long v, unsigned long radix = 10);
+  tTrace& put(unsigned __int64 v, unsigned long radix = 10);
+  tTrace& put(__int64 v, unsigned long radix = 10);
+  tTrace& put(float v);
+  tTrace& put(double v);
+  tTrace& put(long double v);
+  tTrace& put(bool v);
+  tTrace& put(const void* p);
+  tTrace& put(tSSVersion v);
+  tTrace& put(tStatus2& s);
+  tTrace& put(const tStatus2& s);
+  tTrace& put(tMemBlockReferenceTemplate<char>& block);
+  tTrace& put(void* data, unsigned long length, unsigned long unitSize);
+  tTrace& put(const void* data, unsigned long length, unsigned long unitSize);
+  tTrace& putf(const char* format, ...);
+
+  // --- filter (used by configuration and tests) ------------------------------------------------
+  tTraceFilter* getFilter() const { return _filter; }
+  bool lineIsSuppressed() const { return _lineSuppressed != 0; }
+
+ private:
+  // Appends length bytes under the append rules (chunks of 255, flush after a newline).
+  void _append(const char* text, std::size_t length);
+  // Appends a NUL-terminated text (null is empty).
+  void _appendText(const char* text);
+  // Appends at most budget - count characters of text (NUL-terminated) and adds them to count.
+  void _appendBudgeted(const char* text, std::size_t length, std::uint32_t budget, std::uint32_t& count);
+  // Terminates the line buffer, sends it and starts a new chunk.
+  void _flush();
+  bool _isWriting() const { return _enabled != 0 && _lineSuppressed == 0; }
+
+  // The line lock, held by this thread: acquire in putPrefix, release in endl.
+  void _acquireLineLock();
+  void _releaseLineLock();
+
+  // Measures the overheads on this trace (kernel side of calibrate).
+  void _measureOverheads();
+
+  // Applies a text saved by pushConfiguration (tokens of the configuration grammar).
+  void _applySaved(char* text);
+
+  // --- state, in the order of the trace's state table ---
+  iTraceDestination* _destination;
+  tTraceFilter* _filter = nullptr;
+  tConfigurationStack _savedConfigurations;
+  std::uint32_t _enabled = 1;
+  std::uint32_t _componentName = 1;
+  std::uint32_t _componentVersion = 0;
+  std::uint32_t _lineNumber = 1;
+  std::uint32_t _fileName = 1;
+  std::uint32_t _filePath = 0;
+  std::uint32_t _timeStamp = 0;
+  std::uint32_t _timeDelta = 0;
+  std::uint32_t _verbosity = 0;
+  std::uint32_t _threadId = 0;
+  std::uint32_t _mutexEnabled = 0;
+  std::uint32_t _indenting = 1;
+  std::uint32_t _truncation = 1;
+  std::uint32_t _lineSuppressed = 0;
+  std::uint32_t _minPrefixWidth = 50;
+  std::int32_t _nestingLevel = 0;
+  std::uint64_t _lastLineEnd = 0;
+  std::uint64_t _entryOverhead = 0;
+  std::uint64_t _exitOverhead = 0;
+  std::uint64_t _plainOverhead = 0;
+  std::uint64_t _currentPrefixTime = 0;
+  iSync* _mutex = nullptr;
+  std::uint32_t _kernelToken[2] = {0, 0};
+  char _line[kLineBufferSize];
+  char* _writePosition;
+  std::uint64_t _carriedDelta = 0;
+
+  // --- host and bookkeeping ---
+  const char* _configVariable;
+  bool _kernelSide;
+  tCounterSource _counterSource;
+  // The thread that holds _mutex through the current line (null: none).
+  std::atomic<const void*> _lineLockHolder{nullptr};
+};
+
+}  // namespace nTOVAL100

@@ -1,0 +1,79 @@
+// The trace filter: an ordered list of conditions on the prefix arguments of a line.
+#pragma once
+
+#include <cstdint>
+
+#include "../platform/tSSVersion.h"
+#include "../tovaluExport.h"
+
+namespace nTOVAL100 {
+
+class tInquireWriter;
+
+class TOVALU_API tTraceFilter {
+ public:
+  enum tField : std::uint32_t {
+    kCompName = 0,
+    kCompVer = 1,
+    kLineNumber = 2,
+    kFileName = 3,
+    kThreadId = 4,
+    kVerbosity = 5,
+    kNoField = 0xFFFFFFFFu,
+  };
+  enum tOperator : std::uint32_t {
+    kEqual = 0,
+    kNotEqual = 1,
+    kGreater = 2,
+    kLess = 3,
+    kGreaterEqual = 4,
+    kLessEqual = 5,
+    kUnrecognised = 0xFFFFFFFFu,
+  };
+  enum tConjunction : std::uint32_t { kNone = 0, kAnd = 1, kOr = 2 };
+
+  // A new, empty list from the platform allocator; null when it cannot be allocated.
+  static tTraceFilter* create();
+  // Deletes a list from create() with all its conditions; null is ignored.
+  static void destroy(tTraceFilter* filter);
+
+  // Whether a line with these prefix arguments passes (strictly left to right, no precedence).
+  // The version text and the thread id are only produced when a condition asks for them.
+  bool passes(const char* componentName, tSSVersion componentVersion, std::uint32_t lineNumber,
+              const char* fileName, std::uint32_t verbosity) const;
+
+  // Applies a "--filter" expression: one that does not begin with "&&" or "||" replaces the list.
+  void applyExpression(const char* expression);
+
+  // Parses operator and value from text and appends one condition (conjunction none on an
+  // empty list). An unknown field does nothing; a failed allocation sets the failure flag.
+  void addCondition(tConjunction conjunction, tField field, const char* text);
+
+  // Deletes every condition of field; the first remaining condition loses its conjunction.
+  void removeField(tField field);
+
+  // Deletes every condition.
+  void clear();
+
+  // Appends the text form (" --filter \"...\"", nothing for an empty list).
+  void appendText(tInquireWriter& writer) const;
+
+  bool isEmpty() const;
+  bool hasFailed() const;
+
+  // The field a filter-field option name selects exactly ("compname" ... "verbosity"), or kNoField.
+  static tField fieldFromName(const char* name);
+
+ private:
+  tTraceFilter();
+  ~tTraceFilter();
+  struct tCondition;
+  struct tLink {
+    tLink* previous;
+    tLink* next;
+  };
+  tLink _sentinel;
+  bool _failed = false;
+};
+
+}  // namespace nTOVAL100

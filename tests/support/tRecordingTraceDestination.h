@@ -1,0 +1,32 @@
+// A trace destination for tests: records every write as a separate piece.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "trace/iTraceDestination.h"
+
+namespace tovaluTest {
+
+class tRecordingTraceDestination : public nTOVAL100::iTraceDestination {
+ public:
+  nTOVAL100::iTraceDestination& put(const char* text, unsigned int length) override;
+  nTOVAL100::iTraceDestination& put(const char* text) override;
+  void configure(int argc, char** const argv) override;
+  char* inquire(char* buffer, unsigned int size, unsigned int* needed) override;
+  unsigned long open() override;
+  void close() override;
+  const char* getDescription() const override { return "recording destination"; }
+
+  // Every put(const char*) as one piece, in order.
+  std::vector<std::string> writes;
+  // All pieces joined.
+  std::string text() const;
+  // Arguments of the last configure call.
+  std::vector<std::string> configuredWith;
+  unsigned long openResult = 1;
+  unsigned int opens = 0;
+  unsigned int closes = 0;
+};
+
+}  // namespace tovaluTest
