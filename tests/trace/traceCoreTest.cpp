@@ -1,0 +1,146 @@
+// The append step, endl and the text put overloads.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tRecordingTraceDestination.h"
+#include "trace/iTraceable.h"
+#include "trace/tMOXTraceDestination.h"
+#include "trace/tTrace.h"
+
+using nTOVAL100::tTrace;
+using tovaluTest::tRecordingTraceDestination;
+
+namespace {
+
+class TraceCore : public ::testing::Test {
+ protected:
+  void SetUp() override { trace.setDestination(destination); }
+  tRecordingTraceDestination destination;
+  tTrace trace;
+};
+
+TEST_F(TraceCore, LongTextReachesTheDestinationInChunksOf255) {
+  const std::string text(600, 'x');
+  trace.put(text.c_str()).endl();
+  ASSERT_EQ(destination.writes.size(), 3u);
+  EXPECT_EQ(destination.writes[0], std::string(255, 'x'));
+  EXPECT_EQ(destination.writes[1], std::string(255, 'x'));
+  EXPECT_EQ(destination.writes[2], std::string(90, 'x') + "\n");
+}
+
+TEST_F(TraceCore, NewlineSendsTheWholeBufferAtTheEndOfTheAppend) {
+  trace.put("a\nb");
+  ASSERT_EQ(destination.writes.size(), 1u);
+  EXPECT_EQ(destination.writes[0], "a\nb");
+  trace.put("c").endl();
+  ASSERT_EQ(destination.writes.size(), 2u);
+  EXPECT_EQ(destination.writes[1], "c\n");
+}
+
+TEST_F(TraceCore, ExplicitLengthCopiesExactlyThatManyBytes) {
+  trace.put("abc", 2).endl();
+  // a, NUL, b: the chunk holds all three, a destination reading a C text sees only the a.
+  trace.put("a\0b", 3).endl();
+  ASSERT_EQ(destination.writes.size(), 2u);
+  EXPECT_EQ(destination.writes[0], "ab\n");
+  EXPECT_EQ(destination.writes[1], "a");
+}
+
+TEST_F(TraceCore, TextOverloadsAppendTheirCharacters) {
+  const std::string withNul("ab\0cd", 5);
+  trace.put(withNul).put(std::wstring{wchar_t(0x0141), wchar_t(0x0078)}).put(static_cast<signed char>('-'))
+      .put(static_cast<unsigned char>('+')).put('!').endl();
+  ASSERT_EQ(destination.writes.size(), 1u);
+  EXPECT_EQ(destination.writes[0], "abAx-+!\n");
+}
+
+TEST_F(TraceCore, CharacterOverloadsAppendANulByte) {
+  trace.put('a').put(static_cast<unsigned char>(0)).put('b').endl();
+  trace.put(std::wstring{L'c', L'\0', L'd'}).endl();
+  ASSERT_EQ(destination.writes.size(), 2u);
+  EXPECT_EQ(destination.writes[0], "a");
+  EXPECT_EQ(destination.writes[1], "c");
+}
+
+TEST_F(TraceCore, EmptyAndNullTextsDoNothing) {
+  trace.put("").put(static_cast<const char*>(nullptr)).put(std::string()).put(std::wstring());
+  trace.put(static_cast<const char*>(nullptr), 5);
+  EXPECT_TRUE(destination.writes.empty());
+  trace.endl();
+  ASSERT_EQ(destination.writes.size(), 1u);
+  EXPECT_EQ(destination.writes[0], "\n");
+}
+
+TEST_F(TraceCore, DisabledTraceWritesNothing) {
+  trace.disable();
+  trace.put("hidden").put(std::string(300, 'y').c_str()).endl();
+  EXPECT_TRUE(destination.writes.empty());
+  trace.enable();
+  trace.put("shown").endl();
+  ASSERT_EQ(destination.writes.size(), 1u);
+  EXPECT_EQ(destination.writes[0], "shown\n");
+}
+
+unsigned __int64 gTicks = 0;
+unsigned __int64 fakeCounter() { return gTicks; }
+
+TEST_F(TraceCore, EndlRecordsTheLineEndEvenWhileDisabled) {
+  trace.setCounterSource(&fakeCounter);
+  trace.disableComponentName();
+  trace.disableLineNumber();
+  trace.disableFileName();
+  trace.enableTimeDelta();
+  trace.setMinPrefixWidth(0);
+  trace.disableTruncation();
+
+  gTicks = 1000;
+  trace.disable();
+  trace.endl();
+  trace.enable();
+  gTicks = 1700;
+  trace.putPrefix("c", tSSVersion(), 1, "f", 200, tTrace::kTraceLine).endl();
+  ASSERT_FALSE(destination.writes.empty());
+  EXPECT_EQ(destination.writes.back(), "[700] \n");
+}
+
+class tTraceablePoint : public nTOVAL100::iTraceable {
+ public:
+  void traceTo(tTrace& trace) const override { trace.put("(").put("3").put(",").put("4").put(")"); }
+};
+
+TEST_F(TraceCore, TraceableObjectsWriteThemselves) {
+  trace.put(tTraceablePoint()).endl();
+  ASSERT_EQ(destination.writes.size(), 1u);
+  EXPECT_EQ(destination.writes[0], "(3,4)\n");
+}
+
+TEST(TraceSingleton, SameObjectWhateverTheName) {
+  tTrace& a = tTrace::getInstance();
+  EXPECT_EQ(&a, &tTrace::getInstance("other"));
+  EXPECT_EQ(&a, &tTrace::getInstance(nullptr));
+}
+
+TEST(TraceSingleton, StartUpState) {
+  tTrace trace;
+  EXPECT_EQ(trace.isEnabled(), 1u);
+  EXPECT_EQ(trace.componentNameIsEnabled(), 1u);
+  EXPECT_EQ(trace.componentVersionIsEnabled(), 0u);
+  EXPECT_EQ(trace.lineNumberIsEnabled(), 1u);
+  EXPECT_EQ(trace.fileNameIsEnabled(), 1u);
+  EXPECT_EQ(trace.filePathIsEnabled(), 0u);
+  EXPECT_EQ(trace.timeStampIsEnabled(), 0u);
+  EXPECT_EQ(trace.timeDeltaIsEnabled(), 0u);
+  EXPECT_EQ(trace.verbosityIsEnabled(), 0u);
+  EXPECT_EQ(trace.threadIdIsEnabled(), 0u);
+  EXPECT_EQ(trace.mutexIsEnabled(), 0u);
+  EXPECT_EQ(trace.indentingIsEnabled(), 1u);
+  EXPECT_EQ(trace.truncationIsEnabled(), 1u);
+  EXPECT_EQ(trace.getMinPrefixWidth(), 50u);
+  EXPECT_EQ(trace.getNestingLevel(), 0);
+  EXPECT_EQ(trace.getDestination(), &nTOVAL100::tMOXTraceDestination::getInstance());
+  trace.setMinPrefixWidth(0xFFFFFFFFul);
+  EXPECT_EQ(trace.getMinPrefixWidth(), 0xFFFFFFFFul);
+}
+
+}  // namespace

@@ -1,0 +1,216 @@
+// The line prefix: fields, budget and padding, file names, nesting, time fields and the prototype.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "tRecordingTraceDestination.h"
+#include "trace/tTrace.h"
+#include "trace/tTraceFilter.h"
+
+using nTOVAL100::tTrace;
+using nTOVAL100::tTraceFilter;
+using tovaluTest::tRecordingTraceDestination;
+
+namespace {
+
+class TracePrefix : public ::testing::Test {
+ protected:
+  void SetUp() override { trace.setDestination(destination); }
+
+  // The text of one line: a prefix with these arguments, "x" and endl.
+  std::string line(const char* component, const char* file, tTrace::tTraceType type = tTrace::kTraceLine,
+                   unsigned int verbosity = 105) {
+    destination.writes.clear();
+    trace.putPrefix(component, tSSVersion(0x1A30C0D5u), 123, file, verbosity, type).put("x").endl();
+    return destination.text();
+  }
+
+  tRecordingTraceDestination destination;
+  tTrace trace;
+};
+
+struct tPrefixCase {
+  const char* name;
+  std::function<void(tTrace&)> setup;
+  const char* component;
+  const char* file;
+  std::string expected;  // without the trailing "x\n"
+};
+
+TEST_F(TracePrefix, LayoutTable) {
+  const std::string name60(60, 'n');
+  const auto allOff = [](tTrace& t) {
+    t.disableComponentName();
+    t.disableLineNumber();
+    t.disableFileName();
+  };
+  const tPrefixCase cases[] = {
+      {"defaults", [](tTrace&) {}, "comp", "C:\\src\\file.src", "[comp--123--file.src" + std::string(29, '-') + "] "},
+      {"all fields off", allOff, "comp", "f", std::string(51, ' ')},
+      {"long name cut to the budget", [](tTrace&) {}, name60.c_str(), "f", "[" + name60.substr(0, 48) + "] "},
+      {"long name without truncation", [](tTrace& t) { t.disableTruncation(); }, name60.c_str(), "f",
+       "[" + name60 + "--123--f] "},
+      {"width 0 with truncation", [](tTrace& t) { t.setMinPrefixWidth(0); }, "comp", "f", ""},
+      {"width 0 without truncation",
+       [](tTrace& t) {
+         t.setMinPrefixWidth(0);
+         t.disableTruncation();
+       },
+       "comp", "f", "[comp--123--f] "},
+      {"width 1 with truncation", [](tTrace& t) { t.setMinPrefixWidth(1); }, "comp", "f", "] "},
+      {"width 1 without fields", [](tTrace& t) {
+         t.setMinPrefixWidth(1);
+         t.disableComponentName();
+         t.disableLineNumber();
+         t.disableFileName();
+       },
+       "comp", "f", "  "},
+      {"separator at the first position", [](tTrace& t) { t.setMinPrefixWidth(0); t.disableTruncation(); },
+       "c", "/x.src", "[c--123--/x.src] "},
+      {"slash and backslash", [](tTrace& t) { t.setMinPrefixWidth(0); t.disableTruncation(); }, "c",
+       "a/b\\c.src", "[c--123--c.src] "},
+      {"trailing separator", [](tTrace& t) { t.setMinPrefixWidth(0); t.disableTruncation(); }, "c", "dir/",
+       "[c--123--] "},
+      {"file path", [](tTrace& t) { t.setMinPrefixWidth(0); t.disableTruncation(); t.enableFilePath(); }, "c",
+       "a/b\\c.src", "[c--123--a/b\\c.src] "},
+      {"version and verbosity",
+       [](tTrace& t) {
+         t.setMinPrefixWidth(0);
+         t.disableTruncation();
+         t.enableComponentVersion();
+         t.enableVerbosity();
+         t.disableLineNumber();
+       },
+       "c", "f", "[c--26.3.0f213--f--105] "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tRecordingTraceDestination fresh;
+    tTrace t;
+    t.setDestination(fresh);
+    c.setup(t);
+    t.putPrefix(c.component, tSSVersion(0x1A30C0D5u), 123, c.file, 105, tTrace::kTraceLine).put("x").endl();
+    EXPECT_EQ(fresh.text(), c.expected + "x\n");
+  }
+}
+
+TEST_F(TracePrefix, DefaultLineIs51CharactersBeforeTheText) {
+  const std::string text = line("comp", "C:\\src\\file.src");
+  EXPECT_EQ(text.size(), 51u + 2u);
+}
+
+TEST_F(TracePrefix, ThreadIdIsUpperCaseHex) {
+  trace.disableComponentName();
+  trace.disableLineNumber();
+  trace.disableFileName();
+  trace.enableThreadId();
+  trace.setMinPrefixWidth(0);
+  trace.disableTruncation();
+  const std::string text = line("c", "f");
+  ASSERT_GE(text.size(), 5u);
+  EXPECT_EQ(text.substr(0, 3), "[0x");
+  EXPECT_EQ(text.find_first_of("abcdef"), std::string::npos) << text;
+}
+
+TEST_F(TracePrefix, NestingIndentsEntryPlainAndExitLines) {
+  trace.setMinPrefixWidth(0);  // only the indent is written
+  EXPECT_EQ(line("c", "f", tTrace::kTraceBlockEntry), "x\n");
+  EXPECT_EQ(trace.getNestingLevel(), 1);
+  EXPECT_EQ(line("c", "f", tTrace::kTraceLine), "  x\n");
+  EXPECT_EQ(line("c", "f", tTrace::kTraceBlockEntry), "  x\n");
+  EXPECT_EQ(line("c", "f", tTrace::kTraceBlockExit), "  x\n");
+  EXPECT_EQ(line("c", "f", tTrace::kTraceBlockExit), "x\n");
+  EXPECT_EQ(trace.getNestingLevel(), 0);
+  EXPECT_EQ(line("c", "f", tTrace::kTraceBlockExit), "x\n");
+  EXPECT_EQ(trace.getNestingLevel(), 0);
+  EXPECT_EQ(line("c", "f", static_cast<tTrace::tTraceType>(7)), "x\n");
+  EXPECT_EQ(trace.getNestingLevel(), 0);
+
+  trace.disableIndenting();
+  line("c", "f", tTrace::kTraceBlockEntry);
+  EXPECT_EQ(line("c", "f", tTrace::kTraceLine), "x\n");
+}
+
+TEST_F(TracePrefix, SuppressedLineStillChangesNesting) {
+  trace.setMinPrefixWidth(0);
+  EXPECT_EQ(line("c", "f", tTrace::kTraceBlockEntry, 5), "");
+  EXPECT_EQ(trace.getNestingLevel(), 1);
+  EXPECT_FALSE(trace.lineIsSuppressed());  // endl clears it
+  EXPECT_EQ(line("c", "f", tTrace::kTraceLine, 100), "  x\n");
+  EXPECT_EQ(line("c", "f", tTrace::kTraceBlockExit, 99), "");
+  EXPECT_EQ(trace.getNestingLevel(), 0);
+}
+
+unsigned __int64 gTicks = 0;
+unsigned __int64 fakeCounter() { return gTicks; }
+
+TEST_F(TracePrefix, TimeDeltaSubtractsOverheadAndCarriesSuppressedLines) {
+  trace.setCounterSource(&fakeCounter);
+  trace.disableComponentName();
+  trace.disableLineNumber();
+  trace.disableFileName();
+  trace.enableTimeDelta();
+  trace.enableTimeStamp();
+  trace.setMinPrefixWidth(0);
+  trace.disableTruncation();
+
+  gTicks = 1000;
+  trace.endl();
+  destination.writes.clear();
+  gTicks = 1600;
+  EXPECT_EQ(line("c", "f"), "[1600--600] x\n");
+  // endl stored 1600. A suppressed line 100 ticks later carries its delta to the next line.
+  gTicks = 1700;
+  EXPECT_EQ(line("c", "f", tTrace::kTraceLine, 1), "");
+  gTicks = 1750;
+  EXPECT_EQ(line("c", "f"), "[1750--150] x\n");
+  // A disabled trace carries as well.
+  trace.disable();
+  gTicks = 1800;
+  line("c", "f");
+  trace.enable();
+  gTicks = 1900;
+  EXPECT_EQ(line("c", "f"), "[1900--200] x\n");
+}
+
+TEST_F(TracePrefix, PrototypeNamesTheSwitchedOnFields) {
+  trace.putPrefixPrototype().endl();
+  trace.enableFilePath();
+  trace.enableComponentVersion();
+  trace.enableThreadId();
+  trace.enableTimeStamp();
+  trace.enableTimeDelta();
+  trace.enableVerbosity();
+  trace.putPrefixPrototype().endl();
+  ASSERT_EQ(destination.writes.size(), 2u);
+  EXPECT_EQ(destination.writes[0], "tTrace::putPrefixPrototype=[compname--linenumber--filename]\n");
+  EXPECT_EQ(destination.writes[1],
+            "tTrace::putPrefixPrototype=[compname--compver--linenumber--filepath--threadid--timestamp--timedelta"
+            "--verbosity]\n");
+}
+
+TEST_F(TracePrefix, NullTextsAreEmpty) {
+  trace.setMinPrefixWidth(0);
+  trace.disableTruncation();
+  EXPECT_EQ(line(nullptr, nullptr), "[--123--] x\n");
+}
+
+TEST_F(TracePrefix, CalibrateWithoutTwinKeepsOverheads) {
+  trace.setCounterSource(&fakeCounter);
+  gTicks = 500;
+  trace.endl();
+  trace.calibrate();
+  // Without a twin the line end is reset: the next delta counts from 0.
+  trace.disableComponentName();
+  trace.disableLineNumber();
+  trace.disableFileName();
+  trace.enableTimeDelta();
+  trace.setMinPrefixWidth(0);
+  trace.disableTruncation();
+  destination.writes.clear();
+  gTicks = 900;
+  EXPECT_EQ(line("c", "f"), "[900] x\n");
+}
+
+}  // namespace
