@@ -43,16 +43,3 @@ iTraceDestination* tTrace::setDestination(iTraceDestination& destination) {
 }
 
 }  // namespace nTOVAL100
-
-// --- configuration API (no registry yet: no instance can be acquired) ---
-#include "../config/configurationApi.h"
-namespace nTOVAL100 {
-unsigned long acquireInstance(const char*) { return 0; }
-void releaseInstance(unsigned long) {}
-void configure(unsigned long) {}
-void configure(unsigned long, const char*) {}
-void configure(unsigned long, int, char** const) {}
-void inquire(unsigned long, char*, unsigned int, unsigned int*) {}
-void pushConfiguration(unsigned long) {}
-void popConfiguration(unsigned long) {}
-}  // namespace nTOVAL100
