@@ -9,6 +9,7 @@
 #define TVL_COMPONENT_NAME "child"
 #define TVL_COMPONENT_VERSION tSSVersion(1, 2, 3, tSSVersion::kFinal, 4)
 #include "assert/tAssertConfiguration.h"
+#include "config/configurationApi.h"
 #include "assert/tovaluContracts.h"
 
 namespace {
@@ -46,6 +47,21 @@ int main(int argc, char** argv) {
     const char* current = nTOVAL100::tAssertConfiguration::getInstance().getCurrentCategory();
     std::printf("current=%s\n", current != nullptr ? current : "(none)");
     say(inquireText().c_str());
+    return 0;
+  }
+  if (scenario == "kernel") {
+    // The twin's assertion configuration, as the configuration API reaches it.
+    const unsigned long handle = nTOVAL100::acquireInstance("kernel/assert");
+    if (handle == 0) {
+      say("no kernel instance");
+      return 3;
+    }
+    unsigned int size = 0;
+    nTOVAL100::inquire(handle, nullptr, 0, &size);
+    std::string text(size, '\0');
+    if (size > 0) nTOVAL100::inquire(handle, &text[0], size, nullptr);
+    nTOVAL100::releaseInstance(handle);
+    say(text.c_str());
     return 0;
   }
   if (scenario == "terminate") {
