@@ -34,6 +34,13 @@ const tFlagOption kFlagOptions[] = {
 
 const char kCategoryOption[] = "--category";
 
+// Byte-wise comparison as strcmp does it (unsigned characters). Most names differ in their first
+// byte, which is compared inline, so the lookup of every contract check rarely calls strcmp.
+inline int compareNames(const char* a, const char* b) {
+  if (*a != *b) return static_cast<int>(static_cast<unsigned char>(*a)) - static_cast<int>(static_cast<unsigned char>(*b));
+  return std::strcmp(a, b);
+}
+
 bool isSpace(char c) { return c == ' ' || (c >= 9 && c <= 13); }
 
 // A name the tokenizer would not give back as one token as it stands (empty, or with white space)
@@ -82,7 +89,7 @@ unsigned int tAssertConfiguration::_lowerBound(const char* category) const {
   unsigned int high = _count;
   while (low < high) {
     const unsigned int middle = low + (high - low) / 2;
-    if (std::strcmp(_entries[middle].name, category) < 0) {
+    if (compareNames(_entries[middle].name, category) < 0) {
       low = middle + 1;
     } else {
       high = middle;
@@ -93,8 +100,18 @@ unsigned int tAssertConfiguration::_lowerBound(const char* category) const {
 
 const tAssertConfiguration::tConfigElem* tAssertConfiguration::findCategory(const char* category) const {
   if (category == nullptr) return nullptr;
-  const unsigned int position = _lowerBound(category);
-  if (position < _count && std::strcmp(_entries[position].name, category) == 0) return &_entries[position].flags;
+  unsigned int low = 0;
+  unsigned int high = _count;
+  while (low < high) {
+    const unsigned int middle = low + (high - low) / 2;
+    const int order = compareNames(_entries[middle].name, category);
+    if (order == 0) return &_entries[middle].flags;
+    if (order < 0) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
   return nullptr;
 }
 
@@ -161,7 +178,7 @@ void tAssertConfiguration::configure(int argc, char** const argv) {
         continue;
       }
       const unsigned int position = _lowerBound(token);
-      if (position < _count && std::strcmp(_entries[position].name, token) == 0) {
+      if (position < _count && compareNames(_entries[position].name, token) == 0) {
         _current = _entries[position].name;
       } else {
         _current = _create(token, position);  // null when it could not be entered
