@@ -148,20 +148,23 @@ class tUartBus final : public iBus {
     std::lock_guard<std::mutex> guard(_guard);
     tPortState* port = find(handle);
     if (port == nullptr) return;
-    value &= 0xFFu;
     const bool dlab = (port->lineControl & kDlab) != 0;
+    if (portNumber == kData && dlab) {
+      // A divisor write covers both latch bytes (0x3F8 and 0x3F9).
+      port->divisorLow = value & 0xFFu;
+      port->divisorHigh = (value >> 8) & 0xFFu;
+      applyLineSettings(*port);
+      return;
+    }
+    value &= 0xFFu;
     switch (portNumber) {
-      case kData:
-        if (dlab) {
-          port->divisorLow = value;
-          applyLineSettings(*port);
-        } else {
-          const unsigned char byte = static_cast<unsigned char>(value);
-          // The transmitter-empty bit told the caller whether the device takes a byte now.
-          const ssize_t written = ::write(port->fd, &byte, 1);
-          static_cast<void>(written);
-        }
+      case kData: {
+        const unsigned char byte = static_cast<unsigned char>(value);
+        // The transmitter-empty bit told the caller whether the device takes a byte now.
+        const ssize_t written = ::write(port->fd, &byte, 1);
+        static_cast<void>(written);
         break;
+      }
       case kInterrupt:
         if (dlab) {
           port->divisorHigh = value;

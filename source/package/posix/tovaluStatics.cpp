@@ -1,11 +1,25 @@
 // The library's process-wide objects, built in one translation unit so that their order of
 // construction is fixed (and their destruction runs in reverse order at unload).
+#include "../../trace/tFileTraceDestination.h"
+#include "../../trace/tSerialTraceDestination.h"
 #include "../../trace/tTrace.h"
 
 namespace nTOVAL100 {
 
 namespace {
+
+// Deletes the serial destination singleton (when one was made) at unload.
+struct tSerialDestinationExitHook {
+  ~tSerialDestinationExitHook() { tSerialTraceDestination::deleteInstance(); }
+} gSerialDestinationExitHook;
+
+// Deletes the file destination singleton (when one was made) at unload, after the trace is gone.
+struct tFileDestinationExitHook {
+  ~tFileDestinationExitHook() { tFileTraceDestination::deleteInstance(); }
+} gFileDestinationExitHook;
+
 tTrace gTrace;
+
 }  // namespace
 
 tTrace& tTrace::getInstance(const char*) { return gTrace; }
