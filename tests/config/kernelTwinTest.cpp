@@ -2,6 +2,7 @@
 // through the configuration API.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "config/configurationApi.h"
 #include "config/iConfigTunnel.h"
 #include "platform/iLib.h"
+#include "trace/tTrace.h"
 #include "tRecordingTwinSession.h"
 
 using nTOVAL100::iConfigTunnel;
@@ -204,7 +206,7 @@ TEST_F(KernelTwin, ReachedThroughTheConfigurationApi) {
   };
   const tCase cases[] = {
       {"kernel/assert", "--category apiTwin --break off", " --category apiTwin --terminate off --break off"},
-      {"kernel/trace", "--on", nullptr},
+      {"kernel/trace", "--compname off --prefixwidth 7", " --compname off "},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.target);
@@ -231,6 +233,75 @@ TEST_F(KernelTwin, ReachedThroughTheConfigurationApi) {
   EXPECT_EQ(nTOVAL100::acquireInstance("kernel/status"), 0u);
   EXPECT_EQ(nTOVAL100::acquireInstance(("kernel/" + std::string(10000, 'a')).c_str()), 0u);
   EXPECT_EQ(nTOVAL100::acquireInstance("kernel"), 0u);
+}
+
+// The text of a configuration API target under the inquire convention.
+std::string inquireText(unsigned long handle) {
+  unsigned int needed = 0;
+  nTOVAL100::inquire(handle, nullptr, 0, &needed);
+  std::string text(needed, '\0');
+  if (needed > 0) nTOVAL100::inquire(handle, &text[0], needed, nullptr);
+  text.resize(needed > 0 ? needed - 1 : 0);
+  return text;
+}
+
+// The three numbers after " --calibrate ".
+std::vector<unsigned long> overheads(const std::string& text) {
+  std::vector<unsigned long> numbers;
+  const std::size_t at = text.find(" --calibrate ");
+  if (at == std::string::npos) return numbers;
+  const char* p = text.c_str() + at + 13;
+  for (int i = 0; i < 3; ++i) {
+    char* end = nullptr;
+    numbers.push_back(std::strtoul(p, &end, 10));
+    p = end;
+  }
+  return numbers;
+}
+
+TEST_F(KernelTwin, TwinTraceMeasuresWhatTheLibraryTraceCalibratesWith) {
+  const unsigned long handle = nTOVAL100::acquireInstance("kernel/trace");
+  ASSERT_NE(handle, 0u);
+  nTOVAL100::configure(handle, "--calibrate");
+  const std::vector<unsigned long> measured = overheads(inquireText(handle));
+  ASSERT_EQ(measured.size(), 3u);
+  for (unsigned long v : measured) EXPECT_GE(v, 1u);
+
+  // A library trace fetches the twin's figures.
+  nTOVAL100::tTrace trace;
+  trace.calibrate();
+  unsigned int needed = 0;
+  trace.inquire(nullptr, 0, &needed);
+  std::string own(needed, '\0');
+  trace.inquire(&own[0], needed, nullptr);
+  EXPECT_EQ(overheads(own), overheads(inquireText(handle)));
+  nTOVAL100::releaseInstance(handle);
+}
+
+TEST_F(KernelTwin, ConfigureFromTheTwinsOwnVariables) {
+  struct tCase {
+    const char* target;
+    const char* variable;
+    const char* text;
+    const char* visible;
+  };
+  const tCase cases[] = {
+      {"kernel/trace", "TVLK_TRACE_CONFIG", "--linenumber off", " --linenumber off "},
+      {"kernel/assert", "TVLK_ASSERT_CONFIG", "--category twinEnv --terminate on", " --category twinEnv --terminate on"},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.target);
+    const unsigned long handle = nTOVAL100::acquireInstance(c.target);
+    ASSERT_NE(handle, 0u);
+    nTOVAL100::pushConfiguration(handle);
+    {
+      tScopedEnvironment variable(c.variable, c.text);
+      nTOVAL100::configure(handle);
+    }
+    EXPECT_NE(inquireText(handle).find(c.visible), std::string::npos) << inquireText(handle);
+    nTOVAL100::popConfiguration(handle);
+    nTOVAL100::releaseInstance(handle);
+  }
 }
 
 }  // namespace
