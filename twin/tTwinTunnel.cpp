@@ -117,7 +117,11 @@ void tTwinTunnel::_execute(std::uint32_t& handle, const tCommandRecord& record) 
       // terminated copy of the twin's own.
       const char* text = pointer<const char>(record.argument1);
       const std::uint32_t length = low32(record.argument2);
-      const std::size_t used = text != nullptr ? strnlen(text, length) : 0;
+      std::size_t used = 0;
+      if (text != nullptr) {
+        const void* terminator = std::memchr(text, '\0', length);
+        used = terminator != nullptr ? static_cast<std::size_t>(static_cast<const char*>(terminator) - text) : length;
+      }
       char* copy = static_cast<char*>(_memNewUsingCRT(used + 1, 0, nullptr));
       if (copy == nullptr) break;
       if (used > 0) std::memcpy(copy, text, used);

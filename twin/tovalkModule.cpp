@@ -5,7 +5,7 @@
 #include "platform/iLib.h"
 #include "tTwinTunnel.h"
 
-extern "C" __attribute__((visibility("default"))) void* moxModuleGetInterface(const char* name, unsigned int) {
+extern "C" MOX_MODULE_EXPORT void* moxModuleGetInterface(const char* name, unsigned int) {
   if (name != nullptr && std::strcmp(name, nTOVAL100::kConfigTunnelInterfaceName) == 0) {
     return static_cast<nTOVAL100::iConfigTunnel*>(&nTOVAL100::tTwinTunnel::getInstance());
   }

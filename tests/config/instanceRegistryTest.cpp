@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 #include "assert/tAssertConfiguration.h"
@@ -204,6 +206,37 @@ TEST(InstanceRegistry, UserInstancesReachTheSingleton) {
   registry.popConfiguration(handle);
   EXPECT_EQ(assertion.getSavedCount(), savedBefore);
   registry.releaseInstance(handle);
+}
+
+TEST(InstanceRegistry, ConcurrentAcquisitionsGetDistinctHandles) {
+  tInstanceRegistry registry;
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 200;
+  std::vector<std::vector<unsigned long>> kept(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&registry, &kept, t] {
+      for (int i = 0; i < kRounds; ++i) {
+        const unsigned long handle = registry.acquireInstance("trace");
+        // Every other handle is kept, the rest given back at once.
+        if (i % 2 == 0) {
+          kept[t].push_back(handle);
+        } else {
+          registry.releaseInstance(handle);
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  std::vector<unsigned long> all;
+  for (const auto& handles : kept) all.insert(all.end(), handles.begin(), handles.end());
+  EXPECT_EQ(std::count(all.begin(), all.end(), 0ul), 0);
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
+  EXPECT_EQ(registry.instanceCount(), all.size());
+  // Before the wrap nothing is reused: every handle below the last one was issued exactly once.
+  EXPECT_EQ(registry.acquireInstance("trace"), kFirst + kThreads * kRounds);
+  for (unsigned long handle : all) registry.releaseInstance(handle);
 }
 
 TEST(InstanceRegistry, RegistryThatCouldNotBeBuiltDoesNothing) {

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "config/iConfigTunnel.h"
+#include "platform/iLib.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ tRecordingTwin& twin() {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) void* moxModuleGetInterface(const char* name, unsigned int) {
+extern "C" MOX_MODULE_EXPORT void* moxModuleGetInterface(const char* name, unsigned int) {
   if (name == nullptr) return nullptr;
   if (std::strcmp(name, tovaluTest::kRecordingTwinInterfaceName) == 0) {
     return static_cast<tovaluTest::iRecordingTwin*>(&twin());
