@@ -191,17 +191,21 @@ void tInstanceRegistry::releaseInstance(unsigned long handle) {
   if (record.kind == kKernel) tKernelInstance::destroy(record.kernel);
 }
 
-bool tInstanceRegistry::_lookup(unsigned long handle, tRecord& record) {
-  if (_status < 0 || handle < kFirstHandle || handle > kLastHandle) return false;
+long tInstanceRegistry::_lookup(unsigned long handle, tRecord& record) {
+  if (_status < 0) return _status;
+  if (handle < kFirstHandle || handle > kLastHandle) return kStatusNotRegistered;
   long result = 0;
   _lock->acquire(iSync::kWaitForever, &result);
-  if (result < 0) return false;
+  if (result < 0) return result;
   const std::uint32_t key = static_cast<std::uint32_t>(handle);
   const std::uint32_t at = _lowerBound(key);
-  const bool found = at < _count && _entries[at].handle == key;
-  if (found) record = _entries[at].record;
+  if (at < _count && _entries[at].handle == key) {
+    record = _entries[at].record;
+  } else {
+    result = kStatusNotRegistered;
+  }
   _lock->release(nullptr);
-  return found;
+  return result;
 }
 
 void tInstanceRegistry::setNextHandleCandidate(std::uint32_t candidate) {
@@ -219,8 +223,8 @@ void tInstanceRegistry::setLastHandleForTesting(std::uint32_t last) {
 // Dispatch: the target's work runs after the lock is released.
 
 void tInstanceRegistry::configure(unsigned long handle) {
-  tRecord record;
-  if (!_lookup(handle, record)) return;
+  tRecord record{};
+  if (_lookup(handle, record) < 0) return;
   if (record.kind == kUser) {
     record.user->configure();
   } else {
@@ -229,8 +233,8 @@ void tInstanceRegistry::configure(unsigned long handle) {
 }
 
 void tInstanceRegistry::configure(unsigned long handle, const char* text) {
-  tRecord record;
-  if (!_lookup(handle, record)) return;
+  tRecord record{};
+  if (_lookup(handle, record) < 0) return;
   if (record.kind == kUser) {
     record.user->configure(text);
     return;
@@ -241,8 +245,8 @@ void tInstanceRegistry::configure(unsigned long handle, const char* text) {
 }
 
 void tInstanceRegistry::configure(unsigned long handle, int argc, char** const argv) {
-  tRecord record;
-  if (!_lookup(handle, record)) return;
+  tRecord record{};
+  if (_lookup(handle, record) < 0) return;
   if (record.kind == kUser) {
     record.user->configure(argc, argv);
     return;
@@ -269,8 +273,8 @@ void tInstanceRegistry::configure(unsigned long handle, int argc, char** const a
 }
 
 void tInstanceRegistry::inquire(unsigned long handle, char* buffer, unsigned int size, unsigned int* needed) {
-  tRecord record;
-  if (!_lookup(handle, record)) return;
+  tRecord record{};
+  if (_lookup(handle, record) < 0) return;
   if (record.kind == kUser) {
     record.user->inquire(buffer, size, needed);
   } else {
@@ -279,8 +283,8 @@ void tInstanceRegistry::inquire(unsigned long handle, char* buffer, unsigned int
 }
 
 void tInstanceRegistry::pushConfiguration(unsigned long handle) {
-  tRecord record;
-  if (!_lookup(handle, record)) return;
+  tRecord record{};
+  if (_lookup(handle, record) < 0) return;
   if (record.kind == kUser) {
     record.user->pushConfiguration();
   } else {
@@ -289,8 +293,8 @@ void tInstanceRegistry::pushConfiguration(unsigned long handle) {
 }
 
 void tInstanceRegistry::popConfiguration(unsigned long handle) {
-  tRecord record;
-  if (!_lookup(handle, record)) return;
+  tRecord record{};
+  if (_lookup(handle, record) < 0) return;
   if (record.kind == kUser) {
     record.user->popConfiguration();
   } else {

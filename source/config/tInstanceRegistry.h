@@ -73,8 +73,9 @@ class TOVALU_API tInstanceRegistry {
     tRecord record;
   };
 
-  // The record a handle names. Takes and releases the lock.
-  bool _lookup(unsigned long handle, tRecord& record);
+  // The record a handle names (0), or why there is none (-50020 for a handle that is not
+  // registered). Takes and releases the lock.
+  long _lookup(unsigned long handle, tRecord& record);
   // Index of the first entry whose handle is not below handle.
   std::uint32_t _lowerBound(std::uint32_t handle) const;
   bool _contains(std::uint32_t handle) const;
