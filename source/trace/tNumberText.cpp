@@ -3,20 +3,24 @@
 namespace nTOVAL100 {
 
 unsigned int tNumberText::format(std::uint64_t v, unsigned long radix, char* out) {
-  if (radix < 2 || radix > 36) radix = 10;
+  if (radix < 2) radix = 10;
   unsigned int n = 0;
   if (radix == 16) {
     out[n++] = '0';
     out[n++] = 'x';
   } else if (radix != 10) {
-    if (radix >= 10) out[n++] = static_cast<char>('0' + radix / 10);
-    out[n++] = static_cast<char>('0' + radix % 10);
+    // The radix in decimal, then "#".
+    char radixDigits[24];
+    unsigned int count = 0;
+    for (unsigned long r = radix; r != 0; r /= 10) radixDigits[count++] = static_cast<char>('0' + r % 10);
+    while (count > 0) out[n++] = radixDigits[--count];
     out[n++] = '#';
   }
   char digits[64];
   unsigned int count = 0;
   do {
-    const unsigned int d = static_cast<unsigned int>(v % radix);
+    // Digit values from 10 on are "A" onwards, also beyond "Z" for a radix above 36.
+    const std::uint64_t d = v % radix;
     digits[count++] = static_cast<char>(d < 10 ? '0' + d : 'A' + (d - 10));
     v /= radix;
   } while (v != 0);
