@@ -166,10 +166,18 @@ void tEngine::integer(const tSpec& spec, bool negative, std::uint32_t magnitude,
   const char* const digitSet = conversion == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
   char digits[16];
   std::size_t count = 0;
-  do {
-    digits[sizeof digits - 1 - count++] = digitSet[magnitude % radix];
-    magnitude /= radix;
-  } while (magnitude != 0);
+  if (radix == 10) {
+    do {
+      digits[sizeof digits - 1 - count++] = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+  } else {
+    const unsigned int shift = radix == 16 ? 4 : 3;
+    do {
+      digits[sizeof digits - 1 - count++] = digitSet[magnitude & (radix - 1)];
+      magnitude >>= shift;
+    } while (magnitude != 0);
+  }
 
   char lead[3];
   std::size_t leadCount = 0;

@@ -1,6 +1,7 @@
 // The value outputs of the trace: numbers, floating values, booleans, pointers, versions,
 // memory-block references, hex dumps and formatted text.
 #include <cstdarg>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -56,10 +57,16 @@ tTrace& tTrace::put(long double v) { return put(static_cast<double>(v)); }
 
 tTrace& tTrace::put(double v) {
   if (!_isWriting()) return *this;
-  // One digit, a point, 16 digits and the exponent: the longest is "-1.0000000000000000e+308".
+  // The text of "%.16e": one digit, a point, 16 digits and the exponent with its sign and at
+  // least two digits; the longest is "-1.0000000000000000e+308".
   char text[32];
+#if defined(__cpp_lib_to_chars)
+  const std::to_chars_result r = std::to_chars(text, text + sizeof text, v, std::chars_format::scientific, 16);
+  if (r.ec == std::errc()) _append(text, static_cast<std::size_t>(r.ptr - text));
+#else
   const int n = std::snprintf(text, sizeof text, "%.16e", v);
   if (n > 0) _append(text, static_cast<std::size_t>(n) < sizeof text ? static_cast<std::size_t>(n) : sizeof text - 1);
+#endif
   return *this;
 }
 
