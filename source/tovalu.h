@@ -13,6 +13,7 @@
 
 #include "trace/iTraceDestination.h"
 #include "trace/iTraceable.h"
+#include "trace/tFormatEngine.h"
 #include "trace/tMOXTraceDestination.h"
 #include "trace/tNumberText.h"
 #include "trace/tTrace.h"

@@ -166,13 +166,13 @@ TEST_F(TracePrefix, TimeDeltaSubtractsOverheadAndCarriesSuppressedLines) {
   EXPECT_EQ(line("c", "f", tTrace::kTraceLine, 1), "");
   gTicks = 1750;
   EXPECT_EQ(line("c", "f"), "[1750--150] x\n");
-  // A disabled trace carries as well.
+  // A disabled trace carries as well; its endl still records the line end (1800).
   trace.disable();
   gTicks = 1800;
   line("c", "f");
   trace.enable();
   gTicks = 1900;
-  EXPECT_EQ(line("c", "f"), "[1900--200] x\n");
+  EXPECT_EQ(line("c", "f"), "[1900--150] x\n");
 }
 
 TEST_F(TracePrefix, PrototypeNamesTheSwitchedOnFields) {
