@@ -3,6 +3,9 @@
 
 #include "platform/moxu.h"
 
+#include "assert/contractEvaluation.h"
+#include "assert/tAssertConfiguration.h"
+
 #include "config/tConfigurable.h"
 #include "config/tConfigurationStack.h"
 #include "config/tInquireWriter.h"

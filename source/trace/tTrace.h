@@ -179,6 +179,8 @@ class TOVALU_API tTrace : public tConfigurable {
   // The line lock, held by this thread: acquire in putPrefix, release in endl.
   void _acquireLineLock();
   void _releaseLineLock();
+  // Sets the mutex switch while holding the lock (when it exists).
+  void _setMutexSwitch(std::uint32_t on);
 
   // Measures the overheads on this trace (kernel side of calibrate).
   void _measureOverheads();
