@@ -51,9 +51,10 @@ class TOVALU_API tStatus2Implementation {
 
   std::uint32_t getReferenceCount() const { return _referenceCount; }
 
-  static void* operator new(std::size_t size, long* status);
-  static void operator delete(void* block);
-  static void operator delete(void* block, long* status);
+  // From the platform allocator; null (and -50352 in status) when memory is not available.
+  static void* operator new(std::size_t size, long* status) noexcept;
+  static void operator delete(void* block) noexcept;
+  static void operator delete(void* block, long* status) noexcept;
 
  private:
   std::uint32_t _referenceCount;
