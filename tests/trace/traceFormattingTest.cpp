@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "moxuTesting.h"
+#include "status/tStatus2.h"
 #include "tRecordingTraceDestination.h"
 #include "trace/tNumberText.h"
 #include "trace/tTrace.h"
@@ -191,6 +192,20 @@ TEST_F(TraceFormatting, FloatingValuesHaveTheTextOfPercentPoint16e) {
       break;
     }
   }
+}
+
+TEST_F(TraceFormatting, StatusesAreWrittenAsTheirText) {
+  nTOVAL100::tStatus2 success;
+  nTOVAL100::tStatus2 failure;
+  failure.setCode(-50352, "tovalu", "source/trace/tTraceFormattingTest", 42);
+  for (const nTOVAL100::tStatus2* s : {&success, &failure}) {
+    char expected[1024];
+    s->toString(expected, sizeof expected);
+    EXPECT_EQ(written([&](tTrace& t) { t.put(*s); }), std::string(expected));
+    nTOVAL100::tStatus2 copy = *s;
+    EXPECT_EQ(written([&](tTrace& t) { t.put(copy); }), std::string(expected));
+  }
+  EXPECT_NE(written([&](tTrace& t) { t.put(failure); }).find("-50352"), std::string::npos);
 }
 
 TEST_F(TraceFormatting, NothingIsWrittenWhileDisabledOrSuppressed) {
