@@ -1,11 +1,12 @@
 // The value outputs of the trace: numbers, floating values, booleans, pointers, versions,
-// memory-block references, hex dumps and formatted text.
+// statuses, memory-block references, hex dumps and formatted text.
 #include <cstdarg>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+#include "../status/tStatus2.h"
 #include "tFormatEngine.h"
 #include "tNumberText.h"
 #include "tTrace.h"
@@ -87,6 +88,18 @@ tTrace& tTrace::put(tSSVersion v) {
   _append(text, length < sizeof text ? length : sizeof text - 1);
   return *this;
 }
+
+tTrace& tTrace::put(const tStatus2& s) {
+  if (!_isWriting()) return *this;
+  char text[1024];
+  text[0] = '\0';
+  s.toString(text, sizeof text);
+  text[sizeof text - 1] = '\0';
+  _appendText(text);
+  return *this;
+}
+
+tTrace& tTrace::put(tStatus2& s) { return put(static_cast<const tStatus2&>(s)); }
 
 tTrace& tTrace::put(tMemBlockReferenceTemplate<char>& block) {
   return put(static_cast<const void*>(block.getPointer(nullptr)));

@@ -5,10 +5,14 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "moxuTesting.h"
+#include "status/tStatus2.h"
 #include "tRecordingTraceDestination.h"
 #include "trace/tNumberText.h"
 #include "trace/tTrace.h"
@@ -164,6 +168,44 @@ TEST_F(TraceFormatting, ValueTable) {
   // Calls chain.
   EXPECT_EQ(written([](tTrace& t) { t.put(1u).put(" ").put(true).put(" ").put(2.0); }),
             "1 true(1) 2.0000000000000000e+00");
+}
+
+TEST_F(TraceFormatting, FloatingValuesHaveTheTextOfPercentPoint16e) {
+  std::vector<double> values = {0.0, -0.0, 1.0, 0.5, 9.999999999999999e22, 1e23, 2.2250738585072014e-308,
+                                std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                                std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::max(),
+                                std::numeric_limits<double>::denorm_min()};
+  // Bit patterns from a fixed generator cover every exponent range.
+  std::uint64_t state = 0x9E3779B97F4A7C15ull;
+  for (int i = 0; i < 20000; ++i) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    double v;
+    std::memcpy(&v, &state, sizeof v);
+    values.push_back(v);
+  }
+  for (double v : values) {
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%.16e", v);
+    const std::string actual = written([v](tTrace& t) { t.put(v); });
+    if (actual != expected) {
+      ADD_FAILURE() << "put(" << expected << ") wrote " << actual;
+      break;
+    }
+  }
+}
+
+TEST_F(TraceFormatting, StatusesAreWrittenAsTheirText) {
+  nTOVAL100::tStatus2 success;
+  nTOVAL100::tStatus2 failure;
+  failure.setCode(-50352, "tovalu", "source/trace/tTraceFormattingTest", 42);
+  for (const nTOVAL100::tStatus2* s : {&success, &failure}) {
+    char expected[1024];
+    s->toString(expected, sizeof expected);
+    EXPECT_EQ(written([&](tTrace& t) { t.put(*s); }), std::string(expected));
+    nTOVAL100::tStatus2 copy = *s;
+    EXPECT_EQ(written([&](tTrace& t) { t.put(copy); }), std::string(expected));
+  }
+  EXPECT_NE(written([&](tTrace& t) { t.put(failure); }).find("-50352"), std::string::npos);
 }
 
 TEST_F(TraceFormatting, NothingIsWrittenWhileDisabledOrSuppressed) {
