@@ -3,6 +3,9 @@
 
 #include "platform/moxu.h"
 
+#include "assert/contractEvaluation.h"
+#include "assert/tAssertConfiguration.h"
+
 #include "config/tConfigurable.h"
 #include "config/tConfigurationStack.h"
 #include "config/tInquireWriter.h"
@@ -13,6 +16,7 @@
 #include "trace/tBlockTracer.h"
 #include "trace/tCTFTraceDestination.h"
 #include "trace/tFileTraceDestination.h"
+#include "trace/tFormatEngine.h"
 #include "trace/tMOXTraceDestination.h"
 #include "trace/tNumberText.h"
 #include "trace/tSerialTraceDestination.h"
