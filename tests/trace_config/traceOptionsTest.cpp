@@ -77,7 +77,7 @@ TEST_F(TraceOptions, OptionTextsSetSwitchesWidthAndFilter) {
       {"--timestamp yes", {{"timestamp", 1}}, kDefaultFilter},
       {"--timestamp on --timestamp off", {}, kDefaultFilter},
       {"--filepath --timedelta on --threadid off", {{"filepath", 1}, {"timedelta", 1}}, kDefaultFilter},
-      {"--threadid ==0x10", {{"threadid", 1}}, " --filter \"verbosity>=100 && threadid==0x10\""},
+      {"--threadid ==0x10", {{"threadid", 1}}, " --filter \"verbosity>=100 && threadid==16\""},
       {"--filepath ==x --mutex", {{"filepath", 1}, {"mutex", 1}}, kDefaultFilter},
       {"--indent off --truncation off --compver on --filename off",
        {{"indent", 0}, {"truncation", 0}, {"compver", 1}, {"filename", 0}},

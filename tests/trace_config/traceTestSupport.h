@@ -38,6 +38,20 @@ struct tArgv {
   std::vector<char*> pointers;
 };
 
+// The text without its calibration part: calibration fetches the kernel twin's measured
+// overheads, which differ from run to run.
+inline std::string withoutCalibration(const std::string& text) {
+  const std::size_t at = text.find(" --calibrate");
+  return at == std::string::npos ? text : text.substr(0, at);
+}
+
+// Loads the kernel twin (the first calibration does), so that the blocks it keeps for the rest
+// of the process do not count in a leak check.
+inline void loadTwin() {
+  nTOVAL100::tTrace trace;
+  trace.calibrate();
+}
+
 constexpr const char* kDefaultFilter = " --filter \"verbosity>=100\"";
 constexpr const char* kStartupText =
     "--on --destination mox --compname on --compver off --linenumber on --filename on --filepath off "

@@ -12,6 +12,7 @@
 using nTOVAL100::tTrace;
 using traceConfigTest::inquireText;
 using traceConfigTest::kStartupText;
+using traceConfigTest::withoutCalibration;
 using tovaluTest::tRecordingTraceDestination;
 
 namespace {
@@ -53,7 +54,7 @@ TEST(TraceText, ReapplyingTheTextGivesTheSameText) {
       << text;
   tTrace copy;
   copy.configure(text.c_str());
-  EXPECT_EQ(inquireText(copy), text);
+  EXPECT_EQ(traceConfigTest::withoutCalibration(inquireText(copy)), traceConfigTest::withoutCalibration(text));
   trace.disableMutex();
   copy.disableMutex();
 }
@@ -74,10 +75,11 @@ TEST_F(SavedConfigurations, TwoPushesAndTwoPopsRestoreInReverseOrder) {
   trace.configure("--off --timestamp off --filter \"compname==x\" --indent off");
   ASSERT_NE(inquireText(trace), second);
 
+  // Each restored text calibrates again, so only the overheads may differ.
   trace.popConfiguration();
-  EXPECT_EQ(inquireText(trace), second);
+  EXPECT_EQ(withoutCalibration(inquireText(trace)), withoutCalibration(second));
   trace.popConfiguration();
-  EXPECT_EQ(inquireText(trace), first);
+  EXPECT_EQ(withoutCalibration(inquireText(trace)), withoutCalibration(first));
   // The destination was named in the saved texts but stays, since "recording" names none.
   EXPECT_EQ(trace.getDestination(), &destination);
 
@@ -96,6 +98,7 @@ TEST_F(SavedConfigurations, SavedEmptyFilterDoesNotEmptyTheCurrentOne) {
 }
 
 TEST_F(SavedConfigurations, FailedAllocationsDropThePushOrThePop) {
+  traceConfigTest::loadTwin();
   const long live = moxuTesting::liveBlockCount();
   const std::string before = inquireText(trace);
   for (unsigned long nth : {1ul, 2ul}) {  // the text, then the stack's storage
@@ -111,6 +114,7 @@ TEST_F(SavedConfigurations, FailedAllocationsDropThePushOrThePop) {
 }
 
 TEST(SavedConfigurationsPop, TextWithoutTokenVectorIsDropped) {
+  traceConfigTest::loadTwin();
   const long live = moxuTesting::liveBlockCount();
   {
     tTrace trace;
@@ -124,13 +128,14 @@ TEST(SavedConfigurationsPop, TextWithoutTokenVectorIsDropped) {
     trace.popConfiguration();
     EXPECT_EQ(trace.isEnabled(), 0u);  // the text was dropped, not kept
     trace.enable();
-    EXPECT_EQ(inquireText(trace), before);
+    EXPECT_EQ(withoutCalibration(inquireText(trace)), withoutCalibration(before));
   }
   EXPECT_EQ(moxuTesting::liveBlockCount(), live);
 }
 
 TEST(SavedConfigurationsAtDestruction, DestructorPopsEverySavedText) {
   tRecordingTraceDestination destination;
+  traceConfigTest::loadTwin();
   const long live = moxuTesting::liveBlockCount();
   {
     tTrace trace;
