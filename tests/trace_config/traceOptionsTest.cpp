@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <string>
@@ -232,6 +233,32 @@ TEST_F(TraceOptions, ThousandsOfTokensAndRandomTokenSoup) {
     ASSERT_EQ(first.size() + 1, needed) << soup;
     t.disableMutex();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// In a fresh process, where the file destination has not been made yet.
+TEST(TraceOptionsFreshProcess, DestinationThatCannotBeMadeSelectsNothing) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        tRecordingTraceDestination current;
+        tTrace t;
+        t.setDestination(current);
+        t.disable();
+        traceConfigTest::tArgv args({"--destination", "file", "/tmp/unused.log", "--on"});
+        moxuTesting::failNthAllocation(1);
+        t.configure(args.argc(), args.argv());
+        moxuTesting::resetAllocationFaults();
+        const bool unchanged = t.getDestination() == &current && t.isEnabled() != 0;
+        // The failure is not remembered: the next selection makes the destination.
+        nTOVAL100::tFileTraceDestination* file = nTOVAL100::tFileTraceDestination::getInstance();
+        const bool madeLater = file != nullptr && std::string(file->getConfiguredPath()) == "C:/DebugTrace.out";
+        std::exit(unchanged && madeLater ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
