@@ -1,6 +1,7 @@
 // tovalu: everything a component needs, in one header.
 #pragma once
 
+#include "platform/lumou.h"
 #include "platform/moxu.h"
 
 #include "assert/contractEvaluation.h"
@@ -22,3 +23,8 @@
 #include "trace/tSerialTraceDestination.h"
 #include "trace/tTrace.h"
 #include "trace/tTraceFilter.h"
+
+#include "status/iStatus2Description.h"
+#include "status/tStatus2.h"
+#include "status/tStatus2Implementation.h"
+#include "status/tStatusCodes.h"

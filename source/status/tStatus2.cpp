@@ -1,0 +1,167 @@
+#include "tStatus2.h"
+
+#include <cstring>
+
+#include "../platform/iObjectReader.h"
+#include "../platform/iObjectWriter.h"
+#include "../trace/tNumberText.h"
+#include "iStatus2Description.h"
+
+namespace nTOVAL100 {
+
+namespace {
+
+// Byte count of the fixed part that follows the first word of the stream form.
+constexpr std::uint32_t kFixedPartBytes = 8;
+
+// Where a description attached to a status without location says it came from.
+constexpr const char* kLegacyInterfaceMessage =
+    "Status set in code using legacy interface, stack trace reflects where the code exited the interface";
+
+// Appends pieces into a caller's buffer, never reaching its last byte, always terminated.
+class tTextAppender {
+ public:
+  tTextAppender(char* buffer, unsigned long size) : _buffer(buffer), _limit(size - 1) { _buffer[_limit] = '\0'; }
+
+  void put(const char* piece) {
+    while (*piece != '\0' && _position < _limit) _buffer[_position++] = *piece++;
+    _buffer[_position] = '\0';
+  }
+  void putHex(std::uint64_t value) {
+    char text[tNumberText::kTextSize];
+    tNumberText::format(value, 16, text);
+    put(text);
+  }
+
+  char* rest() const { return _buffer + _position; }
+  unsigned long left() const { return _limit - _position; }
+
+ private:
+  char* _buffer;
+  unsigned long _limit;
+  unsigned long _position = 0;
+};
+
+}  // namespace
+
+std::uint32_t tStatus2::_allocate(long code, const char* componentName, const char* fileName,
+                                  unsigned long lineNumber, const iStatus2Description* description,
+                                  bool captureStack) {
+  if (_implementation != nullptr) {
+    _implementation->release();
+    _implementation = nullptr;
+  }
+  _code = statusCode32(code);
+  _implementation =
+      tStatus2Implementation::create(code, componentName, fileName, lineNumber, description, captureStack);
+  if (_implementation == nullptr) {
+    if (_code >= 0) _code = kStatusMemoryNotAvailable;
+    return 0;
+  }
+  return 1;
+}
+
+std::uint32_t tStatus2::_allocateImplementationObject(long code, const char* componentName, const char* fileName,
+                                                      unsigned long lineNumber,
+                                                      const iStatus2Description* description) {
+  return _allocate(code, componentName, fileName, lineNumber, description, true);
+}
+
+std::uint32_t tStatus2::_allocateImplementationObjectWithoutStackTrace(long code, const char* componentName,
+                                                                       const char* fileName,
+                                                                       unsigned long lineNumber,
+                                                                       const iStatus2Description* description) {
+  return _allocate(code, componentName, fileName, lineNumber, description, false);
+}
+
+std::uint32_t tStatus2::_assign(const tStatus2& other) {
+  tStatus2Implementation* shared = other._implementation;
+  if (shared != nullptr) shared->addRef();
+  if (_implementation != nullptr) _implementation->release();
+  _implementation = shared;
+  _code = other._code;
+  return 1;
+}
+
+std::uint32_t tStatus2::setDescription(const iStatus2Description& description) {
+  if (getCode() == 0) return 0;
+  if (_implementation != nullptr) {
+    if (_implementation->getDescription() != nullptr) return 0;
+    return _implementation->setDescription(&description);
+  }
+  return _allocateImplementationObject(_code, "", kLegacyInterfaceMessage, 0, &description);
+}
+
+void tStatus2::toString(char* buffer, unsigned long size) const {
+  if (buffer == nullptr || size == 0) return;
+  tTextAppender text(buffer, size);
+  char number[tNumberText::kTextSize];
+  text.put("\ntStatus2 Contents:");
+  text.put("\n\t");
+  text.put("Error Code = ");
+  tNumberText::formatSigned(getCode(), 10, number);
+  text.put(number);
+  if (_implementation == nullptr) {
+    text.put("\n");
+    return;
+  }
+  text.put("\n\t");
+  text.put("Component Name = ");
+  text.put(_implementation->getComponentName());
+  text.put("\n\t");
+  text.put("File Name = ");
+  text.put(_implementation->getFileName());
+  text.put("\n\t");
+  text.put("Line Number = ");
+  tNumberText::format(_implementation->getLineNumber(), 10, number);
+  text.put(number);
+  text.put("\n\t");
+  text.put("Address of Status Description = ");
+  const iStatus2Description* description = _implementation->getDescription();
+  text.putHex(reinterpret_cast<std::uintptr_t>(description));
+  text.put("\n\t");
+  text.put("Stack Trace =");
+  const unsigned __int64* stack = _implementation->getStackTrace();
+  for (unsigned i = 0; i < tStatus2Implementation::kStackDepth; ++i) {
+    text.put("\n\t\t");
+    text.putHex(stack[i]);
+  }
+  if (text.left() != 0 && description != nullptr) {
+    text.put("\n\t");
+    description->toString(text.rest(), text.left());
+  }
+}
+
+void tStatus2::writeExternal(nLUMO100::iObjectWriter& writer, long& status) const {
+  if (status < 0) return;
+  writer.writeU32(kFixedPartBytes, status);
+  writer.writeI32(static_cast<std::int32_t>(getCode()), status);
+  writer.writeU32(_implementation != nullptr ? 1 : 0, status);
+  if (_implementation != nullptr) _implementation->writeExternal(writer, status);
+}
+
+void tStatus2::readExternal(nLUMO100::iObjectReader& reader, long& status) {
+  if (status < 0) return;
+  if (_implementation != nullptr) {
+    _implementation->release();
+    _implementation = nullptr;
+  }
+  const std::uint32_t fixedBytes = reader.readU32(status);
+  const long code = statusCode32(reader.readI32(status));
+  const std::uint32_t present = reader.readU32(status);
+  if (fixedBytes > kFixedPartBytes) {
+    long local = 0;
+    for (std::uint32_t i = kFixedPartBytes; i < fixedBytes && local == 0; ++i) reader.readU8(local);
+    foldStatus(status, local);
+  }
+  _code = code;
+  if (present == 0) return;
+  _implementation = tStatus2Implementation::create(code, "", "", 0, nullptr, true);
+  if (_implementation == nullptr) {
+    if (_code >= 0) _code = kStatusMemoryNotAvailable;
+    return;
+  }
+  _implementation->readExternal(reader, status);
+}
+
+}  // namespace nTOVAL100
