@@ -2,11 +2,8 @@
 
 #include <cstdint>
 
+#include "../status/tStatus2.h"
 #include "tNumberText.h"
-#if __has_include("../status/tStatus2.h")
-#  include "../status/tStatus2.h"
-#  define TOVALU_BLOCK_TRACER_HAS_STATUS2 1
-#endif
 
 namespace nTOVAL100 {
 
@@ -76,14 +73,11 @@ void tBlockTracer::_putStatus(const char* end) {
     _trace.put("tStatus=");
     putSigned(_trace, static_cast<std::int32_t>(*_status));
     _trace.put(end);
-  }
-#if defined(TOVALU_BLOCK_TRACER_HAS_STATUS2)
-  else if (_status2 != nullptr) {
+  } else if (_status2 != nullptr) {
     _trace.put("tStatus2 code=");
     putSigned(_trace, static_cast<std::int32_t>(_status2->getCode()));
     _trace.put(end);
   }
-#endif
 }
 
 }  // namespace nTOVAL100

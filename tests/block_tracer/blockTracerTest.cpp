@@ -8,11 +8,8 @@
 #include <vector>
 
 #include "tRecordingTraceDestination.h"
+#include "status/tStatus2.h"
 #include "trace/tBlockTracer.h"
-#if __has_include("status/tStatus2.h")
-#  include "status/tStatus2.h"
-#  define TOVALU_TEST_HAS_STATUS2 1
-#endif
 
 using nTOVAL100::tBlockTracer;
 using nTOVAL100::tTrace;
@@ -104,7 +101,6 @@ TEST_F(BlockTracer, DisabledTraceWritesNothingButKeepsNesting) {
   EXPECT_TRUE(destination.writes.empty());
 }
 
-#if defined(TOVALU_TEST_HAS_STATUS2)
 TEST_F(BlockTracer, StatusValueCodeIsReadAtEachLine) {
   char name[] = "blk";
   nTOVAL100::tStatus2 status;
@@ -115,7 +111,6 @@ TEST_F(BlockTracer, StatusValueCodeIsReadAtEachLine) {
   const std::vector<std::string> expected = {"blk; tStatus2 code=0 {\n", "} tStatus2 code=-50352; blk\n"};
   EXPECT_EQ(destination.writes, expected);
 }
-#endif
 
 struct tWorker {
   long run(long* status) const {
