@@ -19,7 +19,7 @@ void BM_RequireHolds(benchmark::State& state) {
 }
 BENCHMARK(BM_RequireHolds);
 
-void BM_RequireDisabledKind(benchmark::State& state) {
+void BM_CheckOfADisabledKind(benchmark::State& state) {
   int value = 1;
   // "statusWarning" does not evaluate exception checks.
   for (auto _ : state) {
@@ -27,7 +27,7 @@ void BM_RequireDisabledKind(benchmark::State& state) {
     TVL_EXCEPTION("statusWarning", value > 0, "value must be positive");
   }
 }
-BENCHMARK(BM_RequireDisabledKind);
+BENCHMARK(BM_CheckOfADisabledKind);
 
 void BM_LookupAmongCategories(benchmark::State& state) {
   const nTOVAL100::tAssertConfiguration::tHost host = {nullptr, true};

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -29,6 +30,20 @@ void say(const char* text) {
   std::fflush(stdout);
 }
 
+// The twin's assertion configuration as the configuration API reaches it; null when there is none.
+bool inquireKernel(std::string& text, bool applyTwinEnvironment) {
+  const unsigned long handle = nTOVAL100::acquireInstance("kernel/assert");
+  if (handle == 0) return false;
+  if (applyTwinEnvironment) nTOVAL100::configure(handle);
+  unsigned int size = 0;
+  nTOVAL100::inquire(handle, nullptr, 0, &size);
+  text.assign(size, '\0');
+  if (size > 0) nTOVAL100::inquire(handle, &text[0], size, nullptr);
+  if (size > 0) text.resize(size - 1);
+  nTOVAL100::releaseInstance(handle);
+  return true;
+}
+
 std::string inquireText() {
   auto& configuration = nTOVAL100::tAssertConfiguration::getInstance();
   unsigned int size = 0;
@@ -49,18 +64,35 @@ int main(int argc, char** argv) {
     say(inquireText().c_str());
     return 0;
   }
-  if (scenario == "kernel") {
-    // The twin's assertion configuration, as the configuration API reaches it.
-    const unsigned long handle = nTOVAL100::acquireInstance("kernel/assert");
-    if (handle == 0) {
+  if (scenario == "kernel" || scenario == "kernel-environment") {
+    // "kernel-environment" first overrides the twin's checks of "default", then has the twin
+    // apply its own environment variable again.
+    std::string text;
+    const bool again = scenario == "kernel-environment";
+    if (again) {
+      const unsigned long handle = nTOVAL100::acquireInstance("kernel/assert");
+      nTOVAL100::configure(handle, "--category default --checks on");
+      nTOVAL100::releaseInstance(handle);
+    }
+    if (!inquireKernel(text, again)) {
       say("no kernel instance");
       return 3;
     }
-    unsigned int size = 0;
-    nTOVAL100::inquire(handle, nullptr, 0, &size);
-    std::string text(size, '\0');
-    if (size > 0) nTOVAL100::inquire(handle, &text[0], size, nullptr);
-    nTOVAL100::releaseInstance(handle);
+    say(text.c_str());
+    return 0;
+  }
+  if (scenario == "forward") {
+    // Only a user-side configuration forwards its variable to the twin.
+    const char* variable = "TVL_CHILD_ASSERT_CONFIG";
+    ::setenv(variable, "--category fromKernelSideHost", 1);
+    nTOVAL100::tAssertConfiguration kernelSide(nTOVAL100::tAssertConfiguration::tHost{variable, true});
+    ::setenv(variable, "--category fromUserSideHost", 1);
+    nTOVAL100::tAssertConfiguration userSide(nTOVAL100::tAssertConfiguration::tHost{variable, false});
+    std::string text;
+    if (!inquireKernel(text, false)) {
+      say("no kernel instance");
+      return 3;
+    }
     say(text.c_str());
     return 0;
   }

@@ -35,6 +35,37 @@ TEST(AssertProcess, StartUpConfigurationFromTheEnvironment) {
       << configured.output;
 }
 
+TEST(AssertProcess, StartUpConfigurationReachesTheTwin) {
+  const tChildResult result = runChild(kChild, {"kernel"},
+                                       {"TVL_ASSERT_CONFIG=--category fromUser --checks off --category default --break off",
+                                        "TVLK_ASSERT_CONFIG"});
+  ASSERT_TRUE(result.exited) << result.output;
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_TRUE(contains(result.output, " --category default --terminate off --break off --preconditions on"))
+      << result.output;
+  EXPECT_TRUE(contains(result.output, " --category fromUser --terminate off --break on --preconditions on"
+                                      " --postconditions on --classinvariants on --loopinvariants on --checks off"))
+      << result.output;
+}
+
+TEST(AssertProcess, TwinAppliesItsOwnVariableAndNeverForwards) {
+  // Command 3 re-applies the twin's variable over a later change.
+  const tChildResult environment =
+      runChild(kChild, {"kernel-environment"}, {"TVL_ASSERT_CONFIG", "TVLK_ASSERT_CONFIG=--checks off"});
+  ASSERT_TRUE(environment.exited) << environment.output;
+  ASSERT_EQ(environment.exitCode, 0) << environment.output;
+  EXPECT_TRUE(contains(environment.output, " --category default --terminate off --break on --preconditions on"
+                                           " --postconditions on --classinvariants on --loopinvariants on"
+                                           " --checks off"))
+      << environment.output;
+
+  const tChildResult forward = runChild(kChild, {"forward"}, {"TVL_ASSERT_CONFIG", "TVLK_ASSERT_CONFIG"});
+  ASSERT_TRUE(forward.exited) << forward.output;
+  ASSERT_EQ(forward.exitCode, 0) << forward.output;
+  EXPECT_TRUE(contains(forward.output, " --category fromUserSideHost ")) << forward.output;
+  EXPECT_FALSE(contains(forward.output, "fromKernelSideHost")) << forward.output;
+}
+
 TEST(AssertProcess, TerminateEndsWithExitCodeOneThroughTheNormalExit) {
   const tChildResult direct = runChild(kChild, {"terminate"});
   ASSERT_TRUE(direct.exited) << direct.output;

@@ -110,6 +110,17 @@ TEST_F(ContractEvaluation, ViolationLineIgnoresTheCategorySwitches) {
   EXPECT_EQ(destination.text(), prefix("[comp--42--x.cpp") + "ASSERTION FAILED: still reported\n");
 }
 
+TEST_F(ContractEvaluation, FilteredViolationLineIsDroppedAndEnded) {
+  trace.pushConfiguration();
+  trace.configure("--filter \"verbosity>=106\"");
+  nTOVAL100::notificationAction("default", "comp", kVersion, 42, "x.cpp", "dropped");
+  EXPECT_TRUE(destination.writes.empty());
+  // The next line is written as usual, with nothing of the dropped one in it.
+  trace.putPrefix("comp", kVersion, 43, "x.cpp", 200, tTrace::kTraceLine).put("next").endl();
+  EXPECT_EQ(destination.text(), prefix("[comp--43--x.cpp") + "next\n");
+  trace.popConfiguration();
+}
+
 TEST_F(ContractEvaluation, ReactionPerCategory) {
   struct tCase {
     const char* category;
