@@ -1,5 +1,7 @@
 #include "tCTFTraceDestination.h"
 
+#include <cstring>
+
 #include "../config/tInquireWriter.h"
 #include "tTrace.h"
 
@@ -25,13 +27,14 @@ tCTFTraceDestination::~tCTFTraceDestination() {
 }
 
 iTraceDestination& tCTFTraceDestination::put(const char* text) {
-  if (_buffer == nullptr || text == nullptr) return *this;
-  while (_hasRoom()) {
-    const char c = *text++;
-    _buffer[*_index] = c;
-    if (c == '\0') break;
-    ++*_index;
-  }
+  if (_buffer == nullptr || text == nullptr || !_hasRoom()) return *this;
+  // Characters up to the NUL or the end of the room; the NUL itself is copied without counting.
+  const std::size_t room = static_cast<std::size_t>(_capacity - *_index);
+  const void* nul = std::memchr(text, '\0', room);
+  const std::size_t n = nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - text) : room;
+  std::memcpy(_buffer + *_index, text, n);
+  *_index += static_cast<long>(n);
+  if (nul != nullptr) _buffer[*_index] = '\0';
   return *this;
 }
 

@@ -53,9 +53,16 @@ tFileTraceDestination::~tFileTraceDestination() { close(); }
 
 iTraceDestination& tFileTraceDestination::put(const char* text, unsigned int length) {
   if (_stream == nullptr) return *this;
-  for (unsigned int i = 0; i < length; ++i) {
-    if (text[i] == '\n') std::fputc('\r', _stream);
-    std::fputc(static_cast<unsigned char>(text[i]), _stream);
+  // Runs between line feeds go out whole; each line feed becomes CR LF.
+  const char* p = text;
+  const char* const end = text + length;
+  while (p < end) {
+    const void* found = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+    const char* const stop = found != nullptr ? static_cast<const char*>(found) : end;
+    std::fwrite(p, 1, static_cast<std::size_t>(stop - p), _stream);
+    if (stop == end) break;
+    std::fwrite("\r\n", 1, 2, _stream);
+    p = stop + 1;
   }
   std::fflush(_stream);
   return *this;

@@ -105,6 +105,8 @@ class TOVALU_API tTrace : public tConfigurable {
   unsigned long mutexIsEnabled() const { return _mutexEnabled; }
   void enableMutex();
   void disableMutex();
+  // The two numbers that name the line lock to kernel code (0, 0 until known).
+  iSync::tKernelToken getMutexKernelToken() const { return iSync::tKernelToken{_kernelToken[0], _kernelToken[1]}; }
   unsigned long indentingIsEnabled() const { return _indenting; }
   void enableIndenting() { _indenting = 1; }
   void disableIndenting() { _indenting = 0; }
