@@ -243,27 +243,12 @@ void tAssertConfiguration::inquire(char* buffer, unsigned int size, unsigned int
   writer.finish(needed);
 }
 
-void tAssertConfiguration::pushConfiguration() {
-  unsigned int size = 0;
-  inquire(nullptr, 0, &size);
-  auto* text = static_cast<char*>(_memNewUsingCRT(size, 0, nullptr));
-  if (text == nullptr) return;
-  inquire(text, size, nullptr);
-  _saved.push(text, _current);  // frees the text when the stack cannot grow
-}
+void tAssertConfiguration::pushConfiguration() { _saved.pushInquired(*this, _current); }
 
 void tAssertConfiguration::popConfiguration() {
-  char* text = nullptr;
   const void* tag = nullptr;
-  if (!_saved.pop(text, tag)) return;
-  {
-    tOptionTokens tokens(text);
-    if (tokens.vector() != nullptr || tokens.count() == 0) {
-      configure(tokens.count(), tokens.vector());
-      _current = static_cast<const char*>(tag);
-    }
-  }
-  _memDelete(text);
+  // The saved category becomes current again only when the saved text was applied.
+  if (_saved.popAndApply(*this, tag)) _current = static_cast<const char*>(tag);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -187,9 +187,6 @@ class TOVALU_API tTrace : public tConfigurable {
   // Measures the overheads on this trace (kernel side of calibrate).
   void _measureOverheads();
 
-  // Applies a text saved by pushConfiguration (tokens of the configuration grammar).
-  void _applySaved(char* text);
-
   // --- state, in the order of the trace's state table ---
   iTraceDestination* _destination;
   tTraceFilter* _filter = nullptr;

@@ -285,27 +285,11 @@ void tTrace::inquire(char* buffer, unsigned int size, unsigned int* needed) {
   writer.finish(needed);
 }
 
-void tTrace::pushConfiguration() {
-  unsigned int needed = 0;
-  inquire(nullptr, 0, &needed);
-  char* text = static_cast<char*>(_memNewUsingCRT(needed, 0, nullptr));
-  if (text == nullptr) return;
-  inquire(text, needed, nullptr);
-  _savedConfigurations.push(text);
-}
+void tTrace::pushConfiguration() { _savedConfigurations.pushInquired(*this); }
 
 void tTrace::popConfiguration() {
-  char* text = nullptr;
   const void* tag = nullptr;
-  if (!_savedConfigurations.pop(text, tag)) return;
-  _applySaved(text);
-  _memDelete(text);
-}
-
-void tTrace::_applySaved(char* text) {
-  tOptionTokens tokens(text);
-  // Without a token vector the popped text is dropped.
-  if (tokens.vector() != nullptr) configure(tokens.count(), tokens.vector());
+  _savedConfigurations.popAndApply(*this, tag);
 }
 
 // ---------------------------------------------------------------------------------------------
