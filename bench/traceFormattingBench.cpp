@@ -3,33 +3,11 @@
 
 #include <cstdio>
 
-#include "tovalu.h"
+#include "benchSupport.h"
 
 namespace {
 
-class tDiscardingDestination : public nTOVAL100::iTraceDestination {
- public:
-  iTraceDestination& put(const char*, unsigned int) override { return *this; }
-  iTraceDestination& put(const char* text) override {
-    benchmark::DoNotOptimize(text);
-    return *this;
-  }
-  void configure(int, char** const) override {}
-  char* inquire(char* buffer, unsigned int, unsigned int* needed) override {
-    if (needed != nullptr) *needed = 1;
-    return buffer;
-  }
-  unsigned long open() override { return 1; }
-  void close() override {}
-  const char* getDescription() const override { return "discarding destination"; }
-};
-
-// A trace of its own that sends every chunk to a destination that discards it.
-struct tBenchTrace {
-  tBenchTrace() { trace.setDestination(destination); }
-  tDiscardingDestination destination;
-  nTOVAL100::tTrace trace;
-};
+using tovaluBench::tBenchTrace;
 
 void BM_PutUnsignedLong(benchmark::State& state) {
   tBenchTrace t;

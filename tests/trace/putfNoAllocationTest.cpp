@@ -2,45 +2,15 @@
 // outputs, allocate nothing: neither from the platform allocator nor from the C++ heap.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include "moxuTesting.h"
-#include "tRecordingTraceDestination.h"
+#include "countingHeap.h"
 #include "trace/tTrace.h"
 
 namespace {
-std::atomic<unsigned long> gHeapAllocations{0};
-}  // namespace
 
-void* operator new(std::size_t size) {
-  ++gHeapAllocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-// The non-throwing form too (the platform layer uses it), so that every delete below frees what
-// malloc gave.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  ++gHeapAllocations;
-  return std::malloc(size == 0 ? 1 : size);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-
-namespace {
-
-// Counts chunks without allocating.
-class tCountingDestination : public tovaluTest::tRecordingTraceDestination {
- public:
-  using tRecordingTraceDestination::put;
-  nTOVAL100::iTraceDestination& put(const char*) override {
-    ++chunks;
-    return *this;
-  }
-  unsigned long chunks = 0;
-};
+using tovaluTest::tCountingDestination;
 
 TEST(PutfNoAllocation, IntegerAndStringConversionsAllocateNothing) {
   tCountingDestination destination;
@@ -49,7 +19,7 @@ TEST(PutfNoAllocation, IntegerAndStringConversionsAllocateNothing) {
   const std::string longText(1500, 'q');
   const unsigned char bytes[24] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
 
-  const unsigned long heapBefore = gHeapAllocations.load();
+  const unsigned long heapBefore = tovaluTest::heapAllocationCount();
   const unsigned long platformBefore = moxuTesting::allocationCount();
   moxuTesting::failAllocationsAfter(0);  // a platform allocation would also show in the text
   for (int i = 0; i < 50; ++i) {
@@ -62,7 +32,7 @@ TEST(PutfNoAllocation, IntegerAndStringConversionsAllocateNothing) {
     trace.put(bytes, sizeof bytes, 4).endl();
   }
   moxuTesting::resetAllocationFaults();
-  EXPECT_EQ(gHeapAllocations.load(), heapBefore);
+  EXPECT_EQ(tovaluTest::heapAllocationCount(), heapBefore);
   EXPECT_EQ(moxuTesting::allocationCount(), platformBefore);
   EXPECT_GE(destination.chunks, 50u * 7);  // the text really was formatted and sent
 }
