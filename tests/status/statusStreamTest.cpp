@@ -1,6 +1,7 @@
 // The stream form of a status and its implementation object.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -197,6 +198,18 @@ TEST_F(StatusStream, TruncatedStreamsEndWithTheLimitWarning) {
     }
     EXPECT_EQ(moxuTesting::liveBlockCount(), liveBefore) << length;
   }
+}
+
+TEST_F(StatusStream, NamesReadAreAlwaysTerminated) {
+  tStatus2 located;
+  located.setCode(-2, "comp", "file", 3);
+  Bytes bytes = write(located);
+  std::fill(bytes.begin() + 16, bytes.begin() + 16 + 125, static_cast<u8>('A'));
+  tStatus2 status;
+  EXPECT_EQ(read(bytes, status), 0);
+  ASSERT_NE(status.getImplementation(), nullptr);
+  EXPECT_EQ(std::string(status.getImplementation()->getComponentName()), std::string(23, 'A'));
+  EXPECT_EQ(std::string(status.getImplementation()->getFileName()), std::string(100, 'A'));
 }
 
 TEST_F(StatusStream, LyingByteCountsStopAtTheEnd) {
