@@ -4,6 +4,9 @@
 #include "platform/lumou.h"
 #include "platform/moxu.h"
 
+#include "assert/contractEvaluation.h"
+#include "assert/tAssertConfiguration.h"
+
 #include "config/tConfigurable.h"
 #include "config/tConfigurationStack.h"
 #include "config/tInquireWriter.h"
@@ -11,8 +14,13 @@
 
 #include "trace/iTraceDestination.h"
 #include "trace/iTraceable.h"
+#include "trace/tBlockTracer.h"
+#include "trace/tCTFTraceDestination.h"
+#include "trace/tFileTraceDestination.h"
+#include "trace/tFormatEngine.h"
 #include "trace/tMOXTraceDestination.h"
 #include "trace/tNumberText.h"
+#include "trace/tSerialTraceDestination.h"
 #include "trace/tTrace.h"
 #include "trace/tTraceFilter.h"
 

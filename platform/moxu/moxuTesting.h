@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -53,5 +55,61 @@ struct tPackageEvent {
 };
 MOXU_API std::vector<tLoggedEvent> takeLoggedEvents();
 MOXU_API std::vector<tPackageEvent> takePackageEvents();
+
+// --- port access --------------------------------------------------------------------------------
+// A bus that records every register access and answers reads from a script. While one is
+// installed, busNewBusObject hands it out instead of the UART model, and busDeleteBusObject only
+// counts its deletion (the test owns it).
+class MOXU_API tBusDouble final : public iBus {
+ public:
+  struct tAccess {
+    bool write;
+    std::uint32_t handle;
+    unsigned int port;
+    unsigned int value;  // the value written, or the value a read returned
+    unsigned int flags;
+    bool operator==(const tAccess& other) const {
+      return write == other.write && handle == other.handle && port == other.port && value == other.value &&
+             flags == other.flags;
+    }
+  };
+
+  tBusDouble();
+  ~tBusDouble() override;
+
+  std::uint32_t openHandle(unsigned int a, unsigned int b, unsigned int c, unsigned int d) override;
+  void writeRegister(std::uint32_t handle, unsigned int port, unsigned int value, unsigned int flags) override;
+  unsigned int readRegister(std::uint32_t handle, unsigned int port, unsigned int flags) override;
+  void closeHandle(std::uint32_t& handle) override;
+
+  // The next reads of port return these values in order; then the port's steady value again.
+  void scriptReads(unsigned int port, std::vector<unsigned int> values);
+  // The value port reads once its script is used up. Initially the line status register (0x3FD)
+  // reads 0x60 (transmitter empty), the modem status register (0x3FE) 0xB0 (DCD, DSR, CTS), and
+  // every other port 0.
+  void setSteadyRead(unsigned int port, unsigned int value);
+
+  // What openHandle returns (0 makes it fail).
+  std::uint32_t handleToGive = 1;
+
+  std::vector<tAccess> accesses;
+  unsigned int opens = 0;
+  unsigned int closes = 0;
+  unsigned int deletions = 0;
+
+  // The values written to port, in order.
+  std::vector<unsigned int> writesTo(unsigned int port) const;
+  // How often port was read.
+  unsigned int readsOf(unsigned int port) const;
+
+ private:
+  std::map<unsigned int, std::deque<unsigned int>> _scripts;
+  std::map<unsigned int, unsigned int> _steady;
+};
+
+// Installs bus as the one busNewBusObject hands out; null returns to the UART model.
+MOXU_API void installBusDouble(tBusDouble* bus);
+// Makes the next busNewBusObject return null.
+MOXU_API void failNextBusObject();
 
 }  // namespace moxuTesting

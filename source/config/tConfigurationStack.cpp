@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "../platform/moxMemory.h"
+#include "tConfigurable.h"
+#include "tOptionTokens.h"
 
 namespace nTOVAL100 {
 
@@ -40,6 +42,30 @@ bool tConfigurationStack::pop(char*& text, const void*& tag) {
   text = _entries[_count].text;
   tag = _entries[_count].tag;
   return true;
+}
+
+bool tConfigurationStack::pushInquired(tConfigurable& source, const void* tag) {
+  unsigned int needed = 0;
+  source.inquire(nullptr, 0, &needed);
+  char* text = needed > 0 ? static_cast<char*>(_memNewUsingCRT(needed, 0, nullptr)) : nullptr;
+  if (text == nullptr) return false;
+  source.inquire(text, needed, nullptr);
+  return push(text, tag);
+}
+
+bool tConfigurationStack::popAndApply(tConfigurable& target, const void*& tag) {
+  char* text = nullptr;
+  if (!pop(text, tag)) return false;
+  bool applied = false;
+  {
+    tOptionTokens tokens(text);
+    if (tokens.vector() != nullptr || tokens.count() == 0) {
+      target.configure(tokens.count(), tokens.vector());
+      applied = true;
+    }
+  }
+  _memDelete(text);
+  return applied;
 }
 
 }  // namespace nTOVAL100

@@ -5,6 +5,8 @@
 
 namespace nTOVAL100 {
 
+class tConfigurable;
+
 // A stack of owned configuration texts, each with a tag the owner may use (the assertion
 // configuration keeps its current category there). Texts and the stack's storage come from the
 // platform allocator; the storage grows by doubling (1, 2, 4, ...). When it cannot grow, the
@@ -23,6 +25,15 @@ class TOVALU_API tConfigurationStack {
   // Removes the top entry and hands its text to the caller (who frees it with _memDelete).
   // Returns false when the stack is empty.
   bool pop(char*& text, const void*& tag);
+
+  // Saves the configuration text of source (its inquire) with tag. Returns false when nothing
+  // was saved: the text buffer could not be allocated or the stack could not grow.
+  bool pushInquired(tConfigurable& source, const void* tag = nullptr);
+
+  // Removes the top text and applies it to target as option tokens, then frees it. When the
+  // token vector cannot be allocated the text is dropped unapplied. Returns true when a text was
+  // applied; tag receives the saved tag either way. An empty stack returns false.
+  bool popAndApply(tConfigurable& target, const void*& tag);
 
   bool isEmpty() const { return _count == 0; }
   unsigned int depth() const { return _count; }

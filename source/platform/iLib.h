@@ -37,3 +37,8 @@ constexpr long kMoxStatusLibBadModule = -50602;   // the module has no interface
 // A loadable module exports this C function; getInterface forwards to it.
 extern "C" typedef void* (*tMoxModuleGetInterface)(const char* name, unsigned int reserved);
 #define MOX_MODULE_GET_INTERFACE_SYMBOL "moxModuleGetInterface"
+#if defined(_WIN32)
+#  define MOX_MODULE_EXPORT __declspec(dllexport)
+#else
+#  define MOX_MODULE_EXPORT __attribute__((visibility("default")))
+#endif

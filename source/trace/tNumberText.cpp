@@ -1,28 +1,83 @@
 #include "tNumberText.h"
 
+#include <cstring>
+
 namespace nTOVAL100 {
 
+namespace {
+
+// "00" to "99": decimal digits are produced two at a time.
+const char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the decimal digits of v backwards, ending just before end; returns their start.
+template <typename tUnsigned>
+char* decimalBackwards(tUnsigned v, char* end) {
+  while (v >= 100) {
+    const unsigned int pair = static_cast<unsigned int>(v % 100) * 2;
+    v /= 100;
+    *--end = kDigitPairs[pair + 1];
+    *--end = kDigitPairs[pair];
+  }
+  if (v >= 10) {
+    const unsigned int pair = static_cast<unsigned int>(v) * 2;
+    *--end = kDigitPairs[pair + 1];
+    *--end = kDigitPairs[pair];
+  } else {
+    *--end = static_cast<char>('0' + v);
+  }
+  return end;
+}
+
+}  // namespace
+
 unsigned int tNumberText::format(std::uint64_t v, unsigned long radix, char* out) {
-  if (radix < 2 || radix > 36) radix = 10;
+  if (radix < 2) radix = 10;
   unsigned int n = 0;
   if (radix == 16) {
     out[n++] = '0';
     out[n++] = 'x';
   } else if (radix != 10) {
-    if (radix >= 10) out[n++] = static_cast<char>('0' + radix / 10);
-    out[n++] = static_cast<char>('0' + radix % 10);
+    // The radix in decimal, then "#".
+    char radixDigits[24];
+    const char* first = decimalBackwards(radix, radixDigits + sizeof radixDigits);
+    while (first != radixDigits + sizeof radixDigits) out[n++] = *first++;
     out[n++] = '#';
   }
-  char digits[64];
-  unsigned int count = 0;
-  do {
-    const unsigned int d = static_cast<unsigned int>(v % radix);
-    digits[count++] = static_cast<char>(d < 10 ? '0' + d : 'A' + (d - 10));
-    v /= radix;
-  } while (v != 0);
-  while (count > 0) out[n++] = digits[--count];
-  out[n] = '\0';
-  return n;
+  // Digits are produced from the least significant end, backwards, straight into out: first
+  // their number, then the digits.
+  unsigned int count = 1;
+  if (radix == 10) {
+    for (std::uint64_t power = 10; count < 20 && v >= power; power *= 10) ++count;
+  } else if (radix == 16) {
+    for (std::uint64_t rest = v >> 4; rest != 0; rest >>= 4) ++count;
+  } else {
+    for (std::uint64_t rest = v / radix; rest != 0; rest /= radix) ++count;
+  }
+  char* const end = out + n + count;
+  if (radix == 10) {
+    // 32-bit arithmetic where the value allows it is cheaper.
+    if (v <= 0xFFFFFFFFu) decimalBackwards(static_cast<std::uint32_t>(v), end);
+    else decimalBackwards(v, end);
+  } else if (radix == 16) {
+    char* p = end;
+    do {
+      *--p = "0123456789ABCDEF"[v & 0xFu];
+      v >>= 4;
+    } while (v != 0);
+  } else {
+    char* p = end;
+    do {
+      // Digit values from 10 on are "A" onwards, also beyond "Z" for a radix above 36.
+      const std::uint64_t d = v % radix;
+      *--p = static_cast<char>(d < 10 ? '0' + d : 'A' + (d - 10));
+      v /= radix;
+    } while (v != 0);
+  }
+  *end = '\0';
+  return n + count;
 }
 
 unsigned int tNumberText::formatSigned(std::int64_t v, unsigned long radix, char* out) {

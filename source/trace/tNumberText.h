@@ -14,8 +14,8 @@ class TOVALU_API tNumberText {
 
   // Writes v in radix: radix 16 as "0x" and the digits, radix 10 as the digits alone, any other
   // radix as the radix in decimal, "#" and the digits. Digits above 9 are upper-case letters; no
-  // padding, zero is "0". A radix below 2 or above 36 is taken as 10. The text is written into
-  // out (at least kTextSize bytes) and terminated; returns its length.
+  // padding, zero is "0". A radix below 2 is taken as 10. The text is written into out (at least
+  // kTextSize bytes) and terminated; returns its length.
   static unsigned int format(std::uint64_t v, unsigned long radix, char* out);
 
   // Like format, for a signed value: "-" before the magnitude of a negative value.

@@ -136,8 +136,9 @@ tTrace& tTrace::put(const iTraceable& object) {
 tTrace& tTrace::endl() {
   _append("\n", 1);
   _lineSuppressed = 0;
-  _releaseLineLock();
+  // Taken while the line still holds the lock, so that lines of several threads do not race on it.
   _lastLineEnd = _counterSource();
+  _releaseLineLock();
   return *this;
 }
 
@@ -159,6 +160,15 @@ void tTrace::_releaseLineLock() {
   if (_lineLockHolder.load(std::memory_order_relaxed) != currentThreadKey()) return;
   _lineLockHolder.store(nullptr, std::memory_order_relaxed);
   _mutex->release(nullptr);
+}
+
+void tTrace::_setMutexSwitch(std::uint32_t on) {
+  // Changed under the lock, so that a line in progress on another thread is not cut. A thread
+  // that holds the lock for its own line already has it (the lock is not recursive).
+  const bool take = _mutex != nullptr && _lineLockHolder.load(std::memory_order_relaxed) != currentThreadKey();
+  if (take) _mutex->acquire(iSync::kWaitForever, nullptr);
+  _mutexEnabled = on;
+  if (take) _mutex->release(nullptr);
 }
 
 }  // namespace nTOVAL100

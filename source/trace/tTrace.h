@@ -105,6 +105,8 @@ class TOVALU_API tTrace : public tConfigurable {
   unsigned long mutexIsEnabled() const { return _mutexEnabled; }
   void enableMutex();
   void disableMutex();
+  // The two numbers that name the line lock to kernel code (0, 0 until known).
+  iSync::tKernelToken getMutexKernelToken() const { return iSync::tKernelToken{_kernelToken[0], _kernelToken[1]}; }
   unsigned long indentingIsEnabled() const { return _indenting; }
   void enableIndenting() { _indenting = 1; }
   void disableIndenting() { _indenting = 0; }
@@ -179,12 +181,11 @@ class TOVALU_API tTrace : public tConfigurable {
   // The line lock, held by this thread: acquire in putPrefix, release in endl.
   void _acquireLineLock();
   void _releaseLineLock();
+  // Sets the mutex switch while holding the lock (when it exists).
+  void _setMutexSwitch(std::uint32_t on);
 
   // Measures the overheads on this trace (kernel side of calibrate).
   void _measureOverheads();
-
-  // Applies a text saved by pushConfiguration (tokens of the configuration grammar).
-  void _applySaved(char* text);
 
   // --- state, in the order of the trace's state table ---
   iTraceDestination* _destination;

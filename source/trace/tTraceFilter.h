@@ -1,6 +1,7 @@
 // The trace filter: an ordered list of conditions on the prefix arguments of a line.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "../platform/tSSVersion.h"
@@ -72,6 +73,11 @@ class TOVALU_API tTraceFilter {
     tLink* previous;
     tLink* next;
   };
+  // addCondition for a text of length characters (not necessarily terminated there).
+  void _addCondition(tConjunction conjunction, tField field, const char* text, std::size_t length);
+  // Takes a condition out of the list and frees it.
+  void _unlink(tLink* link);
+
   tLink _sentinel;
   bool _failed = false;
 };

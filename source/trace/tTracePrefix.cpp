@@ -64,7 +64,6 @@ tTrace& tTrace::putPrefix(char* componentName, tSSVersion componentVersion, unsi
 tTrace& tTrace::putPrefix(const char* componentName, tSSVersion componentVersion, unsigned int lineNumber,
                           const char* fileName, unsigned int verbosity, tTraceType type) {
   const std::uint64_t t = _counterSource();
-  _currentPrefixTime = t;
   if (componentName == nullptr) componentName = "";
   if (fileName == nullptr) fileName = "";
 
@@ -73,6 +72,8 @@ tTrace& tTrace::putPrefix(const char* componentName, tSSVersion componentVersion
   const std::uint32_t budget = _truncation != 0 ? padTarget : kUnlimited;
 
   _acquireLineLock();
+  // Stored once the line holds the lock, so that lines of several threads do not race on it.
+  _currentPrefixTime = t;
 
   // The filter builds the version text and reads the thread id only when a condition needs them.
   const bool passes =

@@ -1,6 +1,7 @@
 // The line prefix: fields, budget and padding, file names, nesting, time fields and the prototype.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -165,13 +166,13 @@ TEST_F(TracePrefix, TimeDeltaSubtractsOverheadAndCarriesSuppressedLines) {
   EXPECT_EQ(line("c", "f", tTrace::kTraceLine, 1), "");
   gTicks = 1750;
   EXPECT_EQ(line("c", "f"), "[1750--150] x\n");
-  // A disabled trace carries as well.
+  // A disabled trace carries as well; its endl still records the line end (1800).
   trace.disable();
   gTicks = 1800;
   line("c", "f");
   trace.enable();
   gTicks = 1900;
-  EXPECT_EQ(line("c", "f"), "[1900--200] x\n");
+  EXPECT_EQ(line("c", "f"), "[1900--150] x\n");
 }
 
 TEST_F(TracePrefix, PrototypeNamesTheSwitchedOnFields) {
@@ -197,11 +198,20 @@ TEST_F(TracePrefix, NullTextsAreEmpty) {
 }
 
 TEST_F(TracePrefix, CalibrateWithoutTwinKeepsOverheads) {
+  // No twin module where the loader looks: the kernel instance exists but answers nothing.
+  const char* modulePath = std::getenv("MOXU_MODULE_PATH");
+  const std::string savedPath = modulePath != nullptr ? modulePath : "";
+  ::setenv("MOXU_MODULE_PATH", (::testing::TempDir() + "no-twin-here").c_str(), 1);
   trace.setCounterSource(&fakeCounter);
   gTicks = 500;
   trace.endl();
   trace.calibrate();
-  // Without a twin the line end is reset: the next delta counts from 0.
+  if (modulePath != nullptr) {
+    ::setenv("MOXU_MODULE_PATH", savedPath.c_str(), 1);
+  } else {
+    ::unsetenv("MOXU_MODULE_PATH");
+  }
+  // Nothing was read back, so neither the overheads nor the line end changed.
   trace.disableComponentName();
   trace.disableLineNumber();
   trace.disableFileName();
@@ -210,7 +220,7 @@ TEST_F(TracePrefix, CalibrateWithoutTwinKeepsOverheads) {
   trace.disableTruncation();
   destination.writes.clear();
   gTicks = 900;
-  EXPECT_EQ(line("c", "f"), "[900] x\n");
+  EXPECT_EQ(line("c", "f"), "[400] x\n");
 }
 
 }  // namespace

@@ -1,0 +1,107 @@
+// Module loading of the platform stand-in. A kernel-transport locator on the local machine names a
+// module by its base name; the module file is looked up in the folder named by MOXU_MODULE_PATH or,
+// when that is not set, in the folder that holds libmoxu itself.
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "../../source/platform/iLib.h"
+
+namespace {
+
+constexpr char kScheme[] = "moxktp://";
+constexpr char kLocalHost[] = "localhost";
+
+class tMoxLib final : public iLib {
+ public:
+  tMoxLib(void* handle, tMoxModuleGetInterface entry) : _handle(handle), _entry(entry) {}
+  ~tMoxLib() override = default;
+
+  void* getInterface(const char* name, unsigned int reserved) override {
+    return name != nullptr ? _entry(name, reserved) : nullptr;
+  }
+
+  void* handle() const { return _handle; }
+
+ private:
+  void* _handle;
+  tMoxModuleGetInterface _entry;
+};
+
+void fail(long* status, long code) {
+  if (status != nullptr && *status >= 0) *status = code;
+}
+
+// The module base name of a kernel-transport locator on this machine, or empty when the locator
+// is not one.
+std::string moduleName(const char* locator) {
+  if (locator == nullptr || std::strncmp(locator, kScheme, sizeof kScheme - 1) != 0) return std::string();
+  const char* host = locator + sizeof kScheme - 1;
+  const char* slash = std::strchr(host, '/');
+  if (slash == nullptr) return std::string();
+  const std::string hostName(host, static_cast<std::size_t>(slash - host));
+  if (hostName != kLocalHost) return std::string();
+  const std::string name(slash + 1);
+  // A bare base name only: no folders, no way out of the module folder.
+  if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") return std::string();
+  return name;
+}
+
+// The folder modules are loaded from, with a trailing '/', or empty when it cannot be told.
+std::string moduleFolder() {
+  const char* configured = std::getenv("MOXU_MODULE_PATH");
+  if (configured != nullptr && configured[0] != '\0') {
+    std::string folder(configured);
+    if (folder.back() != '/') folder += '/';
+    return folder;
+  }
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&libLoad), &info) == 0 || info.dli_fname == nullptr) return std::string();
+  const std::string self(info.dli_fname);
+  const std::size_t slash = self.rfind('/');
+  return slash == std::string::npos ? std::string("./") : self.substr(0, slash + 1);
+}
+
+}  // namespace
+
+iLib* libLoad(const iLib::tParamLoad& param, long* status) {
+  const std::string name = moduleName(param.locator);
+  if (param.version != 1 || name.empty()) {
+    fail(status, kMoxStatusLibBadLocator);
+    return nullptr;
+  }
+  const std::string folder = moduleFolder();
+  if (folder.empty()) {
+    fail(status, kMoxStatusLibNotFound);
+    return nullptr;
+  }
+  const std::string path = folder + "lib" + name + ".so";
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    fail(status, kMoxStatusLibNotFound);
+    return nullptr;
+  }
+  auto entry = reinterpret_cast<tMoxModuleGetInterface>(dlsym(handle, MOX_MODULE_GET_INTERFACE_SYMBOL));
+  if (entry == nullptr) {
+    dlclose(handle);
+    fail(status, kMoxStatusLibBadModule);
+    return nullptr;
+  }
+  auto* lib = new (std::nothrow) tMoxLib(handle, entry);
+  if (lib == nullptr) {
+    dlclose(handle);
+    fail(status, kMoxStatusMemoryNotAvailable);
+  }
+  return lib;
+}
+
+void libUnload(iLib* lib, long*) {
+  if (lib == nullptr) return;
+  auto* loaded = static_cast<tMoxLib*>(lib);
+  void* handle = loaded->handle();
+  delete loaded;
+  dlclose(handle);
+}

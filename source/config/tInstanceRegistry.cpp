@@ -1,0 +1,305 @@
+#include "tInstanceRegistry.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "../assert/tAssertConfiguration.h"
+#include "../platform/moxMemory.h"
+#include "../trace/tTrace.h"
+#include "tConfigurable.h"
+#include "tKernelInstance.h"
+
+namespace nTOVAL100 {
+
+namespace {
+
+constexpr long kStatusNoSuchTarget = -89000;
+constexpr char kKernelPrefix[] = "kernel";
+constexpr char kUserPrefix[] = "user";
+constexpr char kTraceTarget[] = "trace";
+constexpr char kAssertTarget[] = "assert";
+constexpr char kDefaultTarget[] = "user/trace";
+
+bool startsWith(const char* text, const char* prefix, std::size_t prefixLength) {
+  return std::strncmp(text, prefix, prefixLength) == 0;
+}
+
+void report(long* status, long code) {
+  if (status != nullptr && *status >= 0 && code < 0) *status = code;
+}
+
+}  // namespace
+
+tInstanceRegistry::tInstanceRegistry() {
+  const iSync::tParam param = {1, iSync::kKindUnnamed, nullptr};
+  _lock = syncOpen(param, &_status);
+  if (_lock == nullptr && _status >= 0) _status = kMoxStatusSyncFailed;
+  _ring = static_cast<std::uint32_t*>(_memNewUsingCRT(kRingSlots * sizeof(std::uint32_t), 0, nullptr));
+  if (_ring == nullptr) {
+    if (_status >= 0) _status = kMoxStatusMemoryNotAvailable;
+  } else {
+    std::memset(_ring, 0, kRingSlots * sizeof(std::uint32_t));
+  }
+}
+
+tInstanceRegistry::~tInstanceRegistry() {
+  for (std::uint32_t i = 0; i < _count; ++i) tKernelInstance::abandon(_entries[i].record.kernel);
+  _memDelete(_entries);
+  _memDelete(_ring);
+  syncClose(_lock, nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Handles
+
+std::uint32_t tInstanceRegistry::_lowerBound(std::uint32_t handle) const {
+  std::uint32_t low = 0;
+  std::uint32_t high = _count;
+  while (low < high) {
+    const std::uint32_t middle = low + (high - low) / 2;
+    if (_entries[middle].handle < handle) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return low;
+}
+
+bool tInstanceRegistry::_contains(std::uint32_t handle) const {
+  const std::uint32_t at = _lowerBound(handle);
+  return at < _count && _entries[at].handle == handle;
+}
+
+bool tInstanceRegistry::_inUse(std::uint32_t candidate) const {
+  if (_contains(candidate)) return true;
+  if (!_ringActive || _ring == nullptr) return false;
+  for (unsigned int i = 0; i < kRingSlots; ++i) {
+    if (_ring[i] == candidate) return true;
+  }
+  return false;
+}
+
+long tInstanceRegistry::_enter(const tRecord& record, std::uint32_t& handle) {
+  std::uint32_t candidate = _next;
+  bool wrapped = false;
+  while (_inUse(candidate)) {
+    if (candidate >= _lastHandle) {
+      if (wrapped) return kStatusNoHandle;
+      wrapped = true;
+      candidate = kFirstHandle;
+    } else {
+      ++candidate;
+    }
+  }
+
+  if (_count == _capacity) {
+    const std::uint32_t capacity = _capacity == 0 ? 8 : _capacity * 2;
+    auto* grown = static_cast<tEntry*>(_memNewUsingCRT(capacity * sizeof(tEntry), 0, nullptr));
+    if (grown == nullptr) return kMoxStatusMemoryNotAvailable;
+    if (_count > 0) std::memcpy(grown, _entries, _count * sizeof(tEntry));
+    _memDelete(_entries);
+    _entries = grown;
+    _capacity = capacity;
+  }
+  const std::uint32_t at = _lowerBound(candidate);
+  std::memmove(&_entries[at + 1], &_entries[at], (_count - at) * sizeof(tEntry));
+  _entries[at].handle = candidate;
+  _entries[at].record = record;
+  ++_count;
+
+  handle = candidate;
+  _next = candidate >= _lastHandle ? kFirstHandle : candidate + 1;
+  if ((wrapped || candidate >= _lastHandle) && _ring != nullptr) _ringActive = true;
+  return 0;
+}
+
+unsigned long tInstanceRegistry::acquireInstance(const char* target, long* status) {
+  if (_status < 0) {
+    report(status, _status);
+    return 0;
+  }
+  if (target == nullptr) target = kDefaultTarget;
+
+  // The record, and for the kernel the twin's instance, exist before any handle does.
+  tRecord record = {kUser, nullptr, nullptr};
+  if (startsWith(target, kKernelPrefix, sizeof kKernelPrefix - 1)) {
+    const char* name = target + sizeof kKernelPrefix - 1;
+    if (*name == '/') ++name;
+    const std::size_t length = std::strlen(name);
+    if (length > UINT32_MAX) {
+      report(status, kStatusNoSuchTarget);
+      return 0;
+    }
+    long created = 0;
+    record.kind = kKernel;
+    record.kernel = tKernelInstance::create(name, static_cast<std::uint32_t>(length), &created);
+    if (record.kernel == nullptr) {
+      report(status, created < 0 ? created : kStatusNoSuchTarget);
+      return 0;
+    }
+  } else {
+    const char* rest = target;
+    if (startsWith(rest, kUserPrefix, sizeof kUserPrefix - 1)) {
+      rest += sizeof kUserPrefix - 1;
+      if (*rest == '/') ++rest;
+    }
+    if (startsWith(rest, kTraceTarget, sizeof kTraceTarget - 1)) {
+      record.user = &tTrace::getInstance();
+    } else if (startsWith(rest, kAssertTarget, sizeof kAssertTarget - 1)) {
+      record.user = &tAssertConfiguration::getInstance();
+    } else {
+      report(status, kStatusNoSuchTarget);
+      return 0;
+    }
+  }
+
+  long result = 0;
+  std::uint32_t handle = 0;
+  _lock->acquire(iSync::kWaitForever, &result);
+  if (result >= 0) {
+    result = _enter(record, handle);
+    _lock->release(nullptr);
+  }
+  if (result < 0) {
+    tKernelInstance::destroy(record.kernel);
+    report(status, result);
+    return 0;
+  }
+  return handle;
+}
+
+void tInstanceRegistry::releaseInstance(unsigned long handle) {
+  if (_status < 0 || handle < kFirstHandle || handle > kLastHandle) return;
+  long result = 0;
+  _lock->acquire(iSync::kWaitForever, &result);
+  if (result < 0) return;
+  const std::uint32_t key = static_cast<std::uint32_t>(handle);
+  const std::uint32_t at = _lowerBound(key);
+  if (at >= _count || _entries[at].handle != key) {
+    _lock->release(nullptr);
+    return;
+  }
+  const tRecord record = _entries[at].record;
+  std::memmove(&_entries[at], &_entries[at + 1], (_count - at - 1) * sizeof(tEntry));
+  --_count;
+  _ring[_ringPosition] = key;
+  _ringPosition = (_ringPosition + 1) % kRingSlots;
+  _lock->release(nullptr);
+
+  // The twin is told outside the lock.
+  if (record.kind == kKernel) tKernelInstance::destroy(record.kernel);
+}
+
+long tInstanceRegistry::_lookup(unsigned long handle, tRecord& record) {
+  if (_status < 0) return _status;
+  if (handle < kFirstHandle || handle > kLastHandle) return kStatusNotRegistered;
+  long result = 0;
+  _lock->acquire(iSync::kWaitForever, &result);
+  if (result < 0) return result;
+  const std::uint32_t key = static_cast<std::uint32_t>(handle);
+  const std::uint32_t at = _lowerBound(key);
+  if (at < _count && _entries[at].handle == key) {
+    record = _entries[at].record;
+  } else {
+    result = kStatusNotRegistered;
+  }
+  _lock->release(nullptr);
+  return result;
+}
+
+void tInstanceRegistry::setNextHandleCandidate(std::uint32_t candidate) {
+  if (candidate < kFirstHandle) candidate = kFirstHandle;
+  if (candidate > _lastHandle) candidate = _lastHandle;
+  _next = candidate;
+}
+
+void tInstanceRegistry::setLastHandleForTesting(std::uint32_t last) {
+  _lastHandle = last < kFirstHandle ? kFirstHandle : (last > kLastHandle ? kLastHandle : last);
+  if (_next > _lastHandle) _next = kFirstHandle;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dispatch: the target's work runs after the lock is released.
+
+void tInstanceRegistry::configure(unsigned long handle) {
+  tRecord record{};
+  if (_lookup(handle, record) < 0) return;
+  if (record.kind == kUser) {
+    record.user->configure();
+  } else {
+    record.kernel->configure();
+  }
+}
+
+void tInstanceRegistry::configure(unsigned long handle, const char* text) {
+  tRecord record{};
+  if (_lookup(handle, record) < 0) return;
+  if (record.kind == kUser) {
+    record.user->configure(text);
+    return;
+  }
+  const std::size_t length = text != nullptr ? std::strlen(text) : 0;
+  if (length > UINT32_MAX) return;
+  record.kernel->configure(text, static_cast<std::uint32_t>(length));
+}
+
+void tInstanceRegistry::configure(unsigned long handle, int argc, char** const argv) {
+  tRecord record{};
+  if (_lookup(handle, record) < 0) return;
+  if (record.kind == kUser) {
+    record.user->configure(argc, argv);
+    return;
+  }
+  if (argc <= 0 || argv == nullptr) return;
+  // The arguments joined by single spaces; one byte per argument holds the separators and the
+  // terminator. The text lives on the general-purpose heap only until the send returns.
+  std::size_t size = 0;
+  for (int i = 0; i < argc; ++i) size += (argv[i] != nullptr ? std::strlen(argv[i]) : 0) + 1;
+  char* joined = static_cast<char*>(std::malloc(size));
+  if (joined == nullptr) return;
+  char* end = joined;
+  for (int i = 0; i < argc; ++i) {
+    if (i > 0) *end++ = ' ';
+    if (argv[i] == nullptr) continue;
+    const std::size_t length = std::strlen(argv[i]);
+    std::memcpy(end, argv[i], length);
+    end += length;
+  }
+  *end = '\0';
+  const std::size_t length = static_cast<std::size_t>(end - joined);
+  if (length <= UINT32_MAX) record.kernel->configure(joined, static_cast<std::uint32_t>(length));
+  std::free(joined);
+}
+
+void tInstanceRegistry::inquire(unsigned long handle, char* buffer, unsigned int size, unsigned int* needed) {
+  tRecord record{};
+  if (_lookup(handle, record) < 0) return;
+  if (record.kind == kUser) {
+    record.user->inquire(buffer, size, needed);
+  } else {
+    record.kernel->inquire(buffer, size, needed);
+  }
+}
+
+void tInstanceRegistry::pushConfiguration(unsigned long handle) {
+  tRecord record{};
+  if (_lookup(handle, record) < 0) return;
+  if (record.kind == kUser) {
+    record.user->pushConfiguration();
+  } else {
+    record.kernel->pushConfiguration();
+  }
+}
+
+void tInstanceRegistry::popConfiguration(unsigned long handle) {
+  tRecord record{};
+  if (_lookup(handle, record) < 0) return;
+  if (record.kind == kUser) {
+    record.user->popConfiguration();
+  } else {
+    record.kernel->popConfiguration();
+  }
+}
+
+}  // namespace nTOVAL100

@@ -1,0 +1,98 @@
+// The process-wide map from configuration handles to their targets: the library's configurable
+// singletons (user instances) and kernel twin services (kernel instances).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "../platform/iSync.h"
+#include "../tovaluExport.h"
+
+namespace nTOVAL100 {
+
+class tConfigurable;
+class tKernelInstance;
+
+class TOVALU_API tInstanceRegistry {
+ public:
+  static constexpr std::uint32_t kFirstHandle = 0xC0000000u;
+  static constexpr std::uint32_t kLastHandle = 0xCFFFFFFEu;
+  // Handles released most recently that are held back once the handle counter has wrapped.
+  static constexpr unsigned int kRingSlots = 15;
+
+  static constexpr long kStatusNoHandle = -50150;
+  static constexpr long kStatusNotRegistered = -50020;
+
+  // Kind of an instance record.
+  enum tKind : unsigned int { kKernel = 0, kUser = 1 };
+
+  // The registry behind the configuration API.
+  static tInstanceRegistry& getInstance();
+
+  // Opens the registry lock and allocates the released-handle ring. A failure of either leaves a
+  // negative status, and the registry then does nothing.
+  tInstanceRegistry();
+  // Closes the lock and frees the storage. Kernel instances still registered are neither told
+  // nor unloaded.
+  ~tInstanceRegistry();
+
+  tInstanceRegistry(const tInstanceRegistry&) = delete;
+  tInstanceRegistry& operator=(const tInstanceRegistry&) = delete;
+
+  // Status of building the registry.
+  long getStatus() const { return _status; }
+
+  // Target text: "kernel[/]SERVICE" or ["user"["/"]]"trace..." / "assert..."; null is
+  // "user/trace". Returns the new handle or 0; status (when given) receives the reason of a 0.
+  unsigned long acquireInstance(const char* target, long* status = nullptr);
+  void releaseInstance(unsigned long handle);
+
+  void configure(unsigned long handle);
+  void configure(unsigned long handle, const char* text);
+  void configure(unsigned long handle, int argc, char** const argv);
+  void inquire(unsigned long handle, char* buffer, unsigned int size, unsigned int* needed);
+  void pushConfiguration(unsigned long handle);
+  void popConfiguration(unsigned long handle);
+
+  // --- test seams ------------------------------------------------------------------------------
+  // Sets where the next handle search starts (clamped to the handle range).
+  void setNextHandleCandidate(std::uint32_t candidate);
+  // Narrows the top of the handle range, so that exhausting it takes few acquisitions.
+  void setLastHandleForTesting(std::uint32_t last);
+  bool ringIsActive() const { return _ringActive; }
+  std::size_t instanceCount() const { return _count; }
+
+ private:
+  struct tRecord {
+    unsigned int kind;
+    tConfigurable* user;
+    tKernelInstance* kernel;
+  };
+  struct tEntry {
+    std::uint32_t handle;
+    tRecord record;
+  };
+
+  // The record a handle names (0), or why there is none (-50020 for a handle that is not
+  // registered). Takes and releases the lock.
+  long _lookup(unsigned long handle, tRecord& record);
+  // Index of the first entry whose handle is not below handle.
+  std::uint32_t _lowerBound(std::uint32_t handle) const;
+  bool _contains(std::uint32_t handle) const;
+  bool _inUse(std::uint32_t candidate) const;
+  // Finds a free handle and enters the record under it (lock held). Returns 0 or the failure.
+  long _enter(const tRecord& record, std::uint32_t& handle);
+
+  iSync* _lock = nullptr;
+  long _status = 0;
+  tEntry* _entries = nullptr;  // sorted by handle
+  std::uint32_t _count = 0;
+  std::uint32_t _capacity = 0;
+  std::uint32_t _next = kFirstHandle;
+  std::uint32_t* _ring = nullptr;
+  unsigned int _ringPosition = 0;
+  bool _ringActive = false;
+  std::uint32_t _lastHandle = kLastHandle;
+};
+
+}  // namespace nTOVAL100

@@ -1,0 +1,101 @@
+#include "tKernelInstance.h"
+
+#include <cstddef>
+#include <cstring>
+#include <new>
+
+#include "../platform/moxMemory.h"
+
+namespace nTOVAL100 {
+
+namespace {
+constexpr long kStatusNoInstance = -89000;
+
+std::uint64_t address(const void* p) { return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)); }
+}  // namespace
+
+tKernelInstance::tKernelInstance() : _blockPointer(&_block) {
+  static_assert(offsetof(tKernelInstance, _block) == 0, "the command block starts the object");
+  std::memset(&_block, 0, sizeof _block);
+}
+
+tKernelInstance* tKernelInstance::create(const char* serviceName, std::uint32_t length, long* status) {
+  void* memory = _memNewUsingCRT(sizeof(tKernelInstance), 0, status);
+  if (memory == nullptr) return nullptr;
+  auto* instance = new (memory) tKernelInstance;
+
+  // The result word starts as the load status: a failed load leaves it negative (not 0), so the
+  // instance is kept and simply sends nothing.
+  long loadStatus = 0;
+  const iLib::tParamLoad param = {1, kMoxKernelTwinLocator, 0};
+  instance->_module = libLoad(param, &loadStatus);
+  if (instance->_module != nullptr) {
+    instance->_tunnel = static_cast<iConfigTunnel*>(instance->_module->getInterface(kConfigTunnelInterfaceName, 0));
+  }
+  std::uint32_t result = static_cast<std::uint32_t>(loadStatus);
+
+  instance->_queueAndSend(kOpAcquire, address(&result), address(serviceName), length);
+  instance->_block.kernelHandle = result;
+  if (result == 0) {
+    if (status != nullptr && *status >= 0) *status = kStatusNoInstance;
+    destroy(instance);
+    return nullptr;
+  }
+  return instance;
+}
+
+void tKernelInstance::destroy(tKernelInstance* instance) {
+  if (instance == nullptr) return;
+  if (instance->_block.kernelHandle != 0) {
+    instance->_queueAndSend(kOpRelease);
+    instance->_block.kernelHandle = 0;
+  }
+  libUnload(instance->_module, nullptr);
+  abandon(instance);
+}
+
+void tKernelInstance::abandon(tKernelInstance* instance) {
+  if (instance == nullptr) return;
+  instance->~tKernelInstance();
+  _memDelete(instance);
+}
+
+void tKernelInstance::queue(const tCommandRecord& record) {
+  if (_block.count >= kMaxCommandRecords) send();
+  _block.records[_block.count] = record;
+  ++_block.count;
+}
+
+void tKernelInstance::send() {
+  if (_tunnel != nullptr) _tunnel->send(_blockPointer, kCommandBlockSize, 0, 0);
+  _block.count = 0;
+}
+
+void tKernelInstance::_queueAndSend(std::uint32_t opcode, std::uint64_t argument1, std::uint64_t argument2,
+                                    std::uint64_t argument3) {
+  tCommandRecord record{};
+  record.opcode = opcode;
+  record.argument1 = argument1;
+  record.argument2 = argument2;
+  record.argument3 = argument3;
+  queue(record);
+  send();
+}
+
+void tKernelInstance::configure() { _queueAndSend(kOpConfigureEnv); }
+
+void tKernelInstance::configure(const char* text, std::uint32_t length) {
+  _queueAndSend(kOpConfigureText, address(text), length);
+}
+
+void tKernelInstance::inquire(char* buffer, unsigned int size, unsigned int* needed) {
+  _queueAndSend(kOpInquire, address(buffer), size, address(needed));
+  // Whatever the twin wrote, the caller's buffer ends inside its size.
+  if (_tunnel != nullptr && buffer != nullptr && size > 0) buffer[size - 1] = '\0';
+}
+
+void tKernelInstance::pushConfiguration() { _queueAndSend(kOpPush); }
+
+void tKernelInstance::popConfiguration() { _queueAndSend(kOpPop); }
+
+}  // namespace nTOVAL100

@@ -1,0 +1,62 @@
+// One instance of a kernel twin service: the command block it queues records in, the loaded twin
+// module and its configuration tunnel.
+#pragma once
+
+#include <cstdint>
+
+#include "../platform/iLib.h"
+#include "../tovaluExport.h"
+#include "iConfigTunnel.h"
+
+namespace nTOVAL100 {
+
+class TOVALU_API tKernelInstance {
+ public:
+  // Loads the twin, asks it for the service of that name (length bytes, no terminator needed)
+  // and returns the new instance, or null when the twin answered with kernel handle 0, the twin
+  // loaded without a tunnel, or memory ran out. When the twin cannot be loaded at all the
+  // instance is still made; it then sends nothing. status (when given) receives -50352 when the
+  // object could not be allocated and -89000 when the twin gave no instance.
+  static tKernelInstance* create(const char* serviceName, std::uint32_t length, long* status = nullptr);
+
+  // Releases the twin's instance (when it has one), unloads the twin and frees the object.
+  // Null is ignored.
+  static void destroy(tKernelInstance* instance);
+
+  // Frees the object without telling the twin or unloading it (what is left at unload).
+  static void abandon(tKernelInstance* instance);
+
+  // One command each, queued and sent at once.
+  void configure();
+  void configure(const char* text, std::uint32_t length);
+  void inquire(char* buffer, unsigned int size, unsigned int* needed);
+  void pushConfiguration();
+  void popConfiguration();
+
+  // Adds a record to the block; a full block is sent first.
+  void queue(const tCommandRecord& record);
+  // Hands the block to the tunnel (when there is one) and empties it.
+  void send();
+
+  std::uint32_t kernelHandle() const { return _block.kernelHandle; }
+  std::uint32_t queuedCount() const { return _block.count; }
+  const tCommandBlock& block() const { return *_blockPointer; }
+  bool hasTunnel() const { return _tunnel != nullptr; }
+
+  tKernelInstance(const tKernelInstance&) = delete;
+  tKernelInstance& operator=(const tKernelInstance&) = delete;
+
+ private:
+  tKernelInstance();
+  ~tKernelInstance() = default;
+
+  void _queueAndSend(std::uint32_t opcode, std::uint64_t argument1 = 0, std::uint64_t argument2 = 0,
+                     std::uint64_t argument3 = 0);
+
+  tCommandBlock _block;  // first in the object
+  tCommandBlock* _blockPointer;
+  iLib* _module = nullptr;
+  iConfigTunnel* _tunnel = nullptr;
+};
+
+}  // namespace nTOVAL100

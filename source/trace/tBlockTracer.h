@@ -1,0 +1,76 @@
+// A scoped object that writes a block entry line when it is made and an exit line when it goes,
+// nested by the trace's indentation, optionally with the object worked on and a status value.
+//
+// A component names itself once and then traces a block in one line:
+//
+//   #define TVL_COMPONENT_NAME "mydriver"
+//   #define TVL_COMPONENT_VERSION tSSVersion(2, 1, 0, tSSVersion::kFinal, 17)
+//   #include "trace/tBlockTracer.h"
+//
+//   long status = 0;
+//   TVL_TRACE_BLOCK(100, "readFrame");                   // name only
+//   TVL_TRACE_BLOCK_STATUS(100, "readFrame", &status);   // long* or tStatus2*, read at each line
+//   TVL_TRACE_METHOD(100, "readFrame", &status);         // also writes this=<address>
+#pragma once
+
+#include "../platform/tSSVersion.h"
+#include "../tovaluExport.h"
+#include "tTrace.h"
+
+namespace nTOVAL100 {
+
+class tStatus2;
+
+class TOVALU_API tBlockTracer {
+ public:
+  tBlockTracer(char* componentName, tSSVersion componentVersion, unsigned int lineNumber, char* fileName,
+               unsigned int verbosity, char* blockName, void* const object, long* status, tTrace& trace);
+  tBlockTracer(char* componentName, tSSVersion componentVersion, unsigned int lineNumber, char* fileName,
+               unsigned int verbosity, char* blockName, void* const object, tStatus2* status, tTrace& trace);
+  ~tBlockTracer();
+
+  tBlockTracer(const tBlockTracer&) = delete;
+  tBlockTracer& operator=(const tBlockTracer&) = delete;
+
+  // Always 0: indentation uses the trace's own nesting level (tTrace::getNestingLevel).
+  static unsigned long getNestingLevel() { return 0; }
+
+ private:
+  void _writeEntry(const void* object);
+  // Writes the status field of a line, followed by end (" " on entry, "; " on exit).
+  void _putStatus(const char* end);
+
+  char* _componentName;
+  tSSVersion _componentVersion;
+  unsigned int _lineNumber;
+  char* _fileName;
+  unsigned int _verbosity;
+  char* _blockName;
+  long* _status;
+  tStatus2* _status2;
+  tTrace& _trace;
+};
+
+}  // namespace nTOVAL100
+
+#ifndef TVL_COMPONENT_NAME
+#  define TVL_COMPONENT_NAME "unnamed"
+#endif
+#ifndef TVL_COMPONENT_VERSION
+#  define TVL_COMPONENT_VERSION tSSVersion()
+#endif
+
+#define TVL_TRACE_CONCAT_INNER_(a, b) a##b
+#define TVL_TRACE_CONCAT_(a, b) TVL_TRACE_CONCAT_INNER_(a, b)
+
+// A block tracer on the process-wide trace that lives to the end of the enclosing block.
+#define TVL_TRACE_BLOCK_TRACER_(verbosity, name, object, status)                                          \
+  ::nTOVAL100::tBlockTracer TVL_TRACE_CONCAT_(tvlBlockTracer_, __LINE__)(                                 \
+      const_cast<char*>(static_cast<const char*>(TVL_COMPONENT_NAME)), TVL_COMPONENT_VERSION, __LINE__,  \
+      const_cast<char*>(static_cast<const char*>(__FILE__)), (verbosity),                                 \
+      const_cast<char*>(static_cast<const char*>(name)), (object), (status), ::nTOVAL100::tTrace::getInstance())
+
+#define TVL_TRACE_BLOCK(verbosity, name) TVL_TRACE_BLOCK_TRACER_(verbosity, name, nullptr, static_cast<long*>(nullptr))
+#define TVL_TRACE_BLOCK_STATUS(verbosity, name, status) TVL_TRACE_BLOCK_TRACER_(verbosity, name, nullptr, status)
+#define TVL_TRACE_METHOD(verbosity, name, status) \
+  TVL_TRACE_BLOCK_TRACER_(verbosity, name, const_cast<void*>(static_cast<const void*>(this)), status)

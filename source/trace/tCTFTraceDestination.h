@@ -1,0 +1,45 @@
+// A trace destination that collects the trace in a memory buffer the caller owns.
+#pragma once
+
+#include <cstdint>
+
+#include "iTraceDestination.h"
+
+namespace nTOVAL100 {
+
+class tStatus2;
+
+class TOVALU_API tCTFTraceDestination : public iTraceDestination {
+ public:
+  // buffer (may be null) of size bytes and the caller's fill position index; both stay alive as
+  // long as the destination. The buffer holds at most size - 1 characters and a NUL. status is
+  // accepted and not used.
+  tCTFTraceDestination(char* buffer, long& index, long size, tStatus2* status);
+  // When this is the trace's current destination, the trace falls back to the debugger first.
+  ~tCTFTraceDestination() override;
+
+  tCTFTraceDestination(const tCTFTraceDestination&) = delete;
+  tCTFTraceDestination& operator=(const tCTFTraceDestination&) = delete;
+
+  // Copies the text while there is room; the buffer stays NUL-terminated.
+  iTraceDestination& put(const char* text) override;
+  // Copies up to length bytes while there is room (no terminator is written).
+  iTraceDestination& put(const char* text, unsigned int length) override;
+  void configure(int argc, char** const argv) override;
+  // " --destination ctf".
+  char* inquire(char* buffer, unsigned int size, unsigned int* needed) override;
+  unsigned long open() override;
+  void close() override;
+  // "CTF log file".
+  const char* getDescription() const override;
+
+ private:
+  // Whether a character fits at the caller's index (a negative index is never written to).
+  bool _hasRoom() const { return *_index >= 0 && *_index < _capacity; }
+
+  char* _buffer;
+  long* _index;
+  std::int32_t _capacity;
+};
+
+}  // namespace nTOVAL100

@@ -1,0 +1,60 @@
+// A trace destination that appends the trace to a text file, with CR LF line ends.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "iTraceDestination.h"
+
+namespace nTOVAL100 {
+
+class TOVALU_API tFileTraceDestination : public iTraceDestination {
+ public:
+  // Room of a path field: at most kPathSize - 1 characters and a NUL.
+  static constexpr unsigned int kPathSize = 256;
+  static constexpr const char* kDefaultPath = "C:/DebugTrace.out";
+
+  // The one instance, created on first call; null when it cannot be allocated (or once the
+  // library's unload has deleted it).
+  static tFileTraceDestination* getInstance();
+  // Deletes the instance (library unload); later getInstance calls give null.
+  static void deleteInstance();
+
+  ~tFileTraceDestination() override;
+
+  // Writes the text; a line feed goes out as CR LF. Flushes after every call.
+  iTraceDestination& put(const char* text, unsigned int length) override;
+  iTraceDestination& put(const char* text) override;
+  // Tokens: "overwrite", "append" (the default of every call), anything else is the path.
+  void configure(int argc, char** const argv) override;
+  // " --destination file " and the current path.
+  char* inquire(char* buffer, unsigned int size, unsigned int* needed) override;
+  // Opens the configured path for appending (emptied first in overwrite mode). A path too long
+  // for the path field is refused: open fails without touching any file.
+  unsigned long open() override;
+  void close() override;
+  // "File = " and the configured path.
+  const char* getDescription() const override;
+
+  // The path used since the last open, and the one the next open will use.
+  const char* getCurrentPath() const { return _currentPath; }
+  const char* getConfiguredPath() const { return _configuredPath; }
+  bool isOpen() const { return _stream != nullptr; }
+  bool overwritesAtOpen() const { return _configuredOverwrite != 0; }
+
+ private:
+  tFileTraceDestination();
+  void _setConfiguredPath(const char* path);
+  void _updateDescription();
+
+  std::FILE* _stream = nullptr;
+  char _currentPath[kPathSize];
+  char _configuredPath[kPathSize];
+  std::uint32_t _overwriteAtOpen = 0;
+  std::uint32_t _configuredOverwrite = 0;
+  char _description[512];
+  // The configured path was longer than the path field holds (open refuses it).
+  bool _configuredPathTooLong = false;
+};
+
+}  // namespace nTOVAL100

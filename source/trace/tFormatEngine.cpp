@@ -1,0 +1,390 @@
+#include "tFormatEngine.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+
+#include "../platform/moxMemory.h"
+
+namespace nTOVAL100 {
+
+namespace {
+
+// One argument slot of the variadic list as the platform's slot-sized unsigned integer. Integer
+// conversions take the low 32 (or 16) bits of it, whatever integer type the caller passed.
+#if defined(_WIN64)
+typedef unsigned long long tSlot;
+#else
+typedef unsigned long tSlot;
+#endif
+
+// Largest width or precision that is stored; larger numbers are cut to it (they cannot show more
+// than the area holds anyway).
+constexpr std::uint32_t kFieldLimit = 0x7FFFFFFFu;
+
+// Limits for what a floating conversion hands to the standard library. The precision limit is
+// beyond the longest exact decimal expansion of a double, and the width limit beyond any area
+// plus the longest such conversion, so the characters that fit the area are unchanged.
+constexpr std::uint32_t kFloatPrecisionLimit = 1100;
+constexpr std::uint32_t kFloatWidthLimit = 8192;
+
+const char kInvalidConversion[] = "<<invalid conversion specifier '";
+const char kInvalidConversionEnd[] = "'>>";
+const char kAllocationError[] = "<<memory allocation error>>";
+
+struct tSpec {
+  bool minus = false;
+  bool plus = false;
+  bool space = false;
+  bool hash = false;
+  bool zero = false;
+  bool hasWidth = false;
+  bool hasPrecision = false;
+  std::uint32_t width = 0;
+  std::uint32_t precision = 0;
+  char length = 0;
+  const char* flags = nullptr;  // the flag characters as they stand in the format
+  std::size_t flagCount = 0;
+};
+
+// Two's complement reading of 32 bits.
+std::int32_t toSigned32(std::uint32_t v) {
+  return v <= 0x7FFFFFFFu ? static_cast<std::int32_t>(v) : -static_cast<std::int32_t>(~v) - 1;
+}
+
+class tEngine {
+ public:
+  tEngine(char* out, unsigned int size, va_list arguments) : _out(out), _size(size) {
+    va_copy(_arguments, arguments);
+  }
+  ~tEngine() { va_end(_arguments); }
+  tEngine(const tEngine&) = delete;
+  tEngine& operator=(const tEngine&) = delete;
+
+  int run(const char* format);
+
+ private:
+  std::size_t room() const { return _size - _position; }
+  bool full() const { return _position >= _size; }
+  // Terminates the text when room remains.
+  int finish() {
+    if (_position >= _size) return -1;
+    _out[_position] = '\0';
+    return static_cast<int>(_position);
+  }
+
+  void put(char c) {
+    if (_position < _size) _out[_position++] = c;
+  }
+  void put(const char* text, std::size_t length) {
+    const std::size_t n = length < room() ? length : room();
+    if (n == 0) return;
+    std::memcpy(_out + _position, text, n);
+    _position += static_cast<unsigned int>(n);
+  }
+  void repeat(char c, std::uint64_t count) {
+    const std::size_t n = count < room() ? static_cast<std::size_t>(count) : room();
+    if (n == 0) return;
+    std::memset(_out + _position, c, n);
+    _position += static_cast<unsigned int>(n);
+  }
+
+  tSlot slot() { return va_arg(_arguments, tSlot); }
+  std::uint32_t low32() { return static_cast<std::uint32_t>(slot() & 0xFFFFFFFFu); }
+  // A "*" width or precision: the low 32 bits as a signed number.
+  std::int32_t starArgument() { return toSigned32(low32()); }
+
+  // Reads flags, width, precision and length letter starting after the "%"; returns the position
+  // of the conversion character.
+  const char* parseSpec(const char* p, tSpec& spec);
+  void integer(const tSpec& spec, bool negative, std::uint32_t magnitude, char conversion);
+  void narrowString(const tSpec& spec, const char* text);
+  void wideString(const tSpec& spec, const wchar_t* text);
+  void floating(const tSpec& spec, char conversion);
+
+  char* _out;
+  unsigned int _size;
+  unsigned int _position = 0;
+  va_list _arguments;
+};
+
+std::uint32_t readDigits(const char*& p) {
+  std::uint32_t value = 0;
+  while (*p >= '0' && *p <= '9') {
+    const std::uint32_t d = static_cast<std::uint32_t>(*p++ - '0');
+    value = value > (kFieldLimit - d) / 10 ? kFieldLimit : value * 10 + d;
+  }
+  return value;
+}
+
+const char* tEngine::parseSpec(const char* p, tSpec& spec) {
+  spec.flags = p;
+  for (;; ++p) {
+    if (*p == '-') spec.minus = true;
+    else if (*p == '+') spec.plus = true;
+    else if (*p == ' ') spec.space = true;
+    else if (*p == '#') spec.hash = true;
+    else if (*p == '0') spec.zero = true;
+    else break;
+  }
+  spec.flagCount = static_cast<std::size_t>(p - spec.flags);
+
+  if (*p == '*') {
+    ++p;
+    const std::int32_t w = starArgument();
+    // A negative width from the argument list means left alignment, as in printf.
+    if (w < 0) spec.minus = true;
+    const std::uint32_t magnitude = w < 0 ? 0u - static_cast<std::uint32_t>(w) : static_cast<std::uint32_t>(w);
+    spec.width = magnitude < kFieldLimit ? magnitude : kFieldLimit;
+    spec.hasWidth = true;
+  } else if (*p >= '1' && *p <= '9') {
+    spec.width = readDigits(p);
+    spec.hasWidth = true;
+  }
+
+  if (*p == '.') {
+    ++p;
+    if (*p == '*') {
+      ++p;
+      // A negative precision from the argument list means none, as in printf.
+      const std::int32_t v = starArgument();
+      spec.hasPrecision = v >= 0;
+      spec.precision = v >= 0 ? static_cast<std::uint32_t>(v) : 0;
+    } else {
+      spec.precision = readDigits(p);
+      spec.hasPrecision = true;
+    }
+  }
+
+  if (*p == 'h' || *p == 'l' || *p == 'L') spec.length = *p++;
+  return p;
+}
+
+void tEngine::integer(const tSpec& spec, bool negative, std::uint32_t magnitude, char conversion) {
+  const unsigned int radix = conversion == 'o' ? 8 : (conversion == 'x' || conversion == 'X') ? 16 : 10;
+  const char* const digitSet = conversion == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+  char digits[16];
+  std::size_t count = 0;
+  if (radix == 10) {
+    do {
+      digits[sizeof digits - 1 - count++] = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+  } else {
+    const unsigned int shift = radix == 16 ? 4 : 3;
+    do {
+      digits[sizeof digits - 1 - count++] = digitSet[magnitude & (radix - 1)];
+      magnitude >>= shift;
+    } while (magnitude != 0);
+  }
+
+  char lead[3];
+  std::size_t leadCount = 0;
+  if (radix == 10) {
+    if (negative) lead[leadCount++] = '-';
+    else if (spec.space) lead[leadCount++] = ' ';
+    else if (spec.plus) lead[leadCount++] = '+';
+  } else if (spec.hash) {
+    lead[leadCount++] = '0';
+    if (radix == 16) lead[leadCount++] = conversion;  // "x" or "X"
+  }
+
+  const std::uint64_t zeros = spec.hasPrecision && spec.precision > count ? spec.precision - count : 0;
+  const std::uint64_t body = leadCount + zeros + count;
+  const std::uint64_t pad = spec.width > body ? spec.width - body : 0;
+
+  if (spec.minus) {
+    put(lead, leadCount);
+    repeat('0', zeros);
+    put(digits + sizeof digits - count, count);
+    repeat(' ', pad);
+  } else if (spec.zero && !spec.hasPrecision) {
+    put(lead, leadCount);
+    repeat('0', pad + zeros);
+    put(digits + sizeof digits - count, count);
+  } else {
+    repeat(' ', pad);
+    put(lead, leadCount);
+    repeat('0', zeros);
+    put(digits + sizeof digits - count, count);
+  }
+}
+
+void tEngine::narrowString(const tSpec& spec, const char* text) {
+  if (text == nullptr) text = "";
+  std::size_t length = 0;
+  if (spec.hasPrecision) {
+    while (length < spec.precision && text[length] != '\0') ++length;
+  } else {
+    length = std::strlen(text);
+  }
+  const std::uint64_t pad = spec.width > length ? spec.width - length : 0;
+  if (!spec.minus) repeat(' ', pad);
+  put(text, length);
+  if (spec.minus) repeat(' ', pad);
+}
+
+void tEngine::wideString(const tSpec& spec, const wchar_t* text) {
+  if (text == nullptr) text = L"";
+  std::size_t length = 0;
+  if (spec.hasPrecision) {
+    while (length < spec.precision && text[length] != L'\0') ++length;
+  } else {
+    length = std::wcslen(text);
+  }
+  const std::uint64_t pad = spec.width > length ? spec.width - length : 0;
+  if (!spec.minus) repeat(' ', pad);
+  // Each wide character as its low 8 bits; stops when the area is full.
+  for (std::size_t i = 0; i < length && !full(); ++i) {
+    put(static_cast<char>(static_cast<unsigned char>(static_cast<std::uint32_t>(text[i]) & 0xFFu)));
+  }
+  if (spec.minus) repeat(' ', pad);
+}
+
+// Writes the decimal digits of v at p; returns the position after them.
+char* appendDecimal(char* p, std::uint32_t v) {
+  char digits[12];
+  std::size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  while (count > 0) *p++ = digits[--count];
+  return p;
+}
+
+#if defined(__GNUC__)
+#  pragma GCC diagnostic push
+#  pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#endif
+void tEngine::floating(const tSpec& spec, char conversion) {
+  // Only "L" changes the argument type; "h" means nothing for a floating value and is left out.
+  long double longValue = 0;
+  double value = 0;
+  if (spec.length == 'L') longValue = va_arg(_arguments, long double);
+  else value = va_arg(_arguments, double);
+
+  // The conversion's text, with "*" replaced by the numbers it took from the argument list.
+  const std::size_t size = 1 + spec.flagCount + 1 + 12 + 1 + 12 + 1 + 1 + 1;
+  char* const text = static_cast<char*>(_memNewUsingCRT(size, 0, nullptr));
+  if (text == nullptr) {
+    put(kAllocationError, sizeof kAllocationError - 1);
+    return;
+  }
+  char* p = text;
+  *p++ = '%';
+  std::memcpy(p, spec.flags, spec.flagCount);
+  p += spec.flagCount;
+  if (spec.minus && std::memchr(spec.flags, '-', spec.flagCount) == nullptr) *p++ = '-';
+  if (spec.hasWidth) p = appendDecimal(p, spec.width < kFloatWidthLimit ? spec.width : kFloatWidthLimit);
+  if (spec.hasPrecision) {
+    *p++ = '.';
+    p = appendDecimal(p, spec.precision < kFloatPrecisionLimit ? spec.precision : kFloatPrecisionLimit);
+  }
+  if (spec.length == 'l' || spec.length == 'L') *p++ = spec.length;
+  *p++ = conversion;
+  *p = '\0';
+
+  const std::size_t space = room();
+  const int n = spec.length == 'L' ? std::snprintf(_out + _position, space, text, longValue)
+                                   : std::snprintf(_out + _position, space, text, value);
+  _memDelete(text);
+  if (n < 0) {
+    _out[_position] = '\0';
+  } else if (static_cast<std::size_t>(n) >= space) {
+    _position = _size;  // cut by the bounded print: the area is full
+  } else {
+    _position += static_cast<unsigned int>(n);
+  }
+}
+#if defined(__GNUC__)
+#  pragma GCC diagnostic pop
+#endif
+
+int tEngine::run(const char* format) {
+  const char* f = format != nullptr ? format : "";
+  while (*f != '\0' && !full()) {
+    if (*f != '%') {
+      const char* end = f;
+      while (*end != '\0' && *end != '%') ++end;
+      put(f, static_cast<std::size_t>(end - f));
+      f = end;
+      continue;
+    }
+
+    tSpec spec;
+    const char* p = parseSpec(f + 1, spec);
+    const char conversion = *p;
+    switch (conversion) {
+      case '%':
+        put('%');
+        break;
+      case 'd':
+      case 'i': {
+        const std::uint32_t raw = low32();
+        // With "h" the low 16 bits, sign-extended.
+        const std::uint32_t bits =
+            spec.length != 'h' ? raw : (raw & 0x8000u) != 0 ? (raw | 0xFFFF0000u) : (raw & 0xFFFFu);
+        const std::int32_t v = toSigned32(bits);
+        const bool negative = v < 0;
+        const std::uint32_t magnitude = negative ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
+        integer(spec, negative, magnitude, conversion);
+        break;
+      }
+      case 'u':
+      case 'o':
+      case 'x':
+      case 'X': {
+        const std::uint32_t raw = low32();
+        integer(spec, false, spec.length == 'h' ? raw & 0xFFFFu : raw, conversion);
+        break;
+      }
+      case 'e':
+      case 'E':
+      case 'f':
+      case 'F':
+      case 'g':
+      case 'G':
+        floating(spec, conversion);
+        break;
+      case 's':
+        if (spec.length == 'l') wideString(spec, va_arg(_arguments, const wchar_t*));
+        else narrowString(spec, va_arg(_arguments, const char*));
+        break;
+      case 'c':
+        static_cast<void>(slot());
+        break;
+      case 'p':
+        static_cast<void>(va_arg(_arguments, void*));
+        break;
+      default:
+        // Also the end of the format right after the conversion's start: the missing character
+        // is shown as nothing rather than as a NUL that would end the text early.
+        put(kInvalidConversion, sizeof kInvalidConversion - 1);
+        if (conversion != '\0') put(conversion);
+        put(kInvalidConversionEnd, sizeof kInvalidConversionEnd - 1);
+        return finish();
+    }
+    f = p + 1;
+  }
+  return finish();
+}
+
+}  // namespace
+
+int tFormatEngine::format(char* out, unsigned int size, const char* format, va_list arguments) {
+  if (out == nullptr) size = 0;
+  tEngine engine(out, size, arguments);
+  return engine.run(format);
+}
+
+int tFormatEngine::formatArguments(char* out, unsigned int size, const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  const int result = tFormatEngine::format(out, size, format, arguments);
+  va_end(arguments);
+  return result;
+}
+
+}  // namespace nTOVAL100

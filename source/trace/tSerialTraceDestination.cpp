@@ -1,0 +1,169 @@
+#include "tSerialTraceDestination.h"
+
+#include <cstring>
+#include <new>
+
+#include "../config/tInquireWriter.h"
+#include "../platform/iBus.h"
+#include "../platform/moxMemory.h"
+#include "../platform/tTimerTimebaseEfficient.h"
+#include "../platform/tTimerUtility.h"
+#include "tNumberText.h"
+
+namespace nTOVAL100 {
+
+namespace {
+
+tSerialTraceDestination* gInstance = nullptr;
+bool gDeleted = false;
+
+struct tBaudRate {
+  const char* text;
+  std::uint16_t divisor;
+};
+
+// Divisor = 115200 / rate, as the option texts name them.
+const tBaudRate kBaudRates[] = {{"115200", 1}, {"57600", 2}, {"38400", 3}, {"19200", 6}, {"9600", 12},
+                                {"4800", 24},  {"2400", 48}, {"2000", 58}, {"1800", 64}, {"1200", 96}};
+
+const char* baudText(std::uint16_t divisor) {
+  for (const tBaudRate& rate : kBaudRates) {
+    if (rate.divisor == divisor) return rate.text;
+  }
+  return kBaudRates[0].text;
+}
+
+// One unit of time unit 3 (a second) in counter ticks, plus one tick.
+std::uint64_t timeOutTicks() {
+  long status = 0;
+  const std::uint64_t resolution = tTimerTimebaseEfficient::getResolutionValue(&status);
+  const unsigned int unit = tTimerTimebaseEfficient::getResolutionTimeUnit(&status);
+  const double unitsPerSecond = tTimerUtility::conversionTable(tTimerUtility::kSecond, unit);
+  const double ticks = resolution != 0 ? unitsPerSecond / static_cast<double>(resolution) : unitsPerSecond;
+  return static_cast<std::uint64_t>(ticks) + 1;
+}
+
+}  // namespace
+
+tSerialTraceDestination* tSerialTraceDestination::getInstance() {
+  if (gInstance == nullptr && !gDeleted) {
+    void* block = _memNewUsingCRT(sizeof(tSerialTraceDestination), 0, nullptr);
+    if (block != nullptr) gInstance = new (block) tSerialTraceDestination;
+  }
+  return gInstance;
+}
+
+void tSerialTraceDestination::deleteInstance() {
+  gDeleted = true;
+  if (gInstance == nullptr) return;
+  gInstance->~tSerialTraceDestination();
+  _memDelete(gInstance);
+  gInstance = nullptr;
+}
+
+tSerialTraceDestination::tSerialTraceDestination() { _updateDescription(); }
+
+tSerialTraceDestination::~tSerialTraceDestination() { close(); }
+
+void tSerialTraceDestination::_write(unsigned int port, unsigned int value) {
+  _bus->writeRegister(_handle, port, value, iBus::kWriteFlags);
+}
+
+unsigned int tSerialTraceDestination::_read(unsigned int port) {
+  return _bus->readRegister(_handle, port, iBus::kReadFlags);
+}
+
+bool tSerialTraceDestination::_waitFor(unsigned int port, unsigned int mask) {
+  if ((_read(port) & mask) == mask) return true;
+  long status = 0;
+  const std::uint64_t start = tTimerTimebaseEfficient::getCounterValue(&status);
+  const std::uint64_t limit = timeOutTicks();
+  for (;;) {
+    if ((_read(port) & mask) == mask) return true;
+    if (tTimerTimebaseEfficient::getCounterValue(&status) - start > limit) return false;
+  }
+}
+
+iTraceDestination& tSerialTraceDestination::put(const char* text) {
+  if (text == nullptr) return *this;
+  for (const char* p = text; *p != '\0'; ++p) put(p, 1);
+  return *this;
+}
+
+iTraceDestination& tSerialTraceDestination::put(const char* text, unsigned int length) {
+  if (_bus == nullptr || text == nullptr) return *this;
+  if (!_waitFor(kModemStatusPort, kModemLinesReady)) return *this;
+  for (unsigned int i = 0; i < length; ++i) {
+    if (!_waitFor(kLineStatusPort, kTransmitterEmpty)) return *this;
+    _write(kTransmitPort, static_cast<unsigned char>(text[i]));
+    if (text[i] == '\n') {
+      if (!_waitFor(kLineStatusPort, kTransmitterEmpty)) return *this;
+      _write(kTransmitPort, '\r');
+    }
+  }
+  return *this;
+}
+
+void tSerialTraceDestination::configure(int argc, char** const argv) {
+  if (argv == nullptr) return;
+  for (int i = 0; i < argc; ++i) setDivisor(argv[i]);
+}
+
+char* tSerialTraceDestination::inquire(char* buffer, unsigned int size, unsigned int* needed) {
+  tInquireWriter writer(buffer, size);
+  writer.append(" --destination serial ");
+  writer.append(baudText(_activeDivisor));
+  writer.finish(needed);
+  return writer.position();
+}
+
+unsigned long tSerialTraceDestination::open() {
+  close();
+  _bus = busNewBusObject(_busNumber);
+  if (_bus == nullptr) return 0;
+  _handle = _bus->openHandle(0, 0, 0, 0);
+  if (_handle == 0) {
+    busDeleteBusObject(_bus);
+    _bus = nullptr;
+    return 0;
+  }
+  _activeDivisor = _configuredDivisor;
+  setupSerialPort(_activeDivisor, kEightDataBitsNoParityOneStop);
+  return 1;
+}
+
+void tSerialTraceDestination::close() {
+  if (_bus == nullptr) return;
+  if (_handle != 0) _bus->closeHandle(_handle);
+  _handle = 0;
+  busDeleteBusObject(_bus);
+  _bus = nullptr;
+}
+
+const char* tSerialTraceDestination::getDescription() const { return _description; }
+
+void tSerialTraceDestination::setDivisor(const char* text) {
+  if (text == nullptr) return;
+  for (const tBaudRate& rate : kBaudRates) {
+    if (std::strcmp(text, rate.text) == 0) {
+      _configuredDivisor = rate.divisor;
+      _updateDescription();
+      return;
+    }
+  }
+}
+
+void tSerialTraceDestination::setupSerialPort(unsigned short divisor, unsigned char lineControl) {
+  if (_bus == nullptr) return;
+  _write(kLineControlPort, kDivisorLatchAccess);
+  _write(kTransmitPort, divisor);
+  _write(kLineControlPort, lineControl);
+}
+
+void tSerialTraceDestination::_updateDescription() {
+  static const char kPrefix[] = "Serial port with baud rate ";
+  std::memcpy(_description, kPrefix, sizeof kPrefix);
+  tNumberText::format(115200u / _configuredDivisor, 10, _description + sizeof kPrefix - 1);
+}
+
+}  // namespace nTOVAL100

@@ -1,0 +1,291 @@
+#include "tTraceFilter.h"
+
+#include <cstring>
+#include <new>
+
+#include "../config/tInquireWriter.h"
+#include "../platform/moxMemory.h"
+#include "../platform/tThreadUtility.h"
+#include "tNumberText.h"
+
+namespace nTOVAL100 {
+
+// One condition; its text value (for the text fields) is stored right behind it in the same block.
+struct tTraceFilter::tCondition : tTraceFilter::tLink {
+  std::uint32_t field;
+  std::uint32_t op;
+  std::uint32_t conjunction;
+  std::uint32_t number;  // linenumber, threadid, verbosity
+  const char* text;      // compname, compver, filename (owned: part of this block)
+};
+
+namespace {
+
+const char* const kFieldNames[] = {"compname", "compver", "linenumber", "filename", "threadid", "verbosity"};
+const char* const kOperatorTexts[] = {"==", "!=", ">", "<", ">=", "<="};
+// The order in which an abbreviated field name of an expression is matched.
+const tTraceFilter::tField kAbbreviationOrder[] = {tTraceFilter::kLineNumber, tTraceFilter::kCompName,
+                                                   tTraceFilter::kCompVer,    tTraceFilter::kFileName,
+                                                   tTraceFilter::kVerbosity,  tTraceFilter::kThreadId};
+
+bool isSpace(char c) { return c == ' ' || (c >= 9 && c <= 13); }
+const char* skipSpace(const char* p) {
+  while (isSpace(*p)) ++p;
+  return p;
+}
+
+bool isTextField(std::uint32_t field) {
+  return field == tTraceFilter::kCompName || field == tTraceFilter::kCompVer || field == tTraceFilter::kFileName;
+}
+
+template <typename T>
+bool compare(std::uint32_t op, const T& a, const T& b, bool& outcome) {
+  switch (op) {
+    case tTraceFilter::kEqual: outcome = a == b; return true;
+    case tTraceFilter::kNotEqual: outcome = a != b; return true;
+    case tTraceFilter::kGreater: outcome = a > b; return true;
+    case tTraceFilter::kLess: outcome = a < b; return true;
+    case tTraceFilter::kGreaterEqual: outcome = a >= b; return true;
+    case tTraceFilter::kLessEqual: outcome = a <= b; return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+tTraceFilter::tTraceFilter() { _sentinel.previous = _sentinel.next = &_sentinel; }
+
+tTraceFilter::~tTraceFilter() { clear(); }
+
+tTraceFilter* tTraceFilter::create() {
+  void* block = _memNewUsingCRT(sizeof(tTraceFilter), 0, nullptr);
+  return block != nullptr ? new (block) tTraceFilter : nullptr;
+}
+
+void tTraceFilter::destroy(tTraceFilter* filter) {
+  if (filter == nullptr) return;
+  filter->~tTraceFilter();
+  _memDelete(filter);
+}
+
+bool tTraceFilter::isEmpty() const { return _sentinel.next == &_sentinel; }
+bool tTraceFilter::hasFailed() const { return _failed; }
+
+tTraceFilter::tField tTraceFilter::fieldFromName(const char* name) {
+  if (name == nullptr) return kNoField;
+  for (std::uint32_t i = 0; i < sizeof kFieldNames / sizeof kFieldNames[0]; ++i) {
+    if (std::strcmp(name, kFieldNames[i]) == 0) return static_cast<tField>(i);
+  }
+  return kNoField;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Editing
+
+void tTraceFilter::addCondition(tConjunction conjunction, tField field, const char* text) {
+  _addCondition(conjunction, field, text != nullptr ? text : "", text != nullptr ? std::strlen(text) : 0);
+}
+
+void tTraceFilter::_addCondition(tConjunction conjunction, tField field, const char* text, std::size_t length) {
+  if (field > kVerbosity) return;
+  const char* const end = text + length;
+  const char* p = text;
+
+  std::uint32_t op = kUnrecognised;
+  if (length >= 2 && p[1] == '=') {
+    if (p[0] == '=') op = kEqual;
+    else if (p[0] == '!') op = kNotEqual;
+    else if (p[0] == '>') op = kGreaterEqual;
+    else if (p[0] == '<') op = kLessEqual;
+    if (op != kUnrecognised) p += 2;
+  }
+  if (op == kUnrecognised && length >= 1) {
+    if (p[0] == '>') op = kGreater;
+    else if (p[0] == '<') op = kLess;
+    if (op != kUnrecognised) p += 1;
+  }
+  while (p < end && isSpace(*p)) ++p;
+
+  const bool textField = isTextField(field);
+  const std::size_t valueLength = textField ? static_cast<std::size_t>(end - p) : 0;
+  tMemBlockReferenceBase reference;
+  void* block = reference.allocate(sizeof(tCondition) + (textField ? valueLength + 1 : 0), 0, nullptr, 0, 16);
+  if (block == nullptr) {
+    _failed = true;
+    return;
+  }
+  tCondition* const condition = new (block) tCondition;
+  condition->field = field;
+  condition->op = op;
+  condition->conjunction = isEmpty() ? static_cast<std::uint32_t>(kNone) : static_cast<std::uint32_t>(conjunction);
+  condition->number = 0;
+  condition->text = nullptr;
+  if (textField) {
+    char* copy = static_cast<char*>(block) + sizeof(tCondition);
+    std::memcpy(copy, p, valueLength);
+    copy[valueLength] = '\0';
+    condition->text = copy;
+  } else {
+    // The value ends at a character that is never part of a number, so the parse stops there.
+    condition->number = tNumberText::parse(p);
+  }
+
+  condition->previous = _sentinel.previous;
+  condition->next = &_sentinel;
+  _sentinel.previous->next = condition;
+  _sentinel.previous = condition;
+}
+
+void tTraceFilter::_unlink(tLink* link) {
+  link->previous->next = link->next;
+  link->next->previous = link->previous;
+  tCondition* const condition = static_cast<tCondition*>(link);
+  condition->~tCondition();
+  _memDelete(condition);
+}
+
+void tTraceFilter::removeField(tField field) {
+  for (tLink* link = _sentinel.next; link != &_sentinel;) {
+    tLink* const next = link->next;
+    if (static_cast<tCondition*>(link)->field == field) _unlink(link);
+    link = next;
+  }
+  if (!isEmpty()) static_cast<tCondition*>(_sentinel.next)->conjunction = kNone;
+}
+
+void tTraceFilter::clear() {
+  while (!isEmpty()) _unlink(_sentinel.next);
+}
+
+void tTraceFilter::applyExpression(const char* expression) {
+  if (expression == nullptr) return;
+  // The expression is scanned in a copy of its own.
+  const std::size_t length = std::strlen(expression);
+  char* const copy = static_cast<char*>(_memNewUsingCRT(length + 1, 0, nullptr));
+  if (copy == nullptr) return;
+  std::memcpy(copy, expression, length + 1);
+
+  const char* p = copy;
+  for (;;) {
+    p = skipSpace(p);
+    if (*p == '\0') break;
+    tConjunction conjunction = kNone;
+    if (p[0] == '&' && p[1] == '&') {
+      conjunction = kAnd;
+      p += 2;
+    } else if (p[0] == '|' && p[1] == '|') {
+      conjunction = kOr;
+      p += 2;
+    } else {
+      clear();
+    }
+    p = skipSpace(p);
+    if (*p == '\0') break;
+
+    const char* const name = p;
+    while (*p != '\0' && std::strchr(" =!><", *p) == nullptr) ++p;
+    if (*p == '\0') break;
+    const std::size_t nameLength = static_cast<std::size_t>(p - name);
+    tField field = kNoField;
+    for (tField candidate : kAbbreviationOrder) {
+      const char* keyword = kFieldNames[candidate];
+      if (nameLength <= std::strlen(keyword) && std::strncmp(keyword, name, nameLength) == 0) {
+        field = candidate;
+        break;
+      }
+    }
+
+    p = skipSpace(p);
+    if (*p == '\0') break;
+    const char* const op = p;
+    while (*p != '\0' && std::strchr("=!><", *p) != nullptr) ++p;
+    if (*p == '\0') break;
+    p = skipSpace(p);
+    if (*p == '\0') break;
+    while (*p != '\0' && *p != ' ' && *p != '|' && *p != '&') ++p;
+
+    if (field != kNoField) _addCondition(conjunction, field, op, static_cast<std::size_t>(p - op));
+  }
+  _memDelete(copy);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Evaluation
+
+bool tTraceFilter::passes(const char* componentName, tSSVersion componentVersion, std::uint32_t lineNumber,
+                          const char* fileName, std::uint32_t verbosity) const {
+  if (isEmpty()) return true;
+  if (componentName == nullptr) componentName = "";
+  if (fileName == nullptr) fileName = "";
+
+  // Built on first use by a condition.
+  char versionText[32];
+  bool haveVersion = false;
+  std::uint32_t threadId = 0;
+  bool haveThreadId = false;
+
+  bool result = true;
+  bool last = false;
+  for (const tLink* link = _sentinel.next; link != &_sentinel; link = link->next) {
+    const tCondition* const c = static_cast<const tCondition*>(link);
+    bool outcome = last;
+    switch (c->field) {
+      case kCompName:
+      case kCompVer:
+      case kFileName: {
+        const char* operand = componentName;
+        if (c->field == kFileName) {
+          operand = fileName;
+        } else if (c->field == kCompVer) {
+          if (!haveVersion) {
+            componentVersion.toStringInterface(versionText, sizeof versionText);
+            haveVersion = true;
+          }
+          operand = versionText;
+        }
+        const int order = std::strcmp(operand, c->text);
+        if (!compare(c->op, order, 0, outcome)) outcome = last;
+        break;
+      }
+      default: {
+        std::uint32_t operand = verbosity;
+        if (c->field == kLineNumber) {
+          operand = lineNumber;
+        } else if (c->field == kThreadId) {
+          if (!haveThreadId) {
+            threadId = static_cast<std::uint32_t>(tThreadUtility::getCurrentThreadId() & 0xFFFFFFFFu);
+            haveThreadId = true;
+          }
+          operand = threadId;
+        }
+        if (!compare(c->op, operand, c->number, outcome)) outcome = last;
+        break;
+      }
+    }
+    last = outcome;
+    if (c->conjunction == kAnd) result = result && outcome;
+    else if (c->conjunction == kOr) result = result || outcome;
+    else result = outcome;
+  }
+  return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text form
+
+void tTraceFilter::appendText(tInquireWriter& writer) const {
+  if (isEmpty()) return;
+  writer.append(" --filter \"");
+  for (const tLink* link = _sentinel.next; link != &_sentinel; link = link->next) {
+    const tCondition* const c = static_cast<const tCondition*>(link);
+    if (c->conjunction == kAnd) writer.append(" && ");
+    else if (c->conjunction == kOr) writer.append(" || ");
+    writer.append(kFieldNames[c->field]);
+    if (c->op <= kLessEqual) writer.append(kOperatorTexts[c->op]);
+    if (c->text != nullptr) writer.append(c->text);
+    else writer.appendDecimal(c->number);
+  }
+  writer.append("\"");
+}
+
+}  // namespace nTOVAL100

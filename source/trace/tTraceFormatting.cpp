@@ -1,0 +1,188 @@
+// The value outputs of the trace: numbers, floating values, booleans, pointers, versions,
+// statuses, memory-block references, hex dumps and formatted text.
+#include <cstdarg>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "../status/tStatus2.h"
+#include "tFormatEngine.h"
+#include "tNumberText.h"
+#include "tTrace.h"
+
+namespace nTOVAL100 {
+
+namespace {
+
+const char kOverlongWarning[] = "!!!Formatted string exceeds kMaxTraceLine characters!!!!";
+
+const char kHexDigits[] = "0123456789ABCDEF";
+
+char* putHex(char* p, std::uint64_t v, unsigned int digits) {
+  for (unsigned int i = digits; i-- > 0;) *p++ = kHexDigits[(v >> (4 * i)) & 0xFu];
+  return p;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Integers
+
+tTrace& tTrace::put(unsigned short v, unsigned long radix) { return put(static_cast<unsigned __int64>(v), radix); }
+tTrace& tTrace::put(unsigned int v, unsigned long radix) { return put(static_cast<unsigned __int64>(v), radix); }
+tTrace& tTrace::put(unsigned long v, unsigned long radix) { return put(static_cast<unsigned __int64>(v), radix); }
+tTrace& tTrace::put(short v, unsigned long radix) { return put(static_cast<__int64>(v), radix); }
+tTrace& tTrace::put(int v, unsigned long radix) { return put(static_cast<__int64>(v), radix); }
+tTrace& tTrace::put(long v, unsigned long radix) { return put(static_cast<__int64>(v), radix); }
+
+tTrace& tTrace::put(unsigned __int64 v, unsigned long radix) {
+  if (!_isWriting()) return *this;
+  char text[tNumberText::kTextSize];
+  _append(text, tNumberText::format(v, radix, text));
+  return *this;
+}
+
+tTrace& tTrace::put(__int64 v, unsigned long radix) {
+  if (!_isWriting()) return *this;
+  char text[tNumberText::kTextSize];
+  _append(text, tNumberText::formatSigned(v, radix, text));
+  return *this;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Floating values, booleans, pointers
+
+tTrace& tTrace::put(float v) { return put(static_cast<double>(v)); }
+tTrace& tTrace::put(long double v) { return put(static_cast<double>(v)); }
+
+tTrace& tTrace::put(double v) {
+  if (!_isWriting()) return *this;
+  // The text of "%.16e": one digit, a point, 16 digits and the exponent with its sign and at
+  // least two digits; the longest is "-1.0000000000000000e+308".
+  char text[32];
+#if defined(__cpp_lib_to_chars)
+  const std::to_chars_result r = std::to_chars(text, text + sizeof text, v, std::chars_format::scientific, 16);
+  if (r.ec == std::errc()) _append(text, static_cast<std::size_t>(r.ptr - text));
+#else
+  const int n = std::snprintf(text, sizeof text, "%.16e", v);
+  if (n > 0) _append(text, static_cast<std::size_t>(n) < sizeof text ? static_cast<std::size_t>(n) : sizeof text - 1);
+#endif
+  return *this;
+}
+
+tTrace& tTrace::put(bool v) {
+  if (v) _append("true(1)", 7);
+  else _append("false(0)", 8);
+  return *this;
+}
+
+tTrace& tTrace::put(const void* p) {
+  return put(static_cast<unsigned __int64>(reinterpret_cast<std::uintptr_t>(p)), 16);
+}
+
+tTrace& tTrace::put(tSSVersion v) {
+  if (!_isWriting()) return *this;
+  char text[32];
+  const unsigned int length = v.toStringInterface(text, sizeof text);
+  _append(text, length < sizeof text ? length : sizeof text - 1);
+  return *this;
+}
+
+tTrace& tTrace::put(const tStatus2& s) {
+  if (!_isWriting()) return *this;
+  char text[1024];
+  text[0] = '\0';
+  s.toString(text, sizeof text);
+  text[sizeof text - 1] = '\0';
+  _appendText(text);
+  return *this;
+}
+
+tTrace& tTrace::put(tStatus2& s) { return put(static_cast<const tStatus2&>(s)); }
+
+tTrace& tTrace::put(tMemBlockReferenceTemplate<char>& block) {
+  return put(static_cast<const void*>(block.getPointer(nullptr)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hex dump
+
+tTrace& tTrace::put(void* data, unsigned long length, unsigned long unitSize) {
+  return put(static_cast<const void*>(data), length, unitSize);
+}
+
+tTrace& tTrace::put(const void* data, unsigned long length, unsigned long unitSize) {
+  if (data == nullptr || length == 0 || !_isWriting()) return *this;
+  if (unitSize == 0) unitSize = 1;
+  const unsigned char* const bytes = static_cast<const unsigned char*>(data);
+  const unsigned long group = length < unitSize ? (length < 16 ? length : 16) : (unitSize < 16 ? unitSize : 16);
+  const unsigned long groups = 16 / group;
+  const unsigned long perLine = groups * group;
+  const std::uint64_t base = reinterpret_cast<std::uintptr_t>(data);
+
+  // Address (16), ": ", 16 bytes as 2 digits with at least one space per group (48), ": ",
+  // 16 characters and the newline: at most 85 characters.
+  char line[96];
+  for (unsigned long offset = 0; offset < length; offset += perLine) {
+    char* p = putHex(line, base + offset, 16);
+    *p++ = ':';
+    *p++ = ' ';
+    for (unsigned long g = 0; g < groups; ++g) {
+      const unsigned long start = offset + g * group;
+      const unsigned long remaining = start < length ? length - start : 0;
+      if (group == 4 && remaining >= 4) {
+        const std::uint32_t v = static_cast<std::uint32_t>(bytes[start]) |
+                                static_cast<std::uint32_t>(bytes[start + 1]) << 8 |
+                                static_cast<std::uint32_t>(bytes[start + 2]) << 16 |
+                                static_cast<std::uint32_t>(bytes[start + 3]) << 24;
+        p = putHex(p, v, 8);
+      } else if (group == 2 && remaining >= 2) {
+        const std::uint32_t v =
+            static_cast<std::uint32_t>(bytes[start]) | static_cast<std::uint32_t>(bytes[start + 1]) << 8;
+        p = putHex(p, v, 4);
+      } else {
+        for (unsigned long i = 0; i < group; ++i) {
+          if (i < remaining) {
+            p = putHex(p, bytes[start + i], 2);
+          } else {
+            *p++ = 'X';
+            *p++ = 'X';
+          }
+        }
+      }
+      *p++ = ' ';
+    }
+    *p++ = ':';
+    *p++ = ' ';
+    const unsigned long shown = length - offset < perLine ? length - offset : perLine;
+    for (unsigned long i = 0; i < shown; ++i) {
+      const unsigned char c = bytes[offset + i];
+      *p++ = c >= 0x20 && c <= 0x7E ? static_cast<char>(c) : '.';
+    }
+    *p++ = '\n';
+    _append(line, static_cast<std::size_t>(p - line));
+  }
+  return *this;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Formatted text
+
+tTrace& tTrace::putf(const char* format, ...) {
+  // Nothing would be appended, so nothing is formatted (a rejected line stays cheap).
+  if (!_isWriting()) return *this;
+  char text[kMaxTraceLine];
+  va_list arguments;
+  va_start(arguments, format);
+  const int n = tFormatEngine::format(text, sizeof text, format, arguments);
+  va_end(arguments);
+  if (n < 0) {
+    text[sizeof text - 1] = '\0';
+    _append(kOverlongWarning, sizeof kOverlongWarning - 1);
+  }
+  _appendText(text);
+  return *this;
+}
+
+}  // namespace nTOVAL100

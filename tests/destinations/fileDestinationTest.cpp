@@ -1,0 +1,184 @@
+// The file destination: path and mode tokens, CR LF line ends, overwrite and append, failures.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "trace/tFileTraceDestination.h"
+
+using nTOVAL100::tFileTraceDestination;
+
+namespace {
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+void writeFile(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary);
+  out << content;
+}
+
+class FileDestination : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tovalu-file-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    file = tFileTraceDestination::getInstance();
+    ASSERT_NE(file, nullptr);
+  }
+  void TearDown() override {
+    file->close();
+    configure({tFileTraceDestination::kDefaultPath});
+    for (const std::string& p : created) unlink(p.c_str());
+    rmdir(dir.c_str());
+  }
+  void configure(std::vector<std::string> tokens) {
+    std::vector<char*> argv;
+    for (std::string& t : tokens) argv.push_back(&t[0]);
+    file->configure(static_cast<int>(argv.size()), argv.data());
+  }
+  std::string path(const std::string& name) {
+    created.push_back(dir + "/" + name);
+    return created.back();
+  }
+
+  std::string dir;
+  std::vector<std::string> created;
+  tFileTraceDestination* file = nullptr;
+};
+
+TEST_F(FileDestination, SingletonStartsWithTheDefaultPath) {
+  EXPECT_EQ(tFileTraceDestination::getInstance(), file);
+  EXPECT_STREQ(file->getConfiguredPath(), "C:/DebugTrace.out");
+  EXPECT_STREQ(file->getDescription(), "File = C:/DebugTrace.out");
+}
+
+TEST_F(FileDestination, TokensSelectPathAndMode) {
+  const std::string a = path("a.log");
+  const std::string b = path("b.log");
+  // The tokens of a configuration text pass through as paths and are replaced by the real one.
+  configure({"--destination", "file", a, "overwrite"});
+  EXPECT_EQ(file->getConfiguredPath(), a);
+  EXPECT_TRUE(file->overwritesAtOpen());
+  EXPECT_EQ(file->getDescription(), "File = " + a);
+  configure({b});
+  EXPECT_EQ(file->getConfiguredPath(), b);
+  EXPECT_FALSE(file->overwritesAtOpen());
+  configure({"overwrite", "append"});
+  EXPECT_FALSE(file->overwritesAtOpen());
+  file->configure(2, nullptr);
+  EXPECT_EQ(file->getConfiguredPath(), b);
+}
+
+TEST_F(FileDestination, LineFeedsBecomeCrLfAndEveryWriteIsFlushed) {
+  const std::string p = path("crlf.log");
+  configure({p});
+  ASSERT_EQ(file->open(), 1u);
+  file->put("a\n");
+  EXPECT_EQ(readFile(p), "a\r\n");  // flushed, still open
+  file->put("x\ny", 2);
+  file->put("", 0u);
+  file->put(nullptr);
+  file->close();
+  EXPECT_EQ(readFile(p), "a\r\nx\r\n");
+  file->put("dropped while closed\n");
+  EXPECT_EQ(readFile(p), "a\r\nx\r\n");
+}
+
+TEST_F(FileDestination, OverwriteEmptiesAtEachOpenAppendKeeps) {
+  const std::string p = path("modes.log");
+  writeFile(p, "old\r\n");
+  configure({p, "append"});
+  ASSERT_EQ(file->open(), 1u);
+  file->put("one\n");
+  file->close();
+  EXPECT_EQ(readFile(p), "old\r\none\r\n");
+
+  configure({p, "overwrite"});
+  ASSERT_EQ(file->open(), 1u);
+  file->put("two\n");
+  file->close();
+  EXPECT_EQ(readFile(p), "two\r\n");
+  ASSERT_EQ(file->open(), 1u);  // the mode stays configured: emptied again
+  file->put("three\n");
+  file->close();
+  EXPECT_EQ(readFile(p), "three\r\n");
+}
+
+TEST_F(FileDestination, InquireGivesTheCurrentPath) {
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  path("abcd.log");
+  configure({"abcd.log"});
+  ASSERT_EQ(file->open(), 1u);
+  unsigned int needed = 0;
+  char buffer[64];
+  EXPECT_EQ(file->inquire(buffer, sizeof buffer, &needed), buffer + 28);
+  EXPECT_STREQ(buffer, " --destination file abcd.log");
+  EXPECT_EQ(needed, 29u);
+  // The mode is not part of the text; a path configured after the open is not either.
+  configure({"other.log", "overwrite"});
+  file->inquire(buffer, sizeof buffer, nullptr);
+  EXPECT_STREQ(buffer, " --destination file abcd.log");
+  EXPECT_EQ(file->inquire(nullptr, 0, &needed), nullptr);
+  EXPECT_EQ(needed, 29u);
+  file->inquire(buffer, 10, nullptr);
+  EXPECT_STREQ(buffer, " --destin");
+  ASSERT_EQ(chdir("/"), 0);
+}
+
+TEST_F(FileDestination, PathWithBlanksIsQuotedInItsText) {
+  const std::string p = path("with blank.log");
+  configure({p});
+  ASSERT_EQ(file->open(), 1u);
+  char buffer[300];
+  file->inquire(buffer, sizeof buffer, nullptr);
+  EXPECT_EQ(std::string(buffer), " --destination file \"" + p + "\"");
+}
+
+TEST_F(FileDestination, FailedOpenKeepsTheFailingPathAndResetsTheConfiguredOne) {
+  const std::string p = dir + "/missing-folder/x.log";
+  configure({p});
+  EXPECT_EQ(file->open(), 0u);
+  EXPECT_FALSE(file->isOpen());
+  EXPECT_EQ(file->getCurrentPath(), p);
+  EXPECT_STREQ(file->getConfiguredPath(), "C:/DebugTrace.out");
+  EXPECT_STREQ(file->getDescription(), "File = C:/DebugTrace.out");
+}
+
+TEST_F(FileDestination, PathsTooLongForThePathFieldAreRefused) {
+  // A path of exactly 255 characters fits; one more character would be cut to that same path,
+  // so the longer path must fail without touching the file the cut path names.
+  const std::string folder = path(std::string(100, 'd'));
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const std::string fits = folder + "/" + std::string(255 - folder.size() - 1, 'f');
+  ASSERT_EQ(fits.size(), 255u);
+  created.insert(created.begin(), fits);
+
+  configure({fits, "overwrite"});
+  ASSERT_EQ(file->open(), 1u);
+  file->put("kept\n");
+  file->close();
+
+  configure({fits + "g", "overwrite"});
+  EXPECT_EQ(file->open(), 0u);
+  EXPECT_FALSE(file->isOpen());
+  EXPECT_EQ(readFile(fits), "kept\r\n");
+  EXPECT_STREQ(file->getConfiguredPath(), "C:/DebugTrace.out");
+
+  configure({std::string(5000, 'p')});
+  EXPECT_EQ(std::string(file->getConfiguredPath()).size(), 255u);
+  EXPECT_EQ(file->open(), 0u);
+}
+
+}  // namespace

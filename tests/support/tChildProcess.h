@@ -1,0 +1,26 @@
+// Runs a program as a child process and collects what it writes, for tests that need a fresh
+// process (start-up configuration, exit codes, exit-time destruction, a debugger).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tovaluTest {
+
+struct tChildResult {
+  bool started = false;   // the program could be started
+  bool exited = false;    // it ended by exit (not by a signal)
+  int exitCode = -1;      // its exit code when exited
+  int signal = 0;         // the signal that ended it otherwise
+  std::string output;     // standard output and standard error, interleaved
+};
+
+// Runs program with arguments (argv[0] is the program). Each entry of environment is
+// "NAME=value" (set) or "NAME" (removed); the rest of the environment is inherited.
+tChildResult runChild(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::vector<std::string>& environment = {});
+
+// The full path of a program found on PATH, or an empty text.
+std::string findOnPath(const std::string& name);
+
+}  // namespace tovaluTest

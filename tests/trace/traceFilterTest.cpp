@@ -1,0 +1,317 @@
+// The trace filter: expressions, editing, strictly left-to-right evaluation, the text form and
+// allocation failure.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "config/tInquireWriter.h"
+#include "moxuTesting.h"
+#include "platform/tThreadUtility.h"
+#include "tRecordingTraceDestination.h"
+#include "trace/tTrace.h"
+#include "trace/tTraceFilter.h"
+
+using nTOVAL100::tInquireWriter;
+using nTOVAL100::tTrace;
+using nTOVAL100::tTraceFilter;
+
+namespace {
+
+std::string textOf(const tTraceFilter& filter) {
+  std::vector<char> buffer(1 << 20);
+  tInquireWriter writer(buffer.data(), static_cast<unsigned int>(buffer.size()));
+  filter.appendText(writer);
+  writer.finish(nullptr);
+  return buffer.data();
+}
+
+// A line's prefix arguments.
+struct tLine {
+  const char* component;
+  std::uint32_t lineNumber;
+  const char* file;
+  std::uint32_t verbosity;
+  bool passes;
+};
+
+class TraceFilter : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    liveBefore = moxuTesting::liveBlockCount();
+    filter = tTraceFilter::create();
+    ASSERT_NE(filter, nullptr);
+    // The start-up filter of the trace.
+    filter->addCondition(tTraceFilter::kNone, tTraceFilter::kVerbosity, ">=100");
+  }
+  void TearDown() override {
+    moxuTesting::resetAllocationFaults();
+    tTraceFilter::destroy(filter);
+    EXPECT_EQ(moxuTesting::liveBlockCount(), liveBefore) << "the filter leaked";
+  }
+
+  bool passes(const tLine& line, tSSVersion version = tSSVersion()) const {
+    return filter->passes(line.component, version, line.lineNumber, line.file, line.verbosity);
+  }
+
+  long liveBefore = 0;
+  tTraceFilter* filter = nullptr;
+};
+
+TEST_F(TraceFilter, ExpressionTable) {
+  struct tCase {
+    const char* expression;
+    std::string text;  // the text form afterwards
+    std::vector<tLine> lines;
+  };
+  const std::string defaultText = " --filter \"verbosity>=100\"";
+  const std::vector<tCase> cases = {
+      {"compname==net && verbosity>=5",
+       " --filter \"compname==net && verbosity>=5\"",
+       {{"net", 1, "f", 3, false}, {"net", 1, "f", 7, true}, {"disk", 1, "f", 7, false}}},
+      {"|| compname==disk",
+       " --filter \"verbosity>=100 || compname==disk\"",
+       {{"disk", 1, "f", 1, true}, {"net", 1, "f", 1, false}, {"net", 1, "f", 100, true}}},
+      {"&& compname==net", " --filter \"verbosity>=100 && compname==net\"",
+       {{"net", 1, "f", 100, true}, {"net", 1, "f", 99, false}, {"disk", 1, "f", 100, false}}},
+      // A term without conjunction replaces what was there.
+      {"verbosity>=5 compname==net", " --filter \"compname==net\"", {{"net", 1, "f", 1, true}}},
+      {"line<100", " --filter \"linenumber<100\"", {{"c", 99, "f", 1, true}, {"c", 100, "f", 1, false}}},
+      {"comp==x", " --filter \"compname==x\"", {{"x", 1, "f", 1, true}, {"xy", 1, "f", 1, false}}},
+      {"xyz==1", "", {{"c", 1, "f", 0, true}}},
+      {"verbosityx==1 compnames==a", "", {{"c", 1, "f", 0, true}}},
+      {"verbosity >= 10", " --filter \"verbosity>=10\"", {{"c", 1, "f", 10, true}, {"c", 1, "f", 9, false}}},
+      {"compname==a b", "", {{"c", 1, "f", 0, true}}},
+      {"", defaultText, {{"c", 1, "f", 99, false}, {"c", 1, "f", 100, true}}},
+      {"   \t ", defaultText, {}},
+      // The file name is compared as passed, path included.
+      {"filename==file.src", " --filter \"filename==file.src\"",
+       {{"c", 1, "src/file.src", 1, false}, {"c", 1, "file.src", 1, true}}},
+      {"threadid==0x1A2C", " --filter \"threadid==6700\"", {}},
+      // No precedence: (a or b) and v>5.
+      {"compname==a || compname==b && verbosity>5", " --filter \"compname==a || compname==b && verbosity>5\"",
+       {{"a", 1, "f", 1, false}, {"b", 9, "f", 9, true}, {"a", 1, "f", 9, true}, {"c", 1, "f", 9, false}}},
+      // Values end at "|" and "&".
+      {"compname==a||compname==b", " --filter \"compname==a || compname==b\"",
+       {{"a", 1, "f", 0, true}, {"b", 1, "f", 0, true}, {"ab", 1, "f", 0, false}}},
+      {"compname==a&&line==1", " --filter \"compname==a && linenumber==1\"",
+       {{"a", 1, "f", 0, true}, {"a", 2, "f", 0, false}}},
+      // Abbreviations: the first of linenumber, compname, compver, filename, verbosity, threadid.
+      {"c==a && compv==0.0.0d0 && f<m && v>1 && t!=0 && l>=2 && comp!=b",
+       " --filter \"compname==a && compver==0.0.0d0 && filename<m && verbosity>1 && threadid!=0 && linenumber>=2 && "
+       "compname!=b\"",
+       {{"a", 2, "f", 2, true}, {"a", 1, "f", 2, false}, {"a", 2, "n", 2, false}}},
+      // Operators and number forms.
+      {"line!=5", " --filter \"linenumber!=5\"", {{"c", 4, "f", 0, true}, {"c", 5, "f", 0, false}}},
+      {"line>5", " --filter \"linenumber>5\"", {{"c", 5, "f", 0, false}, {"c", 6, "f", 0, true}}},
+      {"line<=5", " --filter \"linenumber<=5\"", {{"c", 5, "f", 0, true}, {"c", 6, "f", 0, false}}},
+      {"line>=2#101", " --filter \"linenumber>=5\"", {{"c", 4, "f", 0, false}, {"c", 5, "f", 0, true}}},
+      {"v==4294967295", " --filter \"verbosity==4294967295\"", {{"c", 0, "f", 0xFFFFFFFFu, true}}},
+      // Texts compare as unsigned bytes, in strcmp order.
+      {"compname<b", " --filter \"compname<b\"",
+       {{"a", 1, "f", 0, true}, {"b", 1, "f", 0, false}, {"\xff", 1, "f", 0, false}, {"B", 1, "f", 0, true}}},
+      {"compname>=B", " --filter \"compname>=B\"", {{"a", 1, "f", 0, true}, {"A", 1, "f", 0, false}}},
+      // A single "=" is no operator: the value keeps it, and the outcome repeats the one before.
+      {"compname=net", " --filter \"compname=net\"", {{"net", 1, "f", 0, false}}},
+      {"verbosity>=5 && compname=net", " --filter \"verbosity>=5 && compname=net\"",
+       {{"x", 1, "f", 7, true}, {"net", 1, "f", 3, false}}},
+      {"verbosity>=5 || compname=net", " --filter \"verbosity>=5 || compname=net\"", {{"x", 1, "f", 3, false}}},
+      // Missing operator or value ends the parse; a term without conjunction has cleared first.
+      {"line==", "", {{"c", 1, "f", 0, true}}},
+      {"line", "", {}},
+      {"compname==a && line", " --filter \"compname==a\"", {}},
+      // Only operators and conjunctions.
+      {"==>=<=!", "", {}},
+      {"&&||&&", defaultText, {}},
+      {"|| && || &&", defaultText, {}},
+      // An empty field name is the beginning of every keyword, so it selects linenumber.
+      {"== 5", " --filter \"linenumber==5\"", {{"c", 5, "f", 0, true}}},
+      // A tab does not end a field name, so the name does not match.
+      {"\tverbosity\t>=\t10", "", {}},
+  };
+  for (const tCase& c : cases) {
+    filter->clear();
+    filter->addCondition(tTraceFilter::kNone, tTraceFilter::kVerbosity, ">=100");
+    filter->applyExpression(c.expression);
+    EXPECT_EQ(textOf(*filter), c.text) << '"' << c.expression << '"';
+    for (const tLine& line : c.lines) {
+      EXPECT_EQ(passes(line), line.passes)
+          << '"' << c.expression << "\" with " << line.component << ", line " << line.lineNumber << ", "
+          << line.file << ", verbosity " << line.verbosity;
+    }
+  }
+  EXPECT_FALSE(filter->hasFailed());
+}
+
+TEST_F(TraceFilter, VersionAndThreadConditions) {
+  filter->applyExpression("compver==26.3.0f213");
+  EXPECT_TRUE(passes({"c", 1, "f", 0, true}, tSSVersion(26, 3, 0, tSSVersion::kFinal, 213)));
+  EXPECT_FALSE(passes({"c", 1, "f", 0, true}, tSSVersion(26, 3, 0, tSSVersion::kBeta, 213)));
+
+  const std::uint32_t self = static_cast<std::uint32_t>(tThreadUtility::getCurrentThreadId());
+  filter->applyExpression(("threadid==" + std::to_string(self)).c_str());
+  EXPECT_EQ(textOf(*filter), " --filter \"threadid==" + std::to_string(self) + "\"");
+  EXPECT_TRUE(passes({"c", 1, "f", 0, true}));
+  bool otherPasses = true;
+  std::thread other([&] { otherPasses = passes({"c", 1, "f", 0, true}); });
+  other.join();
+  EXPECT_FALSE(otherPasses);
+}
+
+TEST_F(TraceFilter, EditingOperations) {
+  // A condition added to an empty list has no conjunction, whatever it was given.
+  filter->clear();
+  EXPECT_TRUE(filter->isEmpty());
+  EXPECT_EQ(textOf(*filter), "");
+  EXPECT_TRUE(passes({"c", 1, "f", 0, true}));
+  filter->addCondition(tTraceFilter::kAnd, tTraceFilter::kCompName, "==a");
+  filter->addCondition(tTraceFilter::kOr, tTraceFilter::kVerbosity, ">  0x10");
+  filter->addCondition(tTraceFilter::kAnd, tTraceFilter::kCompName, "!= a b");  // values may hold spaces here
+  filter->addCondition(tTraceFilter::kAnd, tTraceFilter::kLineNumber, "7");     // no operator
+  filter->addCondition(tTraceFilter::kAnd, tTraceFilter::kNoField, "==1");
+  filter->addCondition(tTraceFilter::kAnd, tTraceFilter::kFileName, "");
+  EXPECT_EQ(textOf(*filter),
+            " --filter \"compname==a || verbosity>16 && compname!=a b && linenumber7 && filename\"");
+
+  filter->removeField(tTraceFilter::kCompName);
+  EXPECT_EQ(textOf(*filter), " --filter \"verbosity>16 && linenumber7 && filename\"");
+  filter->removeField(tTraceFilter::kVerbosity);
+  EXPECT_EQ(textOf(*filter), " --filter \"linenumber7 && filename\"");
+  filter->removeField(tTraceFilter::kThreadId);
+  EXPECT_EQ(textOf(*filter), " --filter \"linenumber7 && filename\"");
+  filter->removeField(tTraceFilter::kLineNumber);
+  filter->removeField(tTraceFilter::kFileName);
+  EXPECT_TRUE(filter->isEmpty());
+
+  struct tName {
+    const char* name;
+    tTraceFilter::tField field;
+  };
+  const tName names[] = {{"compname", tTraceFilter::kCompName},   {"compver", tTraceFilter::kCompVer},
+                         {"linenumber", tTraceFilter::kLineNumber}, {"filename", tTraceFilter::kFileName},
+                         {"threadid", tTraceFilter::kThreadId},   {"verbosity", tTraceFilter::kVerbosity},
+                         {"comp", tTraceFilter::kNoField},        {"verbosityx", tTraceFilter::kNoField},
+                         {"", tTraceFilter::kNoField},            {nullptr, tTraceFilter::kNoField}};
+  for (const tName& n : names) EXPECT_EQ(tTraceFilter::fieldFromName(n.name), n.field) << (n.name ? n.name : "null");
+}
+
+TEST_F(TraceFilter, TextFormFollowsTheInquireConvention) {
+  filter->applyExpression("compname==net && verbosity>=5");
+  const std::string full = " --filter \"compname==net && verbosity>=5\"";
+  for (unsigned int size : {0u, 1u, 10u, static_cast<unsigned int>(full.size()), static_cast<unsigned int>(full.size() + 1)}) {
+    std::vector<char> buffer(size + 1, '#');
+    tInquireWriter writer(size > 0 ? buffer.data() : nullptr, size);
+    filter->appendText(writer);
+    unsigned int needed = 0;
+    writer.finish(&needed);
+    EXPECT_EQ(needed, full.size() + 1) << size;
+    if (size > 0) {
+      EXPECT_EQ(std::string(buffer.data()), full.substr(0, size - 1)) << size;
+    }
+    EXPECT_EQ(buffer[size], '#') << size;
+  }
+}
+
+TEST_F(TraceFilter, ConditionAllocationFailure) {
+  moxuTesting::failNthAllocation(1);
+  filter->addCondition(tTraceFilter::kAnd, tTraceFilter::kCompName, "==net");
+  EXPECT_TRUE(filter->hasFailed());
+  EXPECT_EQ(textOf(*filter), " --filter \"verbosity>=100\"");
+  // The list keeps working with the other conditions, and further conditions are added.
+  EXPECT_FALSE(passes({"c", 1, "f", 99, false}));
+  filter->addCondition(tTraceFilter::kOr, tTraceFilter::kCompName, "==net");
+  EXPECT_EQ(textOf(*filter), " --filter \"verbosity>=100 || compname==net\"");
+  EXPECT_TRUE(passes({"net", 1, "f", 1, true}));
+
+  // In an expression: the copy is the first allocation, the conditions follow.
+  moxuTesting::failNthAllocation(3);
+  filter->applyExpression("compname==a && compname==b && compname==c");
+  EXPECT_EQ(textOf(*filter), " --filter \"compname==a && compname==c\"");
+
+  // An expression that cannot be copied is ignored.
+  moxuTesting::failNthAllocation(1);
+  filter->applyExpression("verbosity>=1");
+  EXPECT_EQ(textOf(*filter), " --filter \"compname==a && compname==c\"");
+
+  // Every allocation failing: nothing is added, nothing is lost, nothing leaks (TearDown).
+  moxuTesting::failAllocationsAfter(0);
+  filter->applyExpression("&& compname==d");
+  filter->addCondition(tTraceFilter::kAnd, tTraceFilter::kLineNumber, "==1");
+  moxuTesting::resetAllocationFaults();
+  EXPECT_EQ(textOf(*filter), " --filter \"compname==a && compname==c\"");
+}
+
+TEST_F(TraceFilter, ThousandsOfTerms) {
+  std::string appended;
+  std::string expected = " --filter \"verbosity>=100";
+  for (int i = 0; i < 5000; ++i) {
+    appended += " && compname!=n" + std::to_string(i);
+    expected += " && compname!=n" + std::to_string(i);
+  }
+  filter->applyExpression(appended.c_str());
+  EXPECT_EQ(textOf(*filter), expected + "\"");
+  EXPECT_TRUE(passes({"x", 1, "f", 100, true}));
+  EXPECT_FALSE(passes({"n4999", 1, "f", 100, false}));
+
+  // Without conjunctions every term replaces the filter, so only the last one stays.
+  std::string replacing;
+  for (int i = 0; i < 5000; ++i) replacing += "line==" + std::to_string(i) + " ";
+  filter->applyExpression(replacing.c_str());
+  EXPECT_EQ(textOf(*filter), " --filter \"linenumber==4999\"");
+
+  filter->applyExpression(std::string(100000, '=').c_str());
+  EXPECT_TRUE(filter->isEmpty());
+  filter->applyExpression(std::string(100000, '&').c_str());
+  EXPECT_TRUE(filter->isEmpty());
+}
+
+TEST(TraceFilterInTrace, TheTraceStartsWithTheDefaultFilterAndSuppressesRejectedLines) {
+  tovaluTest::tRecordingTraceDestination destination;
+  tTrace trace;
+  trace.setDestination(destination);
+  ASSERT_NE(trace.getFilter(), nullptr);
+  EXPECT_EQ(textOf(*trace.getFilter()), " --filter \"verbosity>=100\"");
+
+  trace.putPrefix("c", tSSVersion(), 1, "f", 99, tTrace::kTraceLine).put("rejected");
+  EXPECT_TRUE(trace.lineIsSuppressed());
+  trace.endl();
+  EXPECT_FALSE(trace.lineIsSuppressed());
+  trace.setMinPrefixWidth(0);
+  trace.putPrefix("c", tSSVersion(), 1, "f", 100, tTrace::kTraceLine).put("written").endl();
+  trace.getFilter()->applyExpression("filename==dir/file.src");
+  trace.putPrefix("c", tSSVersion(), 1, "dir/file.src", 0, tTrace::kTraceLine).put("by file").endl();
+  trace.putPrefix("c", tSSVersion(), 1, "file.src", 0, tTrace::kTraceLine).put("other file").endl();
+  EXPECT_EQ(destination.text(), "written\nby file\n");
+}
+
+TEST(TraceFilterInTrace, WithoutAFilterEveryLinePasses) {
+  tovaluTest::tRecordingTraceDestination destination;
+  const long live = moxuTesting::liveBlockCount();
+  {
+    // The list is the trace's first allocation; then its default condition.
+    moxuTesting::failNthAllocation(1);
+    tTrace trace;
+    moxuTesting::resetAllocationFaults();
+    trace.setDestination(destination);
+    trace.setMinPrefixWidth(0);
+    EXPECT_EQ(trace.getFilter(), nullptr);
+    trace.putPrefix("c", tSSVersion(), 1, "f", 0, tTrace::kTraceLine).put("a").endl();
+  }
+  {
+    moxuTesting::failNthAllocation(2);
+    tTrace trace;
+    moxuTesting::resetAllocationFaults();
+    trace.setDestination(destination);
+    trace.setMinPrefixWidth(0);
+    ASSERT_NE(trace.getFilter(), nullptr);
+    EXPECT_TRUE(trace.getFilter()->hasFailed());
+    EXPECT_TRUE(trace.getFilter()->isEmpty());
+    trace.putPrefix("c", tSSVersion(), 1, "f", 0, tTrace::kTraceLine).put("b").endl();
+  }
+  EXPECT_EQ(destination.text(), "a\nb\n");
+  EXPECT_EQ(moxuTesting::liveBlockCount(), live);
+}
+
+}  // namespace

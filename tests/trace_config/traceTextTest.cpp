@@ -1,0 +1,151 @@
+// The trace's configuration text, and saving and restoring configurations.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "moxuTesting.h"
+#include "tRecordingTraceDestination.h"
+#include "trace/tMOXTraceDestination.h"
+#include "traceTestSupport.h"
+
+using nTOVAL100::tTrace;
+using traceConfigTest::inquireText;
+using traceConfigTest::kStartupText;
+using traceConfigTest::withoutCalibration;
+using tovaluTest::tRecordingTraceDestination;
+
+namespace {
+
+TEST(TraceText, StartUpText) {
+  tTrace trace;
+  EXPECT_EQ(inquireText(trace), kStartupText);
+}
+
+TEST(TraceText, SizeQueryAndShortBuffers) {
+  tTrace trace;
+  unsigned int needed = 0;
+  trace.inquire(nullptr, 0, &needed);
+  EXPECT_EQ(needed, std::strlen(kStartupText) + 1);
+  char small[10];
+  std::memset(small, 'x', sizeof small);
+  needed = 0;
+  trace.inquire(small, sizeof small, &needed);
+  EXPECT_STREQ(small, "--on --de");
+  EXPECT_EQ(needed, std::strlen(kStartupText) + 1);
+  // A buffer that ends inside the destination's piece is cut there too.
+  char cut[8];
+  trace.inquire(cut, sizeof cut, nullptr);
+  EXPECT_STREQ(cut, "--on --");
+  char one[1] = {'x'};
+  trace.inquire(one, 1, nullptr);
+  EXPECT_EQ(one[0], '\0');
+}
+
+TEST(TraceText, ReapplyingTheTextGivesTheSameText) {
+  tTrace trace;
+  trace.configure(
+      "--off --compname off --compver on --filepath on --threadid on --timestamp on --timedelta on "
+      "--verbosity ==7 --indent off --truncation off --prefixwidth 77 --linenumber off --mutex on");
+  const std::string text = inquireText(trace);
+  EXPECT_NE(text.find("--off --destination mox --compname off --compver on --linenumber off"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find(" --prefixwidth 77 --filter \"verbosity>=100 && verbosity==7\" --mutex on"), std::string::npos)
+      << text;
+  tTrace copy;
+  copy.configure(text.c_str());
+  EXPECT_EQ(traceConfigTest::withoutCalibration(inquireText(copy)), traceConfigTest::withoutCalibration(text));
+  trace.disableMutex();
+  copy.disableMutex();
+}
+
+class SavedConfigurations : public ::testing::Test {
+ protected:
+  void SetUp() override { trace.setDestination(destination); }
+  tRecordingTraceDestination destination;
+  tTrace trace;
+};
+
+TEST_F(SavedConfigurations, TwoPushesAndTwoPopsRestoreInReverseOrder) {
+  const std::string first = inquireText(trace);
+  trace.pushConfiguration();
+  trace.configure("--timestamp on --prefixwidth 10 --filter \"linenumber>3\"");
+  const std::string second = inquireText(trace);
+  trace.pushConfiguration();
+  trace.configure("--off --timestamp off --filter \"compname==x\" --indent off");
+  ASSERT_NE(inquireText(trace), second);
+
+  // Each restored text calibrates again, so only the overheads may differ.
+  trace.popConfiguration();
+  EXPECT_EQ(withoutCalibration(inquireText(trace)), withoutCalibration(second));
+  trace.popConfiguration();
+  EXPECT_EQ(withoutCalibration(inquireText(trace)), withoutCalibration(first));
+  // The destination was named in the saved texts but stays, since "recording" names none.
+  EXPECT_EQ(trace.getDestination(), &destination);
+
+  trace.configure("--compver on");
+  const std::string now = inquireText(trace);
+  trace.popConfiguration();  // empty stack: nothing happens
+  EXPECT_EQ(inquireText(trace), now);
+}
+
+TEST_F(SavedConfigurations, SavedEmptyFilterDoesNotEmptyTheCurrentOne) {
+  trace.configure("--filter");
+  trace.pushConfiguration();
+  trace.configure("--filter \"compname==a\"");
+  trace.popConfiguration();
+  EXPECT_EQ(traceConfigTest::filterText(trace), " --filter \"compname==a\"");
+}
+
+TEST_F(SavedConfigurations, FailedAllocationsDropThePushOrThePop) {
+  traceConfigTest::loadTwin();
+  const long live = moxuTesting::liveBlockCount();
+  const std::string before = inquireText(trace);
+  for (unsigned long nth : {1ul, 2ul}) {  // the text, then the stack's storage
+    moxuTesting::failNthAllocation(nth);
+    trace.pushConfiguration();
+    moxuTesting::resetAllocationFaults();
+    trace.configure("--off");
+    trace.popConfiguration();
+    EXPECT_EQ(trace.isEnabled(), 0u) << nth;
+    trace.enable();
+    EXPECT_EQ(moxuTesting::liveBlockCount(), live) << nth;
+  }
+}
+
+TEST(SavedConfigurationsPop, TextWithoutTokenVectorIsDropped) {
+  traceConfigTest::loadTwin();
+  const long live = moxuTesting::liveBlockCount();
+  {
+    tTrace trace;
+    const std::string before = inquireText(trace);
+    trace.pushConfiguration();
+    trace.configure("--off");
+    moxuTesting::failNthAllocation(1);  // the token vector of the popped text
+    trace.popConfiguration();
+    moxuTesting::resetAllocationFaults();
+    EXPECT_EQ(trace.isEnabled(), 0u);
+    trace.popConfiguration();
+    EXPECT_EQ(trace.isEnabled(), 0u);  // the text was dropped, not kept
+    trace.enable();
+    EXPECT_EQ(withoutCalibration(inquireText(trace)), withoutCalibration(before));
+  }
+  EXPECT_EQ(moxuTesting::liveBlockCount(), live);
+}
+
+TEST(SavedConfigurationsAtDestruction, DestructorPopsEverySavedText) {
+  tRecordingTraceDestination destination;
+  traceConfigTest::loadTwin();
+  const long live = moxuTesting::liveBlockCount();
+  {
+    tTrace trace;
+    trace.setDestination(destination);
+    for (int i = 0; i < 5; ++i) trace.pushConfiguration();
+    destination.writes.clear();
+    trace.configure("--off");
+  }
+  EXPECT_TRUE(destination.writes.empty());
+  EXPECT_EQ(moxuTesting::liveBlockCount(), live);
+}
+
+}  // namespace
