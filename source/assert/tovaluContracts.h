@@ -11,14 +11,8 @@
 // reported as a trace line and the category's reaction (break, terminate) follows.
 #pragma once
 
+#include "../tovaluComponent.h"
 #include "contractEvaluation.h"
-
-#ifndef TVL_COMPONENT_NAME
-#  define TVL_COMPONENT_NAME "unnamed"
-#endif
-#ifndef TVL_COMPONENT_VERSION
-#  define TVL_COMPONENT_VERSION tSSVersion()
-#endif
 
 // One contract check of a kind: evaluator is the nTOVAL100::eval... function of that kind.
 #define TVL_CONTRACT_CHECK_(evaluator, category, condition, message)                                      \

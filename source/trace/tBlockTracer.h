@@ -5,7 +5,7 @@
 //
 //   #define TVL_COMPONENT_NAME "mydriver"
 //   #define TVL_COMPONENT_VERSION tSSVersion(2, 1, 0, tSSVersion::kFinal, 17)
-//   #include "trace/tBlockTracer.h"
+//   #include "trace/tovaluTrace.h"  (the macros; this header has the class)
 //
 //   long status = 0;
 //   TVL_TRACE_BLOCK(100, "readFrame");                   // name only
@@ -52,25 +52,3 @@ class TOVALU_API tBlockTracer {
 };
 
 }  // namespace nTOVAL100
-
-#ifndef TVL_COMPONENT_NAME
-#  define TVL_COMPONENT_NAME "unnamed"
-#endif
-#ifndef TVL_COMPONENT_VERSION
-#  define TVL_COMPONENT_VERSION tSSVersion()
-#endif
-
-#define TVL_TRACE_CONCAT_INNER_(a, b) a##b
-#define TVL_TRACE_CONCAT_(a, b) TVL_TRACE_CONCAT_INNER_(a, b)
-
-// A block tracer on the process-wide trace that lives to the end of the enclosing block.
-#define TVL_TRACE_BLOCK_TRACER_(verbosity, name, object, status)                                          \
-  ::nTOVAL100::tBlockTracer TVL_TRACE_CONCAT_(tvlBlockTracer_, __LINE__)(                                 \
-      const_cast<char*>(static_cast<const char*>(TVL_COMPONENT_NAME)), TVL_COMPONENT_VERSION, __LINE__,  \
-      const_cast<char*>(static_cast<const char*>(__FILE__)), (verbosity),                                 \
-      const_cast<char*>(static_cast<const char*>(name)), (object), (status), ::nTOVAL100::tTrace::getInstance())
-
-#define TVL_TRACE_BLOCK(verbosity, name) TVL_TRACE_BLOCK_TRACER_(verbosity, name, nullptr, static_cast<long*>(nullptr))
-#define TVL_TRACE_BLOCK_STATUS(verbosity, name, status) TVL_TRACE_BLOCK_TRACER_(verbosity, name, nullptr, status)
-#define TVL_TRACE_METHOD(verbosity, name, status) \
-  TVL_TRACE_BLOCK_TRACER_(verbosity, name, const_cast<void*>(static_cast<const void*>(this)), status)

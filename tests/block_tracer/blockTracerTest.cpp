@@ -9,7 +9,7 @@
 
 #include "tRecordingTraceDestination.h"
 #include "status/tStatus2.h"
-#include "trace/tBlockTracer.h"
+#include "trace/tovaluTrace.h"
 
 using nTOVAL100::tBlockTracer;
 using nTOVAL100::tTrace;
@@ -148,6 +148,24 @@ TEST(BlockTracerMacros, OneLinePerBlockOnTheProcessTrace) {
   EXPECT_NE(destination.writes[3].find("; tStatus=4 {\n"), std::string::npos) << destination.writes[3];
   EXPECT_NE(destination.writes[4].find("} tStatus=-7; run\n"), std::string::npos) << destination.writes[4];
   EXPECT_EQ(destination.writes[5], at + "} scoped\n");
+
+  trace.setDestination(*previous);
+  trace.popConfiguration();
+}
+
+TEST(TraceMacro, PrefixedLineWithTheComponentsNameAndTheCallersLocation) {
+  tTrace& trace = tTrace::getInstance();
+  tRecordingTraceDestination destination;
+  trace.pushConfiguration();
+  nTOVAL100::iTraceDestination* const previous = trace.setDestination(destination);
+  trace.configure("--prefixwidth 0 --truncation off --compver on");
+  destination.writes.clear();
+
+  TVL_TRACE(100).put("ready").endl();
+  const unsigned int line = __LINE__ - 1;
+  TVL_TRACE(99).put("filtered out").endl();
+  ASSERT_EQ(destination.writes.size(), 1u);
+  EXPECT_EQ(destination.writes[0], "[blocks--2.1.0f17--" + std::to_string(line) + "--blockTracerTest.cpp] ready\n");
 
   trace.setDestination(*previous);
   trace.popConfiguration();
