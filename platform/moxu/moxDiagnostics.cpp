@@ -96,6 +96,7 @@ tDebugOutput& debugOutput() {
   return *instance;
 }
 
+std::string formatV(const char* format, va_list args) MOX_PRINTF_FORMAT(1, 0);
 std::string formatV(const char* format, va_list args) {
   char small[512];
   va_list copy;

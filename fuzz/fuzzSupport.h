@@ -1,0 +1,73 @@
+// Helpers shared by the fuzz targets.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "moxuTesting.h"
+#include "config/tInquireWriter.h"
+#include "trace/iTraceDestination.h"
+
+namespace tovaluFuzz {
+
+// Stops the run with a message when a property of the code under test does not hold; libFuzzer
+// then keeps the input as a crash.
+#define TOVALU_FUZZ_CHECK(condition)                                                      \
+  do {                                                                                     \
+    if (!(condition)) {                                                                    \
+      std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
+      std::abort();                                                                        \
+    }                                                                                      \
+  } while (0)
+
+// The fuzz input as a NUL-terminated text (a NUL inside the input ends the text early).
+inline std::string inputText(const std::uint8_t* data, std::size_t size) {
+  return std::string(reinterpret_cast<const char*>(data), size).c_str();
+}
+
+// A destination that takes every line and keeps nothing.
+class tDroppingTraceDestination : public nTOVAL100::iTraceDestination {
+ public:
+  iTraceDestination& put(const char*, unsigned int) override { return *this; }
+  iTraceDestination& put(const char*) override { return *this; }
+  void configure(int, char** const) override {}
+  char* inquire(char* buffer, unsigned int size, unsigned int* needed) override {
+    nTOVAL100::tInquireWriter writer(buffer, size);
+    writer.append(" --destination drop");
+    char* end = writer.position();
+    writer.finish(needed);
+    return end;
+  }
+  unsigned long open() override { return 1; }
+  void close() override {}
+  const char* getDescription() const override { return "dropping destination"; }
+};
+
+// Keeps the platform's debugger output in memory (and drops it after every input), so messages
+// of the code under test neither flood the terminal nor pile up.
+inline void captureDebugOutput() {
+  static const bool once = [] {
+    moxuTesting::captureDebugOutput(true);
+    return true;
+  }();
+  static_cast<void>(once);
+  static_cast<void>(moxuTesting::takeDebugOutput());
+}
+
+// Checks that an input left no platform block behind.
+class tLeakCheck {
+ public:
+  tLeakCheck() : _before(moxuTesting::liveBlockCount()) {}
+  ~tLeakCheck() { TOVALU_FUZZ_CHECK(moxuTesting::liveBlockCount() == _before); }
+  tLeakCheck(const tLeakCheck&) = delete;
+  tLeakCheck& operator=(const tLeakCheck&) = delete;
+
+ private:
+  long _before;
+};
+
+}  // namespace tovaluFuzz
