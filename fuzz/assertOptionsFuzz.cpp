@@ -39,9 +39,10 @@ std::string inquireAll(tAssertConfiguration& configuration) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string text = tovaluFuzz::inputText(data, size);
   tovaluFuzz::captureDebugOutput();
   tovaluFuzz::tLeakCheck leakCheck;
+  tovaluFuzz::tAllocationFault fault(data, size);
+  const std::string text = tovaluFuzz::inputText(data, size);
   {
     tAssertConfiguration configuration(kNoEnvironment);
     configuration.pushConfiguration();
@@ -60,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     configuration.popConfiguration();
     configuration.popConfiguration();
     TOVALU_FUZZ_CHECK(configuration.getSavedCount() == 0);
+    if (fault.active()) return 0;
     const tAssertConfiguration::tConfigElem* builtIn = configuration.findCategory(tAssertConfiguration::kDefault);
     TOVALU_FUZZ_CHECK(builtIn != nullptr);
     const tAssertConfiguration::tConfigElem startUp;

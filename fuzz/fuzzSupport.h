@@ -70,4 +70,26 @@ class tLeakCheck {
   long _before;
 };
 
+// An input whose first byte is 0xF0 or above makes one allocation fail: the first byte picks
+// which (1 to 16 from now), and the rest of the input is what the target reads. Other inputs are
+// read whole and nothing fails. The failure ends with the object.
+class tAllocationFault {
+ public:
+  tAllocationFault(const std::uint8_t*& data, std::size_t& size) {
+    if (size == 0 || data[0] < 0xF0) return;
+    _active = true;
+    moxuTesting::failNthAllocation(data[0] - 0xEFu);
+    ++data;
+    --size;
+  }
+  ~tAllocationFault() { moxuTesting::resetAllocationFaults(); }
+  tAllocationFault(const tAllocationFault&) = delete;
+  tAllocationFault& operator=(const tAllocationFault&) = delete;
+
+  bool active() const { return _active; }
+
+ private:
+  bool _active = false;
+};
+
 }  // namespace tovaluFuzz

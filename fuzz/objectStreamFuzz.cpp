@@ -43,7 +43,7 @@ Bytes write(const iExternalizable& object) {
   return bytesOf(writer);
 }
 
-void readStatus(const std::uint8_t* data, std::size_t size) {
+void readStatus(const std::uint8_t* data, std::size_t size, bool roundTrip) {
   tStatus2 value;
   tMemoryObjectReader reader(data, size);
   long status = 0;
@@ -55,7 +55,7 @@ void readStatus(const std::uint8_t* data, std::size_t size) {
     value.toString(textSize > 0 ? text.data() : nullptr, textSize);
     if (textSize > 0) TOVALU_FUZZ_CHECK(std::memchr(text.data(), '\0', textSize) != nullptr);
   }
-  if (status != 0) return;
+  if (status != 0 || !roundTrip) return;
 
   const Bytes first = write(value);
   tStatus2 again;
@@ -66,14 +66,14 @@ void readStatus(const std::uint8_t* data, std::size_t size) {
   TOVALU_FUZZ_CHECK(write(again) == first);
 }
 
-void readObjects(const std::uint8_t* data, std::size_t size) {
+void readObjects(const std::uint8_t* data, std::size_t size, bool roundTrip) {
   tMemoryObjectReader reader(data, size);
   long status = 0;
   for (int i = 0; i < kMaxObjects && reader.getRemaining() > 0 && status >= 0; ++i) {
     const long before = status;
     iExternalizable* object = reader.readObject(status);
     if (object == nullptr) continue;
-    if (status == before && before == 0) {
+    if (roundTrip && status == before && before == 0) {
       const Bytes first = write(*object);
       tMemoryObjectReader replay(first.data(), first.size());
       long replayStatus = 0;
@@ -90,7 +90,15 @@ void readObjects(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   tovaluFuzz::tLeakCheck leakCheck;
-  readStatus(data, size);
-  readObjects(data, size);
+  const std::uint8_t* const input = data;
+  const std::size_t inputSize = size;
+  {
+    tovaluFuzz::tAllocationFault fault(data, size);
+    readStatus(data, size, !fault.active());
+  }
+  data = input;
+  size = inputSize;
+  tovaluFuzz::tAllocationFault fault(data, size);
+  readObjects(data, size, !fault.active());
   return 0;
 }

@@ -64,14 +64,16 @@ void evaluate(const tTraceFilter& filter) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  tovaluFuzz::tLeakCheck leakCheck;
+  tovaluFuzz::tAllocationFault fault(data, size);
   const std::string text = tovaluFuzz::inputText(data, size);
   const unsigned int bufferSize = static_cast<unsigned int>(size % 61);
-  tovaluFuzz::tLeakCheck leakCheck;
 
   tTraceFilter* filter = tTraceFilter::create();
-  TOVALU_FUZZ_CHECK(filter != nullptr);
+  TOVALU_FUZZ_CHECK(filter != nullptr || fault.active());
+  if (filter == nullptr) return 0;
   filter->applyExpression(text.c_str());
-  TOVALU_FUZZ_CHECK(!filter->hasFailed());
+  TOVALU_FUZZ_CHECK(!filter->hasFailed() || fault.active());
   evaluate(*filter);
   checkText(*filter, bufferSize);
 

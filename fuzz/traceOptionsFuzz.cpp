@@ -63,10 +63,24 @@ void writeLines(tTrace& trace) {
 
 }  // namespace
 
+// The first calibration and the first lock load the twin and make its services, which stay for
+// the process; they are made here so that every input can be checked for leaks.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  tovaluFuzz::captureDebugOutput();
+  tovaluFuzz::tDroppingTraceDestination dropping;
+  tTrace trace(kNoEnvironment);
+  trace.setDestination(dropping);
+  trace.configure("--mutex on --calibrate");
+  trace.configure("--destination mox --mutex off");
+  tovaluFuzz::captureDebugOutput();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text = tovaluFuzz::inputText(data, size);
   tovaluFuzz::captureDebugOutput();
   tovaluFuzz::tDroppingTraceDestination dropping;
+  tovaluFuzz::tLeakCheck leakCheck;
   {
     tTrace trace(kNoEnvironment);
     trace.setDestination(dropping);
