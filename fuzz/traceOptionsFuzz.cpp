@@ -40,19 +40,34 @@ void checkInquire(tTrace& trace, unsigned int size) {
 
 bool opensDevice(const char* token) { return std::strcmp(token, "file") == 0 || std::strcmp(token, "serial") == 0; }
 
+// The prefix is padded to the minimum width character by character, and any 32-bit width is
+// taken: a width in the billions makes every line gigabytes long. Widths above this are cut
+// before a line is written.
+constexpr unsigned long kWidestPrefix = 4096;
+
+void boundPrefixWidth(tTrace& trace) {
+  if (trace.getMinPrefixWidth() > kWidestPrefix) trace.setMinPrefixWidth(kWidestPrefix);
+}
+
 // Applies text, with the destination names "file" and "serial" defused when the text holds them.
+// The text is only applied once the harness could look at its tokens (an injected allocation
+// failure may take the first token vector).
 void applyText(tTrace& trace, const std::string& text) {
-  tOptionTokens tokens(text.c_str());
+  tOptionTokens first(text.c_str());
+  tOptionTokens second(first.vector() == nullptr ? text.c_str() : "");
+  const tOptionTokens& tokens = first.vector() != nullptr ? first : second;
+  if (tokens.count() > 0 && tokens.vector() == nullptr) return;
   bool defuse = false;
-  for (int i = 0; tokens.vector() != nullptr && i < tokens.count(); ++i) defuse = defuse || opensDevice(tokens.vector()[i]);
+  for (int i = 0; i < tokens.count(); ++i) defuse = defuse || opensDevice(tokens.vector()[i]);
   if (!defuse) {
     trace.configure(text.c_str());
-    return;
+  } else {
+    for (int i = 0; i < tokens.count(); ++i) {
+      if (opensDevice(tokens.vector()[i])) tokens.vector()[i][0] = '_';
+    }
+    trace.configure(tokens.count(), tokens.vector());
   }
-  for (int i = 0; i < tokens.count(); ++i) {
-    if (opensDevice(tokens.vector()[i])) tokens.vector()[i][0] = '_';
-  }
-  trace.configure(tokens.count(), tokens.vector());
+  boundPrefixWidth(trace);
 }
 
 void writeLines(tTrace& trace) {
@@ -77,10 +92,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string text = tovaluFuzz::inputText(data, size);
   tovaluFuzz::captureDebugOutput();
   tovaluFuzz::tDroppingTraceDestination dropping;
   tovaluFuzz::tLeakCheck leakCheck;
+  tovaluFuzz::tAllocationFault fault(data, size);
+  const std::string text = tovaluFuzz::inputText(data, size);
   {
     tTrace trace(kNoEnvironment);
     trace.setDestination(dropping);
