@@ -1,16 +1,172 @@
-// A first look at tovalu: lines written through the process-wide trace reach the debugger output
-// (standard error by default; MOXU_DEBUG_OUTPUT=stderr|syslog|none|file:PATH chooses another).
+// A tour of tovalu: every service once, with its output on the debugger output (standard error by
+// default; MOXU_DEBUG_OUTPUT=stderr|syslog|none|file:PATH chooses another).
+//
+// The trace and the assertion configuration read TVL_TRACE_CONFIG and TVL_ASSERT_CONFIG when the
+// library loads, so a run can be reconfigured without a rebuild, for example:
+//   TVL_TRACE_CONFIG='--timestamp on --verbosity >=50' ./tovalu_demo
+#define TVL_COMPONENT_NAME "demo"
+#define TVL_COMPONENT_VERSION tSSVersion(1, 2, 0, tSSVersion::kFinal, 17)
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include "assert/tovaluContracts.h"
 #include "tovalu.h"
+#include "trace/tovaluTrace.h"
 
 using nTOVAL100::tTrace;
 
-int main() {
+namespace {
+
+void heading(const char* title) { tTrace::getInstance().put("\n=== ").put(title).put(" ===").endl(); }
+
+// A block that reports the status it leaves behind on its exit line.
+void readFrame(unsigned int channel, long* status) {
+  TVL_TRACE_BLOCK_STATUS(100, "readFrame", status);
+  TVL_TRACE(100).put("reading channel ").put(channel).endl();
+  if (channel > 1) *status = -50352;
+}
+
+void prefixedLines() {
+  heading("prefixed lines");
+  tTrace& trace = tTrace::getInstance();
+  TVL_TRACE(100).put("the default prefix: component, line number and file name").endl();
+  TVL_TRACE(99).put("verbosity 99 is below the default filter: this line is not written").endl();
+
+  trace.pushConfiguration();
+  trace.configure("--compver on --threadid on --timestamp on --verbosity on --prefixwidth 90");
+  trace.putPrefixPrototype().endl();
+  TVL_TRACE(105).put("every field but the time delta").endl();
+  trace.popConfiguration();
+
+  {
+    TVL_TRACE_BLOCK(100, "outer");
+    long status = 0;
+    readFrame(1, &status);
+    readFrame(2, &status);
+    TVL_TRACE(100).put("nested lines are indented by two blanks per block").endl();
+  }
+}
+
+void values() {
+  heading("values");
+  TVL_TRACE(100).put(255u, 16).put(" ").put(255u, 10).put(" ").put(5u, 2).put(" ").put(-31, 16).endl();
+  TVL_TRACE(100).put(1.0).put(" ").put(true).put(" ").put(static_cast<const void*>(nullptr)).put(" ")
+      .put(tSSVersion(0x1A30C0D5u)).endl();
+  TVL_TRACE(100).putf("putf: %5d|%-5d|%05d|%+d|%#x|%.3s|%8.3f", 42, 42, 42, 42, 255, "abcdef", 3.14159).endl();
+  const char bytes[] = "tovalu hex dump!\x01\x02";
+  TVL_TRACE(100).put("a hex dump of 18 bytes:").endl();
+  tTrace::getInstance().put(static_cast<const void*>(bytes), sizeof bytes - 1, 1);
+}
+
+void statusValues() {
+  heading("status values");
+  nTOVAL100::tStatus2 status;
+  status.setCode(-50352, "demo", __FILE__, __LINE__);
+  nTOVAL100::tStatus2 copy = status;  // copies share where the code was set
+  copy.setCode(-1, "demo", __FILE__, __LINE__);  // an error is never replaced
+  TVL_TRACE(100).put("status: ").put(copy).endl();
+}
+
+void assertions() {
+  heading("assertions");
+  // "warning" only reports; "default" would also stop in an attached debugger.
+  TVL_CHECK("warning", 1 + 1 == 3, "arithmetic is off (category warning: a line, nothing else)");
+
+  // A category configured through the environment variable the library reads at start-up.
+  if (std::getenv("TVL_ASSERT_CONFIG") == nullptr) {
+    setenv("TVL_ASSERT_CONFIG", "--category io --break off --checks on", 1);
+    nTOVAL100::tAssertConfiguration::getInstance().configure();
+  }
+  TVL_CHECK("io", false, "the device did not answer (category io, configured by TVL_ASSERT_CONFIG)");
+  TVL_REQUIRE("unconfigured", false, "a category nobody named evaluates nothing: this is not reported");
+}
+
+void destinations() {
+  heading("destinations");
   tTrace& trace = tTrace::getInstance();
 
-  trace.put("tovalu demo: plain text lines go to the debugger output").endl();
-  trace.put("a line can be built ").put(std::string("from several ")).put("pieces").endl();
-  trace.put("two lines\nin one call").endl();
+  // A buffer the caller owns.
+  char buffer[512];
+  long index = 0;
+  {
+    nTOVAL100::tCTFTraceDestination memory(buffer, index, sizeof buffer, nullptr);
+    nTOVAL100::iTraceDestination* const previous = trace.setDestination(memory);
+    TVL_TRACE(100).put("this line goes into the caller's buffer").endl();
+    trace.setDestination(*previous);
+  }
+  TVL_TRACE(100).put("the buffer holds ").put(index).put(" characters:").endl();
+  trace.put(buffer);
+
+  // A file, emptied when it is opened.
+  const char* folder = std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "/tmp";
+  const std::string path = std::string(folder) + "/tovalu_demo_trace.log";
+  trace.configure(("--destination file \"" + path + "\" overwrite").c_str());
+  TVL_TRACE(100).put("this line goes into the file").endl();
+  trace.configure("--destination mox");
+  TVL_TRACE(100).put("back on the debugger output; the file ").put(path.c_str()).put(" holds:").endl();
+  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+    char text[512];
+    const std::size_t n = std::fread(text, 1, sizeof text - 1, file);
+    text[n] = '\0';
+    std::fclose(file);
+    trace.put(text);
+  }
+  std::remove(path.c_str());
+}
+
+void configurationApi() {
+  heading("configuration API");
+  char text[1024];
+  unsigned int needed = 0;
+
+  const unsigned long user = nTOVAL100::acquireInstance("user/trace");
+  nTOVAL100::inquire(user, text, sizeof text, &needed);
+  nTOVAL100::releaseInstance(user);
+  TVL_TRACE(100).put("user/trace (").put(needed - 1).put(" characters):").endl();
+  tTrace::getInstance().put(text).endl();
+
+  // The kernel twin's trace, reached through the command tunnel.
+  const unsigned long kernel = nTOVAL100::acquireInstance("kernel/trace");
+  nTOVAL100::configure(kernel, "--timestamp on");
+  needed = 0;
+  nTOVAL100::inquire(kernel, text, sizeof text, &needed);
+  nTOVAL100::releaseInstance(kernel);
+  if (needed > 0) {
+    TVL_TRACE(100).put("kernel/trace after \"--timestamp on\":").endl();
+    tTrace::getInstance().put(text).endl();
+  } else {
+    TVL_TRACE(100).put("no kernel twin was found").endl();
+  }
+
+  // Time deltas less the cost of tracing, measured by the twin.
+  tTrace& trace = tTrace::getInstance();
+  trace.pushConfiguration();
+  trace.configure("--calibrate --timedelta on --prefixwidth 60");
+  needed = 0;
+  trace.inquire(text, sizeof text, &needed);
+  const char* calibration = std::strstr(text, "--calibrate");
+  TVL_TRACE(100).put("calibrated overheads (entry, exit, plain): ").put(calibration != nullptr ? calibration : "")
+      .endl();
+  TVL_TRACE(100).put("the time delta counts from the previous line's end").endl();
+  TVL_TRACE(100).put("back-to-back lines show small deltas").endl();
+  trace.popConfiguration();
+}
+
+}  // namespace
+
+int main() {
+  tTrace& trace = tTrace::getInstance();
+  trace.put("tovalu demo: lines written through the process-wide trace").endl();
+  trace.put("text without a prefix joins the current line, ").put("and endl ends it").endl();
+
+  prefixedLines();
+  values();
+  statusValues();
+  assertions();
+  destinations();
+  configurationApi();
   return 0;
 }

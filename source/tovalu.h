@@ -1,4 +1,6 @@
-// tovalu: everything a component needs, in one header.
+// tovalu: everything a component needs, in one header. The component macros (TVL_TRACE,
+// TVL_TRACE_BLOCK, TVL_REQUIRE, ...) come with trace/tovaluTrace.h and assert/tovaluContracts.h,
+// which a component includes after defining its name (see tovaluComponent.h).
 #pragma once
 
 #include "platform/lumou.h"
@@ -7,6 +9,8 @@
 #include "assert/contractEvaluation.h"
 #include "assert/tAssertConfiguration.h"
 
+#include "config/configurationApi.h"
+#include "config/iConfigTunnel.h"
 #include "config/tConfigurable.h"
 #include "config/tConfigurationStack.h"
 #include "config/tInquireWriter.h"

@@ -56,6 +56,17 @@ void tTrace::_append(const char* text, std::size_t length) {
   if (!_isWriting() || length == 0) return;
   char* const end = _line + (kLineBufferSize - 1);
   bool newline = false;
+  // Short pieces (prefix fields, separators, numbers) are the common case: copy them directly.
+  if (length <= 16 && length < static_cast<std::size_t>(end - _writePosition)) {
+    for (std::size_t i = 0; i < length; ++i) {
+      const char c = text[i];
+      newline |= c == '\n';
+      _writePosition[i] = c;
+    }
+    _writePosition += length;
+    if (newline) _flush();
+    return;
+  }
   while (length > 0) {
     const std::size_t room = static_cast<std::size_t>(end - _writePosition);
     const std::size_t n = length < room ? length : room;

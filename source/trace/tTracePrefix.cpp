@@ -201,8 +201,7 @@ void tTrace::calibrate() {
 }
 
 void tTrace::_measureOverheads() {
-  constexpr int kRounds = 5;
-  constexpr int kLinesPerRound = 200;
+  constexpr int kLines = 2000;
 
   tDroppingDestination dropping;
   iTraceDestination* const destination = _destination;
@@ -211,22 +210,23 @@ void tTrace::_measureOverheads() {
   _destination = &dropping;
   _enabled = 1;
 
+  // A delta spans the end of one line (endl) to the start of the next prefix, so the cost of
+  // tracing that falls into it is the gap between back-to-back lines of a type. The smallest gap
+  // seen is that cost: lines with no work between them then show deltas near 0.
   const tTraceType types[3] = {kTraceBlockEntry, kTraceBlockExit, kTraceLine};
   std::uint64_t* const overheads[3] = {&_entryOverhead, &_exitOverhead, &_plainOverhead};
   for (int i = 0; i < 3; ++i) {
     std::uint64_t best = ~0ull;
-    for (int round = 0; round < kRounds; ++round) {
-      const std::uint64_t start = _counterSource();
-      for (int line = 0; line < kLinesPerRound; ++line) {
-        putPrefix("calibrate", tSSVersion(), 0, "calibrate", 0xFFFFFFFFu, types[i]).endl();
-      }
-      const std::uint64_t elapsed = _counterSource() - start;
-      if (elapsed < best) best = elapsed;
+    endl();
+    for (int line = 0; line < kLines; ++line) {
+      const std::uint64_t previousEnd = _lastLineEnd;
+      putPrefix("calibrate", tSSVersion(), 0, "calibrate", 0xFFFFFFFFu, types[i]).endl();
+      const std::uint64_t gap = _currentPrefixTime - previousEnd;
+      if (gap < best) best = gap;
       _nestingLevel = nesting;
     }
     // At least one tick, so a calibrated trace is told apart from an uncalibrated one.
-    const std::uint64_t perLine = best / kLinesPerRound;
-    *overheads[i] = perLine > 0 ? perLine : 1;
+    *overheads[i] = best > 0 && best != ~0ull ? best : 1;
   }
 
   _destination = destination;

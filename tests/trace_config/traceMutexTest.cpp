@@ -107,3 +107,53 @@ TEST(TraceMutex, KernelSideSharesTheLockThroughItsToken) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether another thread can take the named lock right now (waiting at most 20 ms).
+bool lockIsFree() {
+  bool free = false;
+  std::thread probe([&] {
+    iSync* lock = syncOpen(iSync::tParam{1, iSync::kKindNamed, tTrace::kMutexName}, nullptr);
+    if (lock == nullptr) return;
+    long status = 0;
+    lock->acquire(20, &status);
+    free = status == 0;
+    if (free) lock->release(nullptr);
+    syncClose(lock, nullptr);
+  });
+  probe.join();
+  return free;
+}
+
+TEST(TraceMutex, EndlReleasesOnlyALockItsThreadTookForTheLine) {
+  tTrace trace;
+  tRecordingTraceDestination destination;
+  trace.setDestination(destination);
+  trace.enableMutex();
+  ASSERT_TRUE(lockIsFree());
+
+  // A line that took no lock releases nothing, and a second endl is harmless.
+  trace.put("no prefix").endl();
+  trace.endl();
+  EXPECT_TRUE(lockIsFree());
+
+  // Another thread's endl does not end this thread's hold.
+  trace.putPrefix("c", tSSVersion(), 1, "f", 100, tTrace::kTraceLine);
+  EXPECT_FALSE(lockIsFree());
+  std::thread other([&] { trace.endl(); });
+  other.join();
+  EXPECT_FALSE(lockIsFree());
+  trace.endl();
+  EXPECT_TRUE(lockIsFree());
+
+  // A disabled trace writes nothing, but endl still gives the lock back.
+  trace.disable();
+  trace.putPrefix("c", tSSVersion(), 1, "f", 100, tTrace::kTraceLine);
+  EXPECT_FALSE(lockIsFree());
+  trace.endl();
+  EXPECT_TRUE(lockIsFree());
+  trace.enable();
+}
+
+}  // namespace
