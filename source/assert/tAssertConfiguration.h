@@ -22,13 +22,9 @@ class TOVALU_API tAssertConfiguration : public tConfigurable {
     bool exceptions = true;
   };
 
-  // Where an instance lives. The library's own configuration reads TVL_ASSERT_CONFIG and forwards
-  // that text to the kernel twin ("kernel/assert"); the twin's configuration reads its own
-  // variable and forwards nothing. A null variable name reads nothing.
-  struct tHost {
-    const char* configVariable;
-    bool kernelSide;
-  };
+  // The library's own configuration reads TVL_ASSERT_CONFIG and forwards that text to the kernel
+  // twin ("kernel/assert"); the twin's configuration (a kernel-side host) reads its own variable
+  // and forwards nothing.
   static const tHost kUserHost;
 
   // Names of the built-in categories.

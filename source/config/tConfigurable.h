@@ -8,6 +8,13 @@ namespace nTOVAL100 {
 
 class TOVALU_API tConfigurable {
  public:
+  // Where an instance lives: the environment variable its configure() reads (null: none) and
+  // whether it is the kernel twin's own instance, which never reaches a twin itself.
+  struct tHost {
+    const char* configVariable;
+    bool kernelSide;
+  };
+
   virtual ~tConfigurable() = 0;
 
   // Applies option tokens. Every implementation returns at once when argv is null.

@@ -93,6 +93,10 @@ long tInstanceRegistry::_enter(const tRecord& record, std::uint32_t& handle) {
     }
   }
 
+  // The candidate is taken: the counter moves past it even when the map cannot hold it.
+  _next = candidate >= _lastHandle ? kFirstHandle : candidate + 1;
+  if ((wrapped || candidate >= _lastHandle) && _ring != nullptr) _ringActive = true;
+
   if (_count == _capacity) {
     const std::uint32_t capacity = _capacity == 0 ? 8 : _capacity * 2;
     auto* grown = static_cast<tEntry*>(_memNewUsingCRT(capacity * sizeof(tEntry), 0, nullptr));
@@ -109,8 +113,6 @@ long tInstanceRegistry::_enter(const tRecord& record, std::uint32_t& handle) {
   ++_count;
 
   handle = candidate;
-  _next = candidate >= _lastHandle ? kFirstHandle : candidate + 1;
-  if ((wrapped || candidate >= _lastHandle) && _ring != nullptr) _ringActive = true;
   return 0;
 }
 

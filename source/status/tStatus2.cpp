@@ -47,13 +47,13 @@ class tTextAppender {
 std::uint32_t tStatus2::_allocate(long code, const char* componentName, const char* fileName,
                                   unsigned long lineNumber, const iStatus2Description* description,
                                   bool captureStack) {
-  if (_implementation != nullptr) {
-    _implementation->release();
-    _implementation = nullptr;
-  }
-  _code = statusCode32(code);
-  _implementation =
+  // The names and the description may belong to the implementation being replaced: the new one
+  // is made before the old one is released.
+  tStatus2Implementation* made =
       tStatus2Implementation::create(code, componentName, fileName, lineNumber, description, captureStack);
+  if (_implementation != nullptr) _implementation->release();
+  _implementation = made;
+  _code = statusCode32(code);
   if (_implementation == nullptr) {
     if (_code >= 0) _code = kStatusMemoryNotAvailable;
     return 0;

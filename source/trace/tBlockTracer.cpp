@@ -19,6 +19,22 @@ void putSigned(tTrace& trace, std::int32_t value) {
 tBlockTracer::tBlockTracer(char* componentName, tSSVersion componentVersion, unsigned int lineNumber,
                            char* fileName, unsigned int verbosity, char* blockName, void* const object,
                            long* status, tTrace& trace)
+    : tBlockTracer(tStoreOnly(), componentName, componentVersion, lineNumber, fileName, verbosity, blockName,
+                   status, static_cast<tStatus2*>(nullptr), trace) {
+  _writeEntry(object);
+}
+
+tBlockTracer::tBlockTracer(char* componentName, tSSVersion componentVersion, unsigned int lineNumber,
+                           char* fileName, unsigned int verbosity, char* blockName, void* const object,
+                           tStatus2* status, tTrace& trace)
+    : tBlockTracer(tStoreOnly(), componentName, componentVersion, lineNumber, fileName, verbosity, blockName,
+                   static_cast<long*>(nullptr), status, trace) {
+  _writeEntry(object);
+}
+
+tBlockTracer::tBlockTracer(tStoreOnly, char* componentName, tSSVersion componentVersion, unsigned int lineNumber,
+                           char* fileName, unsigned int verbosity, char* blockName, long* status,
+                           tStatus2* status2, tTrace& trace)
     : _componentName(componentName),
       _componentVersion(componentVersion),
       _lineNumber(lineNumber),
@@ -26,25 +42,8 @@ tBlockTracer::tBlockTracer(char* componentName, tSSVersion componentVersion, uns
       _verbosity(verbosity),
       _blockName(blockName),
       _status(status),
-      _status2(nullptr),
-      _trace(trace) {
-  _writeEntry(object);
-}
-
-tBlockTracer::tBlockTracer(char* componentName, tSSVersion componentVersion, unsigned int lineNumber,
-                           char* fileName, unsigned int verbosity, char* blockName, void* const object,
-                           tStatus2* status, tTrace& trace)
-    : _componentName(componentName),
-      _componentVersion(componentVersion),
-      _lineNumber(lineNumber),
-      _fileName(fileName),
-      _verbosity(verbosity),
-      _blockName(blockName),
-      _status(nullptr),
-      _status2(status),
-      _trace(trace) {
-  _writeEntry(object);
-}
+      _status2(status2),
+      _trace(trace) {}
 
 void tBlockTracer::_writeEntry(const void* object) {
   _trace.putPrefix(_componentName, _componentVersion, _lineNumber, _fileName, _verbosity, tTrace::kTraceBlockEntry);

@@ -36,6 +36,11 @@ class TOVALU_API tBlockTracer {
   static unsigned long getNestingLevel() { return 0; }
 
  private:
+  // Stores the line arguments and the one status to report (the other is null); writes nothing.
+  // The tag keeps it out of the public constructors' overload resolution.
+  struct tStoreOnly {};
+  tBlockTracer(tStoreOnly, char* componentName, tSSVersion componentVersion, unsigned int lineNumber, char* fileName,
+               unsigned int verbosity, char* blockName, long* status, tStatus2* status2, tTrace& trace);
   void _writeEntry(const void* object);
   // Writes the status field of a line, followed by end (" " on entry, "; " on exit).
   void _putStatus(const char* end);

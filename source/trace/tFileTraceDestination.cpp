@@ -53,6 +53,7 @@ tFileTraceDestination::~tFileTraceDestination() { close(); }
 
 iTraceDestination& tFileTraceDestination::put(const char* text, unsigned int length) {
   if (_stream == nullptr) return *this;
+  if (text == nullptr) length = 0;  // no text to read: only the flush
   // Runs between line feeds go out whole; each line feed becomes CR LF.
   const char* p = text;
   const char* const end = text + length;

@@ -33,7 +33,7 @@ const char kInvalidConversion[] = "<<invalid conversion specifier '";
 const char kInvalidConversionEnd[] = "'>>";
 const char kAllocationError[] = "<<memory allocation error>>";
 
-struct tSpec {
+struct tDirective {
   bool minus = false;
   bool plus = false;
   bool space = false;
@@ -97,11 +97,11 @@ class tEngine {
 
   // Reads flags, width, precision and length letter starting after the "%"; returns the position
   // of the conversion character.
-  const char* parseSpec(const char* p, tSpec& spec);
-  void integer(const tSpec& spec, bool negative, std::uint32_t magnitude, char conversion);
-  void narrowString(const tSpec& spec, const char* text);
-  void wideString(const tSpec& spec, const wchar_t* text);
-  void floating(const tSpec& spec, char conversion);
+  const char* parseDirective(const char* p, tDirective& directive);
+  void integer(const tDirective& directive, bool negative, std::uint32_t magnitude, char conversion);
+  void narrowString(const tDirective& directive, const char* text);
+  void wideString(const tDirective& directive, const wchar_t* text);
+  void floating(const tDirective& directive, char conversion);
 
   char* _out;
   unsigned int _size;
@@ -118,29 +118,29 @@ std::uint32_t readDigits(const char*& p) {
   return value;
 }
 
-const char* tEngine::parseSpec(const char* p, tSpec& spec) {
-  spec.flags = p;
+const char* tEngine::parseDirective(const char* p, tDirective& directive) {
+  directive.flags = p;
   for (;; ++p) {
-    if (*p == '-') spec.minus = true;
-    else if (*p == '+') spec.plus = true;
-    else if (*p == ' ') spec.space = true;
-    else if (*p == '#') spec.hash = true;
-    else if (*p == '0') spec.zero = true;
+    if (*p == '-') directive.minus = true;
+    else if (*p == '+') directive.plus = true;
+    else if (*p == ' ') directive.space = true;
+    else if (*p == '#') directive.hash = true;
+    else if (*p == '0') directive.zero = true;
     else break;
   }
-  spec.flagCount = static_cast<std::size_t>(p - spec.flags);
+  directive.flagCount = static_cast<std::size_t>(p - directive.flags);
 
   if (*p == '*') {
     ++p;
     const std::int32_t w = starArgument();
     // A negative width from the argument list means left alignment, as in printf.
-    if (w < 0) spec.minus = true;
+    if (w < 0) directive.minus = true;
     const std::uint32_t magnitude = w < 0 ? 0u - static_cast<std::uint32_t>(w) : static_cast<std::uint32_t>(w);
-    spec.width = magnitude < kFieldLimit ? magnitude : kFieldLimit;
-    spec.hasWidth = true;
+    directive.width = magnitude < kFieldLimit ? magnitude : kFieldLimit;
+    directive.hasWidth = true;
   } else if (*p >= '1' && *p <= '9') {
-    spec.width = readDigits(p);
-    spec.hasWidth = true;
+    directive.width = readDigits(p);
+    directive.hasWidth = true;
   }
 
   if (*p == '.') {
@@ -149,19 +149,19 @@ const char* tEngine::parseSpec(const char* p, tSpec& spec) {
       ++p;
       // A negative precision from the argument list means none, as in printf.
       const std::int32_t v = starArgument();
-      spec.hasPrecision = v >= 0;
-      spec.precision = v >= 0 ? static_cast<std::uint32_t>(v) : 0;
+      directive.hasPrecision = v >= 0;
+      directive.precision = v >= 0 ? static_cast<std::uint32_t>(v) : 0;
     } else {
-      spec.precision = readDigits(p);
-      spec.hasPrecision = true;
+      directive.precision = readDigits(p);
+      directive.hasPrecision = true;
     }
   }
 
-  if (*p == 'h' || *p == 'l' || *p == 'L') spec.length = *p++;
+  if (*p == 'h' || *p == 'l' || *p == 'L') directive.length = *p++;
   return p;
 }
 
-void tEngine::integer(const tSpec& spec, bool negative, std::uint32_t magnitude, char conversion) {
+void tEngine::integer(const tDirective& directive, bool negative, std::uint32_t magnitude, char conversion) {
   const unsigned int radix = conversion == 'o' ? 8 : (conversion == 'x' || conversion == 'X') ? 16 : 10;
   const char* const digitSet = conversion == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
   char digits[16];
@@ -183,23 +183,23 @@ void tEngine::integer(const tSpec& spec, bool negative, std::uint32_t magnitude,
   std::size_t leadCount = 0;
   if (radix == 10) {
     if (negative) lead[leadCount++] = '-';
-    else if (spec.space) lead[leadCount++] = ' ';
-    else if (spec.plus) lead[leadCount++] = '+';
-  } else if (spec.hash) {
+    else if (directive.space) lead[leadCount++] = ' ';
+    else if (directive.plus) lead[leadCount++] = '+';
+  } else if (directive.hash) {
     lead[leadCount++] = '0';
     if (radix == 16) lead[leadCount++] = conversion;  // "x" or "X"
   }
 
-  const std::uint64_t zeros = spec.hasPrecision && spec.precision > count ? spec.precision - count : 0;
+  const std::uint64_t zeros = directive.hasPrecision && directive.precision > count ? directive.precision - count : 0;
   const std::uint64_t body = leadCount + zeros + count;
-  const std::uint64_t pad = spec.width > body ? spec.width - body : 0;
+  const std::uint64_t pad = directive.width > body ? directive.width - body : 0;
 
-  if (spec.minus) {
+  if (directive.minus) {
     put(lead, leadCount);
     repeat('0', zeros);
     put(digits + sizeof digits - count, count);
     repeat(' ', pad);
-  } else if (spec.zero && !spec.hasPrecision) {
+  } else if (directive.zero && !directive.hasPrecision) {
     put(lead, leadCount);
     repeat('0', pad + zeros);
     put(digits + sizeof digits - count, count);
@@ -211,35 +211,35 @@ void tEngine::integer(const tSpec& spec, bool negative, std::uint32_t magnitude,
   }
 }
 
-void tEngine::narrowString(const tSpec& spec, const char* text) {
+void tEngine::narrowString(const tDirective& directive, const char* text) {
   if (text == nullptr) text = "";
   std::size_t length = 0;
-  if (spec.hasPrecision) {
-    while (length < spec.precision && text[length] != '\0') ++length;
+  if (directive.hasPrecision) {
+    while (length < directive.precision && text[length] != '\0') ++length;
   } else {
     length = std::strlen(text);
   }
-  const std::uint64_t pad = spec.width > length ? spec.width - length : 0;
-  if (!spec.minus) repeat(' ', pad);
+  const std::uint64_t pad = directive.width > length ? directive.width - length : 0;
+  if (!directive.minus) repeat(' ', pad);
   put(text, length);
-  if (spec.minus) repeat(' ', pad);
+  if (directive.minus) repeat(' ', pad);
 }
 
-void tEngine::wideString(const tSpec& spec, const wchar_t* text) {
+void tEngine::wideString(const tDirective& directive, const wchar_t* text) {
   if (text == nullptr) text = L"";
   std::size_t length = 0;
-  if (spec.hasPrecision) {
-    while (length < spec.precision && text[length] != L'\0') ++length;
+  if (directive.hasPrecision) {
+    while (length < directive.precision && text[length] != L'\0') ++length;
   } else {
     length = std::wcslen(text);
   }
-  const std::uint64_t pad = spec.width > length ? spec.width - length : 0;
-  if (!spec.minus) repeat(' ', pad);
+  const std::uint64_t pad = directive.width > length ? directive.width - length : 0;
+  if (!directive.minus) repeat(' ', pad);
   // Each wide character as its low 8 bits; stops when the area is full.
   for (std::size_t i = 0; i < length && !full(); ++i) {
     put(static_cast<char>(static_cast<unsigned char>(static_cast<std::uint32_t>(text[i]) & 0xFFu)));
   }
-  if (spec.minus) repeat(' ', pad);
+  if (directive.minus) repeat(' ', pad);
 }
 
 // Writes the decimal digits of v at p; returns the position after them.
@@ -258,15 +258,15 @@ char* appendDecimal(char* p, std::uint32_t v) {
 #  pragma GCC diagnostic push
 #  pragma GCC diagnostic ignored "-Wformat-nonliteral"
 #endif
-void tEngine::floating(const tSpec& spec, char conversion) {
+void tEngine::floating(const tDirective& directive, char conversion) {
   // Only "L" changes the argument type; "h" means nothing for a floating value and is left out.
   long double longValue = 0;
   double value = 0;
-  if (spec.length == 'L') longValue = va_arg(_arguments, long double);
+  if (directive.length == 'L') longValue = va_arg(_arguments, long double);
   else value = va_arg(_arguments, double);
 
   // The conversion's text, with "*" replaced by the numbers it took from the argument list.
-  const std::size_t size = 1 + spec.flagCount + 1 + 12 + 1 + 12 + 1 + 1 + 1;
+  const std::size_t size = 1 + directive.flagCount + 1 + 12 + 1 + 12 + 1 + 1 + 1;
   char* const text = static_cast<char*>(_memNewUsingCRT(size, 0, nullptr));
   if (text == nullptr) {
     put(kAllocationError, sizeof kAllocationError - 1);
@@ -274,20 +274,20 @@ void tEngine::floating(const tSpec& spec, char conversion) {
   }
   char* p = text;
   *p++ = '%';
-  std::memcpy(p, spec.flags, spec.flagCount);
-  p += spec.flagCount;
-  if (spec.minus && std::memchr(spec.flags, '-', spec.flagCount) == nullptr) *p++ = '-';
-  if (spec.hasWidth) p = appendDecimal(p, spec.width < kFloatWidthLimit ? spec.width : kFloatWidthLimit);
-  if (spec.hasPrecision) {
+  std::memcpy(p, directive.flags, directive.flagCount);
+  p += directive.flagCount;
+  if (directive.minus && std::memchr(directive.flags, '-', directive.flagCount) == nullptr) *p++ = '-';
+  if (directive.hasWidth) p = appendDecimal(p, directive.width < kFloatWidthLimit ? directive.width : kFloatWidthLimit);
+  if (directive.hasPrecision) {
     *p++ = '.';
-    p = appendDecimal(p, spec.precision < kFloatPrecisionLimit ? spec.precision : kFloatPrecisionLimit);
+    p = appendDecimal(p, directive.precision < kFloatPrecisionLimit ? directive.precision : kFloatPrecisionLimit);
   }
-  if (spec.length == 'l' || spec.length == 'L') *p++ = spec.length;
+  if (directive.length == 'l' || directive.length == 'L') *p++ = directive.length;
   *p++ = conversion;
   *p = '\0';
 
   const std::size_t space = room();
-  const int n = spec.length == 'L' ? std::snprintf(_out + _position, space, text, longValue)
+  const int n = directive.length == 'L' ? std::snprintf(_out + _position, space, text, longValue)
                                    : std::snprintf(_out + _position, space, text, value);
   _memDelete(text);
   if (n < 0) {
@@ -313,8 +313,8 @@ int tEngine::run(const char* format) {
       continue;
     }
 
-    tSpec spec;
-    const char* p = parseSpec(f + 1, spec);
+    tDirective directive;
+    const char* p = parseDirective(f + 1, directive);
     const char conversion = *p;
     switch (conversion) {
       case '%':
@@ -325,11 +325,11 @@ int tEngine::run(const char* format) {
         const std::uint32_t raw = low32();
         // With "h" the low 16 bits, sign-extended.
         const std::uint32_t bits =
-            spec.length != 'h' ? raw : (raw & 0x8000u) != 0 ? (raw | 0xFFFF0000u) : (raw & 0xFFFFu);
+            directive.length != 'h' ? raw : (raw & 0x8000u) != 0 ? (raw | 0xFFFF0000u) : (raw & 0xFFFFu);
         const std::int32_t v = toSigned32(bits);
         const bool negative = v < 0;
         const std::uint32_t magnitude = negative ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
-        integer(spec, negative, magnitude, conversion);
+        integer(directive, negative, magnitude, conversion);
         break;
       }
       case 'u':
@@ -337,7 +337,7 @@ int tEngine::run(const char* format) {
       case 'x':
       case 'X': {
         const std::uint32_t raw = low32();
-        integer(spec, false, spec.length == 'h' ? raw & 0xFFFFu : raw, conversion);
+        integer(directive, false, directive.length == 'h' ? raw & 0xFFFFu : raw, conversion);
         break;
       }
       case 'e':
@@ -346,11 +346,11 @@ int tEngine::run(const char* format) {
       case 'F':
       case 'g':
       case 'G':
-        floating(spec, conversion);
+        floating(directive, conversion);
         break;
       case 's':
-        if (spec.length == 'l') wideString(spec, va_arg(_arguments, const wchar_t*));
-        else narrowString(spec, va_arg(_arguments, const char*));
+        if (directive.length == 'l') wideString(directive, va_arg(_arguments, const wchar_t*));
+        else narrowString(directive, va_arg(_arguments, const char*));
         break;
       case 'c':
         static_cast<void>(slot());

@@ -35,13 +35,9 @@ class TOVALU_API tTrace : public tConfigurable {
   // Name of the lock behind the mutex switch.
   static constexpr const char* kMutexName = "nTOVAL100::tTrace::_mutex";
 
-  // Where an instance lives. The library's own trace reads TVL_TRACE_CONFIG and reaches the
-  // kernel twin's trace through the configuration API; the twin's trace reads its own variable,
-  // measures calibration itself and opens the lock by the token it is sent.
-  struct tHost {
-    const char* configVariable;
-    bool kernelSide;
-  };
+  // The library's own trace reads TVL_TRACE_CONFIG and reaches the kernel twin's trace through
+  // the configuration API; the twin's trace (a kernel-side host) reads its own variable, measures
+  // calibration itself and opens the lock by the token it is sent.
   static const tHost kUserHost;
 
   // A source of counter ticks (readTimeStampCounter by default).

@@ -346,8 +346,10 @@ void tTrace::enableMutex() {
         const unsigned long handle = acquireInstance(kKernelTrace);
         if (handle != 0) {
           char text[64];
-          std::snprintf(text, sizeof text, "--mutex-kernel-token %ld:%ld", static_cast<long>(token.first),
-                        static_cast<long>(token.second));
+          // Unsigned decimal: the same text as "%ld" for every token below 2^31, and no negative
+          // numbers (which the number parser cannot read) where long is 32 bits.
+          std::snprintf(text, sizeof text, "--mutex-kernel-token %lu:%lu", static_cast<unsigned long>(token.first),
+                        static_cast<unsigned long>(token.second));
           nTOVAL100::configure(handle, text);
           releaseInstance(handle);
         }

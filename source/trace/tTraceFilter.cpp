@@ -126,7 +126,7 @@ void tTraceFilter::_addCondition(tConjunction conjunction, tField field, const c
     copy[valueLength] = '\0';
     condition->text = copy;
   } else {
-    // The value ends at a character that is never part of a number, so the parse stops there.
+    // Both callers end the text at its length, so the parse cannot run on past the value.
     condition->number = tNumberText::parse(p);
   }
 
@@ -204,7 +204,15 @@ void tTraceFilter::applyExpression(const char* expression) {
     if (*p == '\0') break;
     while (*p != '\0' && *p != ' ' && *p != '|' && *p != '&') ++p;
 
-    if (field != kNoField) _addCondition(conjunction, field, op, static_cast<std::size_t>(p - op));
+    if (field != kNoField) {
+      // The term is ended in the copy while it is added: in a large radix "|" would count as a
+      // digit and a number would run on into the next term.
+      char* const valueEnd = copy + (p - copy);
+      const char next = *valueEnd;
+      *valueEnd = '\0';
+      _addCondition(conjunction, field, op, static_cast<std::size_t>(p - op));
+      *valueEnd = next;
+    }
   }
   _memDelete(copy);
 }

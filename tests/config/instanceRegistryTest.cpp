@@ -161,6 +161,33 @@ TEST(InstanceRegistry, SearchFromTheMiddleWrapsToAFreeHandle) {
   EXPECT_EQ(first, kFirst);
 }
 
+TEST(InstanceRegistry, HandleTakenForAnEntryThatCouldNotBeMadeIsPassedOver) {
+  const long liveBefore = moxuTesting::liveBlockCount();
+  {
+    tInstanceRegistry registry;
+    // The first entry allocates the map.
+    moxuTesting::failNthAllocation(1);
+    long status = 0;
+    EXPECT_EQ(registry.acquireInstance("trace", &status), 0u);
+    moxuTesting::resetAllocationFaults();
+    EXPECT_EQ(status, kMoxStatusMemoryNotAvailable);
+    EXPECT_EQ(registry.instanceCount(), 0u);
+    EXPECT_EQ(registry.acquireInstance("trace"), kFirst + 1);
+
+    // Seven more fill the map; growing it for the last handle of the range fails, and the
+    // counter wraps all the same.
+    for (int i = 0; i < 7; ++i) registry.acquireInstance("trace");
+    registry.setNextHandleCandidate(kLast);
+    moxuTesting::failNthAllocation(1);
+    EXPECT_EQ(registry.acquireInstance("trace"), 0u);
+    moxuTesting::resetAllocationFaults();
+    EXPECT_TRUE(registry.ringIsActive());
+    EXPECT_EQ(registry.acquireInstance("trace"), kFirst);
+    EXPECT_EQ(registry.instanceCount(), 9u);
+  }
+  EXPECT_EQ(moxuTesting::liveBlockCount(), liveBefore);
+}
+
 TEST(InstanceRegistry, HandlesThatAreNotRegisteredDoNothing) {
   tInstanceRegistry registry;
   const unsigned long released = registry.acquireInstance("trace");

@@ -246,11 +246,13 @@ TEST_F(KernelInstance, AllocationFailuresLeaveNothingBehind) {
     const char* name;
     unsigned long failingAllocation;  // counted from the acquisition
     std::vector<std::uint32_t> opcodesSent;
+    // The next handle: one was already taken when the map could not hold it.
+    std::uint32_t nextHandle;
   };
   const tCase cases[] = {
-      {"kernel instance object", 1, {}},
+      {"kernel instance object", 1, {}, tInstanceRegistry::kFirstHandle},
       // The twin's instance exists by then and is released again.
-      {"registry map", 2, {1, 2}},
+      {"registry map", 2, {1, 2}, tInstanceRegistry::kFirstHandle + 1},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -269,7 +271,7 @@ TEST_F(KernelInstance, AllocationFailuresLeaveNothingBehind) {
     EXPECT_EQ(opcodes, c.opcodesSent);
     // The registry still works afterwards.
     const unsigned long handle = fresh.acquireInstance("kernel/trace");
-    EXPECT_EQ(handle, tInstanceRegistry::kFirstHandle);
+    EXPECT_EQ(handle, c.nextHandle);
     fresh.releaseInstance(handle);
     blocks();
   }

@@ -90,6 +90,7 @@ TEST_F(FileDestination, LineFeedsBecomeCrLfAndEveryWriteIsFlushed) {
   file->put("x\ny", 2);
   file->put("", 0u);
   file->put(nullptr);
+  file->put(nullptr, 5u);  // no text, whatever its length: nothing written
   file->close();
   EXPECT_EQ(readFile(p), "a\r\nx\r\n");
   file->put("dropped while closed\n");

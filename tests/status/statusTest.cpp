@@ -157,6 +157,36 @@ TEST_F(tLeakCheck, NamesKeepTheirLastCharacters) {
   }
 }
 
+TEST_F(tLeakCheck, NewLocationMayBeTakenFromTheOneItReplaces) {
+  // The held implementation is the only reference: the new one must be made from its names and
+  // description before it goes.
+  for (bool captureStack : {true, false}) {
+    SCOPED_TRACE(captureStack);
+    tStatus2 status;
+    status.setCode(-3, "a component", "dir/a file", 12);
+    ASSERT_EQ(status.setDescription(tNoteDescription("carried over")), 1u);
+    const nTOVAL100::tStatus2Implementation* old = status.getImplementation();
+    const std::uint32_t made =
+        captureStack ? status._allocateImplementationObject(-4, old->getComponentName(), old->getFileName(),
+                                                            old->getLineNumber(), old->getDescription())
+                     : status._allocateImplementationObjectWithoutStackTrace(
+                           -4, old->getComponentName(), old->getFileName(), old->getLineNumber(),
+                           old->getDescription());
+    EXPECT_EQ(made, 1u);
+    const nTOVAL100::tStatus2Implementation* now = status.getImplementation();
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(status.getCode(), -4);
+    EXPECT_STREQ(now->getComponentName(), "a component");
+    EXPECT_STREQ(now->getFileName(), "dir/a file");
+    EXPECT_EQ(now->getLineNumber(), 12u);
+    ASSERT_NE(now->getDescription(), nullptr);
+    const auto* note = static_cast<const tNoteDescription*>(
+        now->getDescription()->___CPPKRLDynamicCast(&tNoteDescription::___classID));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->getNote(), "carried over");
+  }
+}
+
 TEST_F(tLeakCheck, StackIsCapturedOnlyWhenAsked) {
   tStatus2 with;
   tStatus2 without;

@@ -109,6 +109,9 @@ TEST_F(TraceFilter, ExpressionTable) {
       {"line<=5", " --filter \"linenumber<=5\"", {{"c", 5, "f", 0, true}, {"c", 6, "f", 0, false}}},
       {"line>=2#101", " --filter \"linenumber>=5\"", {{"c", 4, "f", 0, false}, {"c", 5, "f", 0, true}}},
       {"v==4294967295", " --filter \"verbosity==4294967295\"", {{"c", 0, "f", 0xFFFFFFFFu, true}}},
+      // A number's digits end with its value, also in a radix whose digits would take in a "|".
+      {"v==100#5||compname==x", " --filter \"verbosity==5 || compname==x\"",
+       {{"c", 0, "f", 5, true}, {"x", 0, "f", 0, true}, {"c", 0, "f", 6, false}}},
       // Texts compare as unsigned bytes, in strcmp order.
       {"compname<b", " --filter \"compname<b\"",
        {{"a", 1, "f", 0, true}, {"b", 1, "f", 0, false}, {"\xff", 1, "f", 0, false}, {"B", 1, "f", 0, true}}},
