@@ -67,7 +67,9 @@ tTrace& tTrace::putPrefix(const char* componentName, tSSVersion componentVersion
   if (componentName == nullptr) componentName = "";
   if (fileName == nullptr) fileName = "";
 
-  const std::uint32_t width = _minPrefixWidth;
+  // The width is stored as configured, but a prefix never grows past the putf buffer: a width in
+  // the billions (a typo in an environment variable) would otherwise pad every line to gigabytes.
+  const std::uint32_t width = _minPrefixWidth < kMaxTraceLine ? _minPrefixWidth : kMaxTraceLine;
   const std::uint32_t padTarget = width > 0 ? width - 1 : 0;
   const std::uint32_t budget = _truncation != 0 ? padTarget : kUnlimited;
 

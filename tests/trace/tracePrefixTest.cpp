@@ -191,6 +191,15 @@ TEST_F(TracePrefix, PrototypeNamesTheSwitchedOnFields) {
             "--verbosity]\n");
 }
 
+TEST_F(TracePrefix, HugeWidthsPadToAtMostTheLongestFormattedText) {
+  trace.setMinPrefixWidth(4000000000ul);
+  EXPECT_EQ(trace.getMinPrefixWidth(), 4000000000ul);  // stored as given
+  const std::string text = line("comp", "f");
+  EXPECT_EQ(text, "[comp--123--f" + std::string(tTrace::kMaxTraceLine - 1 - 13, '-') + "] x\n");
+  trace.setMinPrefixWidth(1024);
+  EXPECT_EQ(line("comp", "f"), text);
+}
+
 TEST_F(TracePrefix, NullTextsAreEmpty) {
   trace.setMinPrefixWidth(0);
   trace.disableTruncation();
