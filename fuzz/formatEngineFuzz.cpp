@@ -71,21 +71,21 @@ std::string matchedFormat(const std::string& in) {
       out += in[i++];
       continue;
     }
-    std::string spec(1, in[i++]);
-    while (i < n && std::strchr("-+ #0", in[i]) != nullptr) spec += in[i++];
+    std::string directive(1, in[i++]);
+    while (i < n && std::strchr("-+ #0", in[i]) != nullptr) directive += in[i++];
     if (i < n && in[i] == '*') {
       ++i;
-      spec += star(next);
+      directive += star(next);
     } else {
-      while (i < n && isDigit(in[i])) spec += in[i++];
+      while (i < n && isDigit(in[i])) directive += in[i++];
     }
     if (i < n && in[i] == '.') {
-      spec += in[i++];
+      directive += in[i++];
       if (i < n && in[i] == '*') {
         ++i;
-        spec += star(next);
+        directive += star(next);
       } else {
-        while (i < n && isDigit(in[i])) spec += in[i++];
+        while (i < n && isDigit(in[i])) directive += in[i++];
       }
     }
     char length = 0;
@@ -93,14 +93,14 @@ std::string matchedFormat(const std::string& in) {
     const char conversion = i < n ? in[i++] : '\0';
     const bool consumes = conversion != '\0' && std::strchr("diuoxXcpseEfFgG", conversion) != nullptr;
     if (conversion == '%' || (consumes && next >= kArgumentCount)) {
-      out += spec;
+      out += directive;
       if (length != 0) out += length;
       out += '%';
       continue;
     }
     if (!consumes) {
       // Invalid conversion (or the end of the format): the engine ends here.
-      out += spec;
+      out += directive;
       if (length != 0) out += length;
       if (conversion != '\0') out += conversion;
       break;
@@ -131,7 +131,7 @@ std::string matchedFormat(const std::string& in) {
         length = 'L';
         break;
     }
-    out += spec;
+    out += directive;
     if (length != 0) out += length;
     out += matched;
   }
