@@ -3,16 +3,9 @@
 
 #include "../tovaluExport.h"
 #include "tStatusCodes.h"
-#include "tStatus2Implementation.h"
-
-namespace nLUMO100 {
-class iObjectWriter;
-class iObjectReader;
-}  // namespace nLUMO100
+#include "tStatus2Implementation.h"  // also declares the stream and description interfaces
 
 namespace nTOVAL100 {
-
-class iStatus2Description;
 
 class TOVALU_API tStatus2 {
  public:
