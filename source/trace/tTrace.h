@@ -157,7 +157,8 @@ class TOVALU_API tTrace : public tConfigurable {
   tTrace& put(tMemBlockReferenceTemplate<char>& block);
   tTrace& put(void* data, unsigned long length, unsigned long unitSize);
   tTrace& put(const void* data, unsigned long length, unsigned long unitSize);
-  tTrace& putf(const char* format, ...);
+  // Checked against its arguments like printf; see the README for the conversions it knows.
+  tTrace& putf(const char* format, ...) TOVALU_PRINTF_FORMAT(2, 3);
 
   // --- filter (used by configuration and tests) ------------------------------------------------
   tTraceFilter* getFilter() const { return _filter; }
