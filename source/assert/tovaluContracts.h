@@ -9,12 +9,26 @@
 // Each macro takes a category, a condition and a message. The condition is evaluated only when the
 // category enables that kind of check, and then exactly once; when it is false the violation is
 // reported as a trace line and the category's reaction (break, terminate) follows.
+//
+// Defining TVL_CONTRACTS_COMPILED_OUT before including this header turns every contract into a
+// statement that runs nothing; category, condition and message are still compiled.
 #pragma once
 
 #include "../tovaluComponent.h"
 #include "contractEvaluation.h"
 
 // One contract check of a kind: evaluator is the nTOVAL100::eval... function of that kind.
+#if defined(TVL_CONTRACTS_COMPILED_OUT)
+#define TVL_CONTRACT_CHECK_(evaluator, category, condition, message)                                 \
+  do {                                                                                               \
+    if (false) {                                                                                     \
+      static_cast<void>(::nTOVAL100::evaluator(static_cast<const char*>(category), TVL_COMPONENT_NAME, \
+                                               TVL_COMPONENT_VERSION, __LINE__, __FILE__) &&         \
+                        !(condition));                                                               \
+      static_cast<void>(static_cast<const char*>(message));                                          \
+    }                                                                                                \
+  } while (0)
+#else
 #define TVL_CONTRACT_CHECK_(evaluator, category, condition, message)                                      \
   do {                                                                                                    \
     const char* const tvlCategory_ = (category);                                                          \
@@ -26,6 +40,7 @@
                                       __FILE__);                                                          \
     }                                                                                                     \
   } while (0)
+#endif
 
 // A precondition: what the caller must have made true.
 #define TVL_REQUIRE(category, condition, message) \
