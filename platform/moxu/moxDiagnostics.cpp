@@ -15,10 +15,13 @@
 #include <vector>
 
 #include "moxuTesting.h"
+#include "tSyslogClient.h"
 
 namespace {
 
-// Where the debugger output goes: MOXU_DEBUG_OUTPUT = stderr (default), syslog, none or file:PATH.
+// Where the debugger output goes: MOXU_DEBUG_OUTPUT = stderr (default), syslog (the system
+// logger's /dev/log), syslog:PATH (a logger listening on the Unix datagram socket PATH), none or
+// file:PATH.
 class tDebugOutput {
  public:
   tDebugOutput() {
@@ -26,6 +29,10 @@ class tDebugOutput {
     if (setting == nullptr || std::strcmp(setting, "stderr") == 0 || setting[0] == '\0') {
       _kind = kStderr;
     } else if (std::strcmp(setting, "syslog") == 0) {
+      _syslog = new tSyslogClient("/dev/log");
+      _kind = kSyslog;
+    } else if (std::strncmp(setting, "syslog:", 7) == 0) {
+      _syslog = new tSyslogClient(setting + 7);
       _kind = kSyslog;
     } else if (std::strcmp(setting, "none") == 0) {
       _kind = kNone;
@@ -53,11 +60,17 @@ class tDebugOutput {
         std::fflush(_file);
         break;
       case kSyslog:
-        syslog(LOG_DEBUG, "%s", text);
+        _syslog->write(text);
         break;
       case kNone:
         break;
     }
+  }
+
+  // Sends what waits for its newline; at exit, so a last line without one is not lost.
+  void flush() {
+    std::lock_guard<std::mutex> guard(_mutex);
+    if (_syslog != nullptr) _syslog->flush();
   }
 
   void capture(bool on) {
@@ -85,16 +98,25 @@ class tDebugOutput {
   enum tKind { kStderr, kSyslog, kNone, kFile };
   tKind _kind = kStderr;
   std::FILE* _file = nullptr;
+  tSyslogClient* _syslog = nullptr;  // lives as long as the output: to the end of the process
   std::mutex _mutex;
   bool _capturing = false;
   std::string _captured;
   std::vector<std::string> _pieces;
 };
 
+void flushDebugOutput();
+
 tDebugOutput& debugOutput() {
-  static tDebugOutput* instance = new tDebugOutput;  // usable until the very end of the process
+  static tDebugOutput* instance = [] {
+    tDebugOutput* output = new tDebugOutput;  // usable until the very end of the process
+    std::atexit(&flushDebugOutput);
+    return output;
+  }();
   return *instance;
 }
+
+void flushDebugOutput() { debugOutput().flush(); }
 
 std::string formatV(const char* format, va_list args) MOX_PRINTF_FORMAT(1, 0);
 std::string formatV(const char* format, va_list args) {

@@ -1,10 +1,17 @@
 // Where the debugger output goes: standard error by default, or as MOXU_DEBUG_OUTPUT says.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tChildProcess.h"
 
@@ -28,6 +35,8 @@ TEST(DebugOutput, FollowsTheEnvironment) {
       {"MOXU_DEBUG_OUTPUT=stderr", "probe 7\n"},
       {"MOXU_DEBUG_OUTPUT=none", ""},
       {"MOXU_DEBUG_OUTPUT=syslog", ""},
+      {"MOXU_DEBUG_OUTPUT=syslog:/nonexistent/folder/log", ""},  // no logger there: dropped
+      {"MOXU_DEBUG_OUTPUT=syslog:", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.setting);
@@ -47,6 +56,69 @@ TEST(DebugOutput, FollowsTheEnvironment) {
   }
   EXPECT_EQ(readFile(path), "probe 7\nprobe 7\n");  // appended, not replaced
   std::remove(path.c_str());
+}
+
+// A system logger of its own: a Unix datagram socket in a scratch folder.
+class tLoggerSocket {
+ public:
+  tLoggerSocket() {
+    std::string pattern = ::testing::TempDir() + "moxu_syslog_XXXXXX";
+    if (mkdtemp(&pattern[0]) == nullptr) return;
+    folder = pattern;
+    path = folder + "/log";
+    _socket = socket(AF_UNIX, SOCK_DGRAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (_socket < 0 || path.size() >= sizeof address.sun_path) return;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    bound = bind(_socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~tLoggerSocket() {
+    if (_socket >= 0) close(_socket);
+    unlink(path.c_str());
+    rmdir(folder.c_str());
+  }
+  // Every datagram received so far.
+  std::vector<std::string> messages() {
+    std::vector<std::string> received;
+    char buffer[65536];
+    for (;;) {
+      const ssize_t length = recv(_socket, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (length < 0) break;
+      received.emplace_back(buffer, static_cast<std::size_t>(length));
+    }
+    return received;
+  }
+
+  std::string folder, path;
+  bool bound = false;
+
+ private:
+  int _socket = -1;
+};
+
+TEST(DebugOutput, SyslogSendsEveryLineAsOneMessage) {
+  tLoggerSocket logger;
+  ASSERT_TRUE(logger.bound) << logger.path;
+  const tovaluTest::tChildResult result = tovaluTest::runChild(
+      MOXU_DEBUG_OUTPUT_PROBE, {"lines"}, {"MOXU_DEBUG_OUTPUT=syslog:" + logger.path});
+  ASSERT_TRUE(result.exited);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.output, "");
+
+  const std::vector<std::string> expected = {"short line", std::string(600, 'x'), "first", "second",
+                                             std::string(4096, 'y'), std::string(904, 'y'), "no newline"};
+  const std::vector<std::string> messages = logger.messages();
+  ASSERT_EQ(messages.size(), expected.size());
+  // Priority user.debug, the time stamp, the program's name and process id, the text.
+  const std::regex form(
+      "<15>(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [ 1-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9] "
+      "moxu_debug_output_probe\\[[0-9]+\\]: ([^\n]*)");
+  for (std::size_t i = 0; i < messages.size(); ++i) {
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(messages[i], match, form)) << messages[i];
+    EXPECT_EQ(match[2].str(), expected[i]);
+  }
 }
 
 }  // namespace
