@@ -168,5 +168,6 @@ int main() {
   assertions();
   destinations();
   configurationApi();
+  trace.put("tovalu demo: done").endl();
   return 0;
 }
