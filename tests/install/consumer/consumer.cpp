@@ -26,6 +26,6 @@ int main() {
   nTOVAL100::releaseInstance(handle);
   std::printf("twin configuration: %u characters\n", needed);
 
-  std::printf("version: %s %d\n", TOVALU_VERSION_STRING, TOVALU_VERSION);
+  std::printf("version: %s %d %s\n", TOVALU_VERSION_STRING, TOVALU_VERSION, TOVALU_VERSION_TEXT);
   return needed > 1 ? 0 : 1;
 }
