@@ -28,6 +28,15 @@ file(GLOB_RECURSE test_headers ${prefix}/*moxuTesting*)
 if(test_headers)
   message(FATAL_ERROR "test-only headers installed: ${test_headers}")
 endif()
+# Every installed header compiles with nothing but the installed include folder on the path.
+file(GLOB_RECURSE headers RELATIVE ${prefix}/include ${prefix}/include/tovalu/*.h)
+set(all_headers "")
+foreach(header ${headers})
+  string(APPEND all_headers "#include <${header}>\n")
+endforeach()
+file(WRITE ${WORK_DIR}/allHeaders.cpp "${all_headers}")
+run(${CXX_COMPILER} -std=c++17 -fsyntax-only -I${prefix}/include ${WORK_DIR}/allHeaders.cpp)
+
 find_program(READELF readelf REQUIRED)
 function(read_dynamic file tag var)
   execute_process(COMMAND ${READELF} -d ${file} OUTPUT_VARIABLE dynamic RESULT_VARIABLE result)
@@ -57,6 +66,14 @@ foreach(file ${prefix}/${LIBDIR}/libtovalu.so.26.3.0 ${prefix}/${LIBDIR}/libtova
     message(FATAL_ERROR "${file}: run path '${runpath}${rpath}', expected only $ORIGIN")
   endif()
 endforeach()
+
+# The twin module shows the process its module entry and nothing else.
+execute_process(COMMAND ${NM} -D --defined-only ${prefix}/${LIBDIR}/libtovalk.so OUTPUT_VARIABLE twin_symbols
+                RESULT_VARIABLE result)
+string(REGEX REPLACE "[0-9a-fA-F]+ [A-Za-z] " "" twin_symbols "${twin_symbols}")
+if(NOT result EQUAL 0 OR NOT twin_symbols STREQUAL "moxModuleGetInterface\n")
+  message(FATAL_ERROR "libtovalk.so exports more than its module entry:\n${twin_symbols}")
+endif()
 
 set(configure_args -G ${GENERATOR} -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
                    "-DCMAKE_CXX_FLAGS=${FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${FLAGS}"
