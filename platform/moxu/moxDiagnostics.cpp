@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "moxuTesting.h"
-#include "tSyslogClient.h"
+#include "posix/tSyslogClient.h"
 
 namespace {
 
