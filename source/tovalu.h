@@ -15,6 +15,7 @@
 #include "config/tConfigurationStack.h"
 #include "config/tInquireWriter.h"
 #include "config/tOptionTokens.h"
+#include "config/versionApi.h"
 
 #include "trace/iTraceDestination.h"
 #include "trace/iTraceable.h"

@@ -1,36 +1,54 @@
-// The library's process-wide objects, built in one translation unit so that their order of
-// construction is fixed (and their destruction runs in reverse order at unload).
+// The library's process-wide objects, all built in this one translation unit so that the order of
+// construction is fixed. Each step registers its exit-time work as it ends (an object's destructor
+// is registered when its constructor returns), so destruction runs in exactly the reverse order:
+// the trace first, the registry last. Nothing before the trace writes trace output.
 #include "../../assert/tAssertConfiguration.h"
 #include "../../config/tInstanceRegistry.h"
 #include "../../trace/tFileTraceDestination.h"
+#include "../../trace/tMOXTraceDestination.h"
 #include "../../trace/tSerialTraceDestination.h"
 #include "../../trace/tTrace.h"
+#include "../tModuleEntryHook.h"
 
 namespace nTOVAL100 {
 
 namespace {
 
-// First: both singletons below may reach the kernel twin through it while they are built.
+// Deletes a destination singleton (made on first use) at unload.
+template <void (*kDelete)()>
+struct tDestinationExitHook {
+  ~tDestinationExitHook() { kDelete(); }
+};
+
+// 1. The instance registry and its lock: the assertion configuration and the trace reach the
+//    kernel twin through it while they are built.
 tInstanceRegistry gRegistry;
 
-// Deletes the serial destination singleton (when one was made) at unload.
-struct tSerialDestinationExitHook {
-  ~tSerialDestinationExitHook() { tSerialTraceDestination::deleteInstance(); }
-} gSerialDestinationExitHook;
+// 2. The serial destination singleton is deleted after everything that may still write to it.
+tDestinationExitHook<&tSerialTraceDestination::deleteInstance> gSerialDestinationExitHook;
 
+// 4. The assertion configuration: applies TVL_ASSERT_CONFIG and forwards it to "kernel/assert".
 tAssertConfiguration gAssertConfiguration;
 
-// Deletes the file destination singleton (when one was made) at unload, after the trace is gone.
-struct tFileDestinationExitHook {
-  ~tFileDestinationExitHook() { tFileTraceDestination::deleteInstance(); }
-} gFileDestinationExitHook;
+// 6. The file destination singleton is deleted once the trace is gone.
+tDestinationExitHook<&tFileTraceDestination::deleteInstance> gFileDestinationExitHook;
 
+// 7. The debugger destination. Its initialiser is constant, so it already works before this
+//    point; what is placed here is the end of its life, right after the trace's.
+tMOXTraceDestination gDebuggerDestination;
+
+// 8. The trace: starts on the debugger destination and applies TVL_TRACE_CONFIG.
 tTrace gTrace;
+
+// Then the module entry: process attach once all of the above exists, process detach before any
+// of it is destroyed.
+tModuleEntryHook gModuleEntryHook;
 
 }  // namespace
 
 tInstanceRegistry& tInstanceRegistry::getInstance() { return gRegistry; }
 tAssertConfiguration& tAssertConfiguration::getInstance(const char*) { return gAssertConfiguration; }
+tMOXTraceDestination& tMOXTraceDestination::getInstance() { return gDebuggerDestination; }
 tTrace& tTrace::getInstance(const char*) { return gTrace; }
 
 }  // namespace nTOVAL100
