@@ -16,9 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "moxEventLogFile.h"
 #include "moxuTesting.h"
 
 namespace {
+
+using moxuInternal::appendEventLogLine;
+using moxuInternal::escapeEventLogField;
 
 // Where the debugger output goes: MOXU_DEBUG_OUTPUT = stderr (default), syslog, none or file:PATH.
 class tDebugOutput {
@@ -142,46 +146,6 @@ tEventCapture& eventCapture() {
   return *instance;
 }
 
-// A field of an event log line: backslash, tab, line feed and carriage return are written as
-// \\, \t, \n and \r, so that every call stays one line of tab-separated fields.
-std::string escapeField(const std::string& field) {
-  std::string escaped;
-  escaped.reserve(field.size());
-  for (const char c : field) {
-    switch (c) {
-      case '\\':
-        escaped += "\\\\";
-        break;
-      case '\t':
-        escaped += "\\t";
-        break;
-      case '\n':
-        escaped += "\\n";
-        break;
-      case '\r':
-        escaped += "\\r";
-        break;
-      default:
-        escaped += c;
-    }
-  }
-  return escaped;
-}
-
-// With MOXU_EVENT_LOG=file:PATH every event log call appends one line to PATH. The file is
-// opened for each line, so that what a process logged during its exit is on disk when it ends.
-void appendToEventLogFile(const std::string& line) {
-  const char* setting = std::getenv("MOXU_EVENT_LOG");
-  if (setting == nullptr || std::strncmp(setting, "file:", 5) != 0 || setting[5] == '\0') return;
-  const int fd = ::open(setting + 5, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  const std::string text = line + "\n";
-  // One write call with O_APPEND: lines of several processes sharing the file do not interleave.
-  const ssize_t written = ::write(fd, text.data(), text.size());
-  (void)written;
-  ::close(fd);
-}
-
 }  // namespace
 
 void ssprintf(const char* format, ...) {
@@ -225,8 +189,8 @@ void _moxLogEvent(const char* source, const char* location, unsigned int value, 
   const std::string locationText = location != nullptr ? location : "";
   const std::string extraText = text != nullptr ? text : "";
   syslog(LOG_ERR, "%s %s%s", sourceText.c_str(), locationText.c_str(), message.c_str());
-  appendToEventLogFile("event\t" + escapeField(sourceText) + "\t" + escapeField(locationText) + "\t" +
-                       std::to_string(value) + "\t" + escapeField(extraText) + "\t" + escapeField(message));
+  appendEventLogLine("event\t" + escapeEventLogField(sourceText) + "\t" + escapeEventLogField(locationText) + "\t" +
+                       std::to_string(value) + "\t" + escapeEventLogField(extraText) + "\t" + escapeEventLogField(message));
   tEventCapture& capture = eventCapture();
   std::lock_guard<std::mutex> guard(capture.mutex);
   capture.events.push_back({sourceText, locationText, value, extraText, message});
@@ -238,12 +202,54 @@ void pkgModulePackageEventLog(unsigned int event, const char* moduleName, const 
   const std::string version = versionText != nullptr ? versionText : "";
   const std::string name = callbackName != nullptr ? callbackName : "";
   syslog(LOG_INFO, "package event %u of %s %s (%s)", event, module.c_str(), version.c_str(), name.c_str());
-  appendToEventLogFile("package\t" + std::to_string(event) + "\t" + escapeField(module) + "\t" +
-                       escapeField(version) + "\t" + escapeField(name));
+  appendEventLogLine("package\t" + std::to_string(event) + "\t" + escapeEventLogField(module) + "\t" +
+                       escapeEventLogField(version) + "\t" + escapeEventLogField(name));
   tEventCapture& capture = eventCapture();
   std::lock_guard<std::mutex> guard(capture.mutex);
   capture.packageEvents.push_back({event, module, version, name, callback});
 }
+
+namespace moxuInternal {
+
+std::string escapeEventLogField(const std::string& field) {
+  std::string escaped;
+  escaped.reserve(field.size());
+  for (const char c : field) {
+    switch (c) {
+      case '\\':
+        escaped += "\\\\";
+        break;
+      case '\t':
+        escaped += "\\t";
+        break;
+      case '\n':
+        escaped += "\\n";
+        break;
+      case '\r':
+        escaped += "\\r";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
+// The file is opened for each line, so that what a process logged during its exit is on disk
+// when it ends.
+void appendEventLogLine(const std::string& line) {
+  const char* setting = std::getenv("MOXU_EVENT_LOG");
+  if (setting == nullptr || std::strncmp(setting, "file:", 5) != 0 || setting[5] == '\0') return;
+  const int fd = ::open(setting + 5, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  const std::string text = line + "\n";
+  // One write call with O_APPEND: lines of several processes sharing the file do not interleave.
+  const ssize_t written = ::write(fd, text.data(), text.size());
+  (void)written;
+  ::close(fd);
+}
+
+}  // namespace moxuInternal
 
 namespace moxuTesting {
 

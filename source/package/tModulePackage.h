@@ -5,10 +5,11 @@
 #pragma once
 
 #include "../platform/iLib.h"
+#include "../tovaluExport.h"
 
 namespace nTOVAL100 {
 
-class tModulePackage {
+class TOVALU_API tModulePackage {
  public:
   // Package events, in the order of a normal life.
   enum tEvent : unsigned int {
