@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -35,6 +37,38 @@ class tMoxLib final : public iLib {
   tMoxModuleGetInterface _entry;
   std::string _locator;
 };
+
+// The modules loaded and not yet unloaded. What is still loaded when the platform layer itself
+// unloads (at process exit, say: a kernel handle the library dropped without releasing) has its
+// record freed then; the module stays mapped until the process ends.
+class tLoadedModules {
+ public:
+  ~tLoadedModules() {
+    std::lock_guard<std::mutex> guard(_mutex);
+    for (tMoxLib* lib : _modules) delete lib;
+    _modules.clear();
+  }
+  bool add(tMoxLib* lib) {
+    std::lock_guard<std::mutex> guard(_mutex);
+    try {
+      _modules.insert(lib);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return true;
+  }
+  // Whether lib was loaded and not yet unloaded; it is no longer from now on.
+  bool remove(iLib* lib) {
+    std::lock_guard<std::mutex> guard(_mutex);
+    return _modules.erase(static_cast<tMoxLib*>(lib)) != 0;
+  }
+
+ private:
+  std::mutex _mutex;
+  std::set<tMoxLib*> _modules;
+};
+
+tLoadedModules gLoadedModules;
 
 // The event log file shows every load (with its status) and every unload.
 void logModule(const char* what, const std::string& locator, long status) {
@@ -100,9 +134,11 @@ iLib* loadModule(const iLib::tParamLoad& param, long& status) {
     return nullptr;
   }
   auto* lib = new (std::nothrow) tMoxLib(handle, entry, param.locator);
-  if (lib == nullptr) {
+  if (lib == nullptr || !gLoadedModules.add(lib)) {
+    delete lib;
     dlclose(handle);
     fail(&status, kMoxStatusMemoryNotAvailable);
+    return nullptr;
   }
   return lib;
 }
@@ -118,7 +154,8 @@ iLib* libLoad(const iLib::tParamLoad& param, long* status) {
 }
 
 void libUnload(iLib* lib, long*) {
-  if (lib == nullptr) return;
+  // Null, and a module that is not loaded (unloaded already), are ignored.
+  if (lib == nullptr || !gLoadedModules.remove(lib)) return;
   auto* loaded = static_cast<tMoxLib*>(lib);
   void* handle = loaded->handle();
   logModule("unload", loaded->locator(), 0);
