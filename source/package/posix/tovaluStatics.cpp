@@ -2,6 +2,15 @@
 // construction is fixed (and their destruction runs in reverse order at unload).
 #include "../../assert/tAssertConfiguration.h"
 #include "../../config/tInstanceRegistry.h"
+#include "../../status/brokerObjects.h"
+#include "../../status/iReportableTranslatorForEmptyContainers.h"
+#include "../../status/iReportableTranslatorForI64.h"
+#include "../../status/iReportableTranslatorTimeAbsolute.h"
+#include "../../status/iStatus2Description.h"
+#include "../../status/iStringIDToWideStringConverter.h"
+#include "../../status/iVariantReportable.h"
+#include "../../status/tTitleReportable.h"
+#include "../../status/tWhiteSpaceReportable.h"
 #include "../../trace/tFileTraceDestination.h"
 #include "../../trace/tSerialTraceDestination.h"
 #include "../../trace/tTrace.h"
@@ -19,6 +28,38 @@ struct tSerialDestinationExitHook {
 } gSerialDestinationExitHook;
 
 tAssertConfiguration gAssertConfiguration;
+
+}  // namespace
+
+// The broker registrations of the status classes, made here in this order and withdrawn in
+// reverse order at unload. A new registered class appends the definition of its
+// ___myClassImplementation at the end of this table.
+using nLUMO100::tClassImplementation;
+
+const tClassImplementation iVariantReportable::___myClassImplementation{
+    "nTOVAL100::iVariantReportable", abstractClassFactory, abstractClassDeleter, &iVariantReportable::___classID};
+const tClassImplementation iStatus2Description::___myClassImplementation{
+    "nTOVAL100::iStatus2Description", abstractClassFactory, abstractClassDeleter, &iStatus2Description::___classID};
+const tClassImplementation iReportableTranslatorForEmptyContainers::___myClassImplementation{
+    "nTOVAL100::iReportableTranslatorForEmptyContainers", abstractClassFactory, abstractClassDeleter,
+    &iReportableTranslatorForEmptyContainers::___classID};
+const tClassImplementation iReportableTranslatorForI64::___myClassImplementation{
+    "nTOVAL100::iReportableTranslatorForI64", abstractClassFactory, abstractClassDeleter,
+    &iReportableTranslatorForI64::___classID};
+const tClassImplementation iReportableTranslatorTimeAbsolute::___myClassImplementation{
+    "nTOVAL100::iReportableTranslatorTimeAbsolute", abstractClassFactory, abstractClassDeleter,
+    &iReportableTranslatorTimeAbsolute::___classID};
+const tClassImplementation iStringIDToWideStringConverter::___myClassImplementation{
+    "nTOVAL100::iStringIDToWideStringConverter", abstractClassFactory, abstractClassDeleter,
+    &iStringIDToWideStringConverter::___classID};
+const tClassImplementation tTitleReportable::___myClassImplementation{
+    "nTOVAL100::tTitleReportable", tTitleReportable::___factory, tTitleReportable::___deleter,
+    &tTitleReportable::___classID};
+const tClassImplementation tWhiteSpaceReportable::___myClassImplementation{
+    "nTOVAL100::tWhiteSpaceReportable", tWhiteSpaceReportable::___factory, tWhiteSpaceReportable::___deleter,
+    &tWhiteSpaceReportable::___classID};
+
+namespace {
 
 // Deletes the file destination singleton (when one was made) at unload, after the trace is gone.
 struct tFileDestinationExitHook {
