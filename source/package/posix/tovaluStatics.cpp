@@ -4,6 +4,16 @@
 // the trace first, the registry last. Nothing before the trace writes trace output.
 #include "../../assert/tAssertConfiguration.h"
 #include "../../config/tInstanceRegistry.h"
+#include "../../status/brokerObjects.h"
+#include "../../status/iReportableTranslatorForEmptyContainers.h"
+#include "../../status/iReportableTranslatorForI64.h"
+#include "../../status/iReportableTranslatorTimeAbsolute.h"
+#include "../../status/iStatus2Description.h"
+#include "../../status/iStringIDToWideStringConverter.h"
+#include "../../status/iVariantReportable.h"
+#include "../../status/tJSONStatusDescription.h"
+#include "../../status/tTitleReportable.h"
+#include "../../status/tWhiteSpaceReportable.h"
 #include "../../trace/tFileTraceDestination.h"
 #include "../../trace/tMOXTraceDestination.h"
 #include "../../trace/tSerialTraceDestination.h"
@@ -11,6 +21,8 @@
 #include "../tModuleEntryHook.h"
 
 namespace nTOVAL100 {
+
+using nLUMO100::tClassImplementation;
 
 namespace {
 
@@ -27,8 +39,47 @@ tInstanceRegistry gRegistry;
 // 2. The serial destination singleton is deleted after everything that may still write to it.
 tDestinationExitHook<&tSerialTraceDestination::deleteInstance> gSerialDestinationExitHook;
 
+}  // namespace
+
+// 3. The broker registration of tJSONStatusDescription.
+const tClassImplementation tJSONStatusDescription::___myClassImplementation{
+    "nTOVAL100::tJSONStatusDescription", tJSONStatusDescription::___factory, tJSONStatusDescription::___deleter,
+    &tJSONStatusDescription::___classID};
+
+namespace {
+
 // 4. The assertion configuration: applies TVL_ASSERT_CONFIG and forwards it to "kernel/assert".
 tAssertConfiguration gAssertConfiguration;
+
+}  // namespace
+
+// 5. The broker registrations of the other status classes, made here in this order and withdrawn
+//    in reverse order at unload. A new registered class appends the definition of its
+//    ___myClassImplementation at the end of this table.
+const tClassImplementation iVariantReportable::___myClassImplementation{
+    "nTOVAL100::iVariantReportable", abstractClassFactory, abstractClassDeleter, &iVariantReportable::___classID};
+const tClassImplementation iStatus2Description::___myClassImplementation{
+    "nTOVAL100::iStatus2Description", abstractClassFactory, abstractClassDeleter, &iStatus2Description::___classID};
+const tClassImplementation iReportableTranslatorForEmptyContainers::___myClassImplementation{
+    "nTOVAL100::iReportableTranslatorForEmptyContainers", abstractClassFactory, abstractClassDeleter,
+    &iReportableTranslatorForEmptyContainers::___classID};
+const tClassImplementation iReportableTranslatorForI64::___myClassImplementation{
+    "nTOVAL100::iReportableTranslatorForI64", abstractClassFactory, abstractClassDeleter,
+    &iReportableTranslatorForI64::___classID};
+const tClassImplementation iReportableTranslatorTimeAbsolute::___myClassImplementation{
+    "nTOVAL100::iReportableTranslatorTimeAbsolute", abstractClassFactory, abstractClassDeleter,
+    &iReportableTranslatorTimeAbsolute::___classID};
+const tClassImplementation iStringIDToWideStringConverter::___myClassImplementation{
+    "nTOVAL100::iStringIDToWideStringConverter", abstractClassFactory, abstractClassDeleter,
+    &iStringIDToWideStringConverter::___classID};
+const tClassImplementation tTitleReportable::___myClassImplementation{
+    "nTOVAL100::tTitleReportable", tTitleReportable::___factory, tTitleReportable::___deleter,
+    &tTitleReportable::___classID};
+const tClassImplementation tWhiteSpaceReportable::___myClassImplementation{
+    "nTOVAL100::tWhiteSpaceReportable", tWhiteSpaceReportable::___factory, tWhiteSpaceReportable::___deleter,
+    &tWhiteSpaceReportable::___classID};
+
+namespace {
 
 // 6. The file destination singleton is deleted once the trace is gone.
 tDestinationExitHook<&tFileTraceDestination::deleteInstance> gFileDestinationExitHook;
