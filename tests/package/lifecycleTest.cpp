@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/tClass.h"
 #include "tChildProcess.h"
 
 using tovaluTest::runChild;
@@ -132,6 +133,29 @@ TEST(ModuleLifecycle, AttachLogsLoadThenStartAndDetachStopsThenUnloads) {
     EXPECT_TRUE(contains(line, " libtovalu.so 26.3.0f213 ")) << line;
     EXPECT_TRUE(contains(line, " tovalu ")) << line;
     EXPECT_TRUE(contains(line, " ssMain")) << line;
+  }
+}
+
+// The broker names the start-up registers, in their order there. Classes that get their own
+// registration add their name here.
+TEST(ModuleLifecycle, RegisteredNamesAreFoundWhileTheLibraryIsLoaded) {
+  const char* names[] = {
+      "nTOVAL100::tJSONStatusDescription",
+      "nTOVAL100::iVariantReportable",
+      "nTOVAL100::iStatus2Description",
+      "nTOVAL100::iReportableTranslatorForEmptyContainers",
+      "nTOVAL100::iReportableTranslatorForI64",
+      "nTOVAL100::iReportableTranslatorTimeAbsolute",
+      "nTOVAL100::iStringIDToWideStringConverter",
+      "nTOVAL100::tTitleReportable",
+      "nTOVAL100::tWhiteSpaceReportable",
+  };
+  for (const char* name : names) {
+    long status = 0;
+    const nLUMO100::tClass found = nLUMO100::tClass::forName(name, status);
+    EXPECT_EQ(status, 0) << name;
+    ASSERT_NE(found.getImplementation(), nullptr) << name;
+    EXPECT_EQ(found.getName(status), name);
   }
 }
 
