@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "package/tModulePackage.h"
 #include "platform/tClass.h"
 #include "tChildProcess.h"
 
@@ -150,6 +151,8 @@ TEST(ModuleLifecycle, RegisteredNamesAreFoundWhileTheLibraryIsLoaded) {
       "nTOVAL100::tTitleReportable",
       "nTOVAL100::tWhiteSpaceReportable",
   };
+  // This process uses the library, so the linker keeps it loaded.
+  ASSERT_TRUE(nTOVAL100::tModulePackage::getInstance().isStarted());
   for (const char* name : names) {
     long status = 0;
     const nLUMO100::tClass found = nLUMO100::tClass::forName(name, status);
