@@ -150,6 +150,9 @@ TEST(ModuleLifecycle, RegisteredNamesAreFoundWhileTheLibraryIsLoaded) {
       "nTOVAL100::iStringIDToWideStringConverter",
       "nTOVAL100::tTitleReportable",
       "nTOVAL100::tWhiteSpaceReportable",
+      "nTOVAL100::tReportItem",
+      "nTOVAL100::tStatus2DescriptionImplementation",
+      "nTOVAL100::tStatus2Description",
   };
   // This process uses the library, so the linker keeps it loaded.
   ASSERT_TRUE(nTOVAL100::tModulePackage::getInstance().isStarted());

@@ -12,6 +12,9 @@
 #include "../../status/iStringIDToWideStringConverter.h"
 #include "../../status/iVariantReportable.h"
 #include "../../status/tJSONStatusDescription.h"
+#include "../../status/tReportItem.h"
+#include "../../status/tStatus2Description.h"
+#include "../../status/tStatus2DescriptionImplementation.h"
 #include "../../status/tTitleReportable.h"
 #include "../../status/tWhiteSpaceReportable.h"
 #include "../../trace/tFileTraceDestination.h"
@@ -78,6 +81,14 @@ const tClassImplementation tTitleReportable::___myClassImplementation{
 const tClassImplementation tWhiteSpaceReportable::___myClassImplementation{
     "nTOVAL100::tWhiteSpaceReportable", tWhiteSpaceReportable::___factory, tWhiteSpaceReportable::___deleter,
     &tWhiteSpaceReportable::___classID};
+const tClassImplementation tReportItem::___myClassImplementation{
+    "nTOVAL100::tReportItem", tReportItem::___factory, tReportItem::___deleter, &tReportItem::___classID};
+const tClassImplementation tStatus2DescriptionImplementation::___myClassImplementation{
+    "nTOVAL100::tStatus2DescriptionImplementation", tStatus2DescriptionImplementation::___factory,
+    tStatus2DescriptionImplementation::___deleter, &tStatus2DescriptionImplementation::___classID};
+const tClassImplementation tStatus2Description::___myClassImplementation{
+    "nTOVAL100::tStatus2Description", tStatus2Description::___factory, tStatus2Description::___deleter,
+    &tStatus2Description::___classID};
 
 namespace {
 
