@@ -24,18 +24,19 @@
 #define TVL_TRACE_CONCAT_(a, b) TVL_TRACE_CONCAT_INNER_(a, b)
 
 // The prefix of a plain line of the component on onTrace.
-#define TVL_TRACE_PREFIX_(onTrace, verbosity)                                                   \
+#define TVL_TRACE_PREFIX_(onTrace, verbosity)                                                     \
   (onTrace).putPrefix(TVL_COMPONENT_NAME, TVL_COMPONENT_VERSION, __LINE__, __FILE__, (verbosity), \
-                    ::nTOVAL100::tTrace::kTraceLine)
+                      ::nTOVAL100::tTrace::kTraceLine)
 
 // The constructor call of a block tracer on the process-wide trace.
-#define TVL_TRACE_BLOCK_ARGUMENTS_(verbosity, name, object, status)                                    \
-  (const_cast<char*>(static_cast<const char*>(TVL_COMPONENT_NAME)), TVL_COMPONENT_VERSION, __LINE__,   \
-   const_cast<char*>(static_cast<const char*>(__FILE__)), (verbosity),                                 \
+#define TVL_TRACE_BLOCK_ARGUMENTS_(verbosity, name, object, status)                                  \
+  (const_cast<char*>(static_cast<const char*>(TVL_COMPONENT_NAME)), TVL_COMPONENT_VERSION, __LINE__, \
+   const_cast<char*>(static_cast<const char*>(__FILE__)), (verbosity),                               \
    const_cast<char*>(static_cast<const char*>(name)), (object), (status), ::nTOVAL100::tTrace::getInstance())
 
 #if defined(TVL_TRACE_COMPILED_OUT)
 
+// Statements that never run; the line's text and the block tracer's arguments are still compiled.
 #  define TVL_TRACE_TO(onTrace, verbosity) \
     while (false) TVL_TRACE_PREFIX_(onTrace, verbosity)
 #  define TVL_TRACE_BLOCK_TRACER_(verbosity, name, object, status) \
@@ -45,7 +46,7 @@
 
 // Starts a plain line of the given verbosity on onTrace; the caller appends text and ends it with
 // endl(), all of it run only when the line is written.
-#  define TVL_TRACE_TO(onTrace, verbosity)                                                        \
+#  define TVL_TRACE_TO(onTrace, verbosity)                                                       \
     for (::nTOVAL100::tTraceStatement tvlTraceStatement_(TVL_TRACE_PREFIX_(onTrace, verbosity)); \
          tvlTraceStatement_.writesLine();)                                                       \
     tvlTraceStatement_.trace()
@@ -53,7 +54,7 @@
 // A block tracer on the process-wide trace that lives to the end of the enclosing block. Its name
 // and status pointer are taken once, at entry: the exit line needs them whether or not the entry
 // line was written.
-#  define TVL_TRACE_BLOCK_TRACER_(verbosity, name, object, status)               \
+#  define TVL_TRACE_BLOCK_TRACER_(verbosity, name, object, status)         \
     ::nTOVAL100::tBlockTracer TVL_TRACE_CONCAT_(tvlBlockTracer_, __LINE__) \
         TVL_TRACE_BLOCK_ARGUMENTS_(verbosity, name, object, status)
 

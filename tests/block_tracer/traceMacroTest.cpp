@@ -40,10 +40,8 @@ TEST_F(TraceLineMacro, TextOfALineThatIsNotWrittenIsNotEvaluated) {
     unsigned int verbosity;
     bool written;
   } cases[] = {
-      {"--on --filter verbosity>=100", 100, true},
-      {"--on --filter verbosity>=100", 99, false},
-      {"--off --filter verbosity>=100", 100, false},
-      {"--on --filter compname==other", 100, false},
+      {"--on --filter verbosity>=100", 100, true},   {"--on --filter verbosity>=100", 99, false},
+      {"--off --filter verbosity>=100", 100, false}, {"--on --filter compname==other", 100, false},
       {"--on --filter compname==macros", 0, true},
   };
   for (const auto& c : cases) {

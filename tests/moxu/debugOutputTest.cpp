@@ -100,8 +100,8 @@ class tLoggerSocket {
 TEST(DebugOutput, SyslogSendsEveryLineAsOneMessage) {
   tLoggerSocket logger;
   ASSERT_TRUE(logger.bound) << logger.path;
-  const tovaluTest::tChildResult result = tovaluTest::runChild(
-      MOXU_DEBUG_OUTPUT_PROBE, {"lines"}, {"MOXU_DEBUG_OUTPUT=syslog:" + logger.path});
+  const tovaluTest::tChildResult result =
+      tovaluTest::runChild(MOXU_DEBUG_OUTPUT_PROBE, {"lines"}, {"MOXU_DEBUG_OUTPUT=syslog:" + logger.path});
   ASSERT_TRUE(result.exited);
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.output, "");

@@ -22,8 +22,8 @@ void formatTimeStamp(char (&text)[16]) {
   const time_t now = time(nullptr);
   struct tm local;
   if (localtime_r(&now, &local) == nullptr) std::memset(&local, 0, sizeof local);
-  std::snprintf(text, sizeof text, "%s %2d %02d:%02d:%02d", kMonths[local.tm_mon % 12], local.tm_mday,
-                local.tm_hour, local.tm_min, local.tm_sec);
+  std::snprintf(text, sizeof text, "%s %2d %02d:%02d:%02d", kMonths[local.tm_mon % 12], local.tm_mday, local.tm_hour,
+                local.tm_min, local.tm_sec);
 }
 
 }  // namespace
@@ -69,7 +69,8 @@ void tSyslogClient::_send(const char* text, std::size_t length) {
                                          program_invocation_short_name, static_cast<long>(::getpid()));
   if (headerLength < 0) return;
   std::string message(header, static_cast<std::size_t>(headerLength) < sizeof header
-                                  ? static_cast<std::size_t>(headerLength) : sizeof header - 1);
+                                  ? static_cast<std::size_t>(headerLength)
+                                  : sizeof header - 1);
   message.append(text, length);
 
   sockaddr_un address;
@@ -80,7 +81,7 @@ void tSyslogClient::_send(const char* text, std::size_t length) {
   // Without a logger the line is dropped, as syslog(3) drops it.
   ssize_t sent;
   do {
-    sent = ::sendto(_socket, message.data(), message.size(), MSG_NOSIGNAL,
-                    reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    sent = ::sendto(_socket, message.data(), message.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&address),
+                    sizeof address);
   } while (sent < 0 && errno == EINTR);
 }
