@@ -97,6 +97,8 @@ class tLoggerSocket {
   int _socket = -1;
 };
 
+// The messages are read once the probe has ended: a Unix datagram socket queues 10 of them by
+// default (net.unix.max_dgram_qlen), and the probe sends 7.
 TEST(DebugOutput, SyslogSendsEveryLineAsOneMessage) {
   tLoggerSocket logger;
   ASSERT_TRUE(logger.bound) << logger.path;
