@@ -38,6 +38,7 @@
 #include "status/iStringIDToWideStringConverter.h"
 #include "status/iVariantReportable.h"
 #include "status/tBrokerClass.h"
+#include "status/tBrokerInterface.h"
 #include "status/tCloneableBrokerClass.h"
 #include "status/tErrorLocation.h"
 #include "status/tLayoutReportable.h"
