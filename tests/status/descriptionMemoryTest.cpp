@@ -11,6 +11,7 @@
 
 #include "descriptionFixture.h"
 #include "failingHeap.h"
+#include "status/tStatus2DescriptionImplementation.h"
 #include "tRecordingTranslator.h"
 
 namespace {
@@ -278,6 +279,32 @@ TEST(DescriptionMemory, AllocationsPerItemAreTheCloneAndTheArrayGrowth) {
   const tAllocations rendering = allocationsOf([&] { description.generateReport(translator, text, status); });
   EXPECT_EQ(rendering.platform, 0u);
   EXPECT_EQ(status.getCode(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DescriptionMemory, AnArrayAssignedAgainRecoversItemsThatFailedToCopy) {
+  const long live = moxuTesting::liveBlockCount();
+  {
+    nTOVAL100::tStatus2 status;
+    nTOVAL100::tStatus2DescriptionImplementation source;
+    const statusTest::tNumberReportable one(1);
+    const statusTest::tNumberReportable two(2);
+    source.appendReportItem(1, &one, status);
+    source.appendReportItem(2, &two, status);
+    nTOVAL100::tStatus2DescriptionImplementation copy;
+    moxuTesting::failNthAllocation(1);  // the clone of the first item's reportable
+    copy = source;
+    moxuTesting::resetAllocationFaults();
+    EXPECT_EQ(copy.getStatus().getCode(), nTOVAL100::kStatusMemoryNotAvailable);
+    EXPECT_EQ(copy.getReportablePtrAtIndex(0, status), nullptr);
+    copy = source;
+    EXPECT_TRUE(copy == source);
+    EXPECT_EQ(status.getCode(), 0);
+  }
+  EXPECT_EQ(moxuTesting::liveBlockCount(), live);
 }
 
 }  // namespace
