@@ -42,6 +42,7 @@
 #include "status/tCloneableBrokerClass.h"
 #include "status/tErrorLocation.h"
 #include "status/tLayoutReportable.h"
+#include "status/reportText.h"
 #include "status/tReportItem.h"
 #include "status/tStatus2.h"
 #include "status/tStatus2Description.h"

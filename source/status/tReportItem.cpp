@@ -4,6 +4,7 @@
 
 #include "brokerObjects.h"
 #include "containerGrowth.h"
+#include "reportText.h"
 #include "tErrorLocation.h"
 
 namespace nTOVAL100 {
@@ -85,7 +86,7 @@ void tReportItem::generateReport(const iReportableTranslator& translator, std::w
     return;
   }
   if (status.getCode() < 0) return;
-  if (!growContainer([&] { text += piece; })) setError(status, kStatusMemoryNotAvailable, kReportTextFailed);
+  appendReportText(text, [&]() -> const std::wstring& { return piece; }, status, kReportTextFailed);
 }
 
 void tReportItem::writeExternal(nLUMO100::iObjectWriter& writer, long& status) const {

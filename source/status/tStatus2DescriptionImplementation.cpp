@@ -4,6 +4,7 @@
 
 #include "brokerObjects.h"
 #include "containerGrowth.h"
+#include "reportText.h"
 
 namespace nTOVAL100 {
 
@@ -218,9 +219,7 @@ void tStatus2DescriptionImplementation::generateReport(const iReportableTranslat
   for (std::size_t i = 0; i < _items.size() && status.getCode() >= 0; ++i) {
     _items[i].generateReport(translator, text, status);
     if (i + 1 == _items.size() || status.getCode() < 0) continue;
-    if (!growContainer([&] { text += translator.getItemSeparator(status); })) {
-      setError(status, kStatusMemoryNotAvailable, kItemSeparatorFailed);
-    }
+    appendReportText(text, [&] { return translator.getItemSeparator(status); }, status, kItemSeparatorFailed);
   }
 }
 
