@@ -15,6 +15,7 @@
 #include "config/tConfigurationStack.h"
 #include "config/tInquireWriter.h"
 #include "config/tOptionTokens.h"
+#include "config/versionApi.h"
 
 #include "trace/iTraceDestination.h"
 #include "trace/iTraceable.h"
@@ -41,6 +42,7 @@
 #include "status/tBrokerInterface.h"
 #include "status/tCloneableBrokerClass.h"
 #include "status/tErrorLocation.h"
+#include "status/tJSONStatusDescription.h"
 #include "status/tLayoutReportable.h"
 #include "status/reportText.h"
 #include "status/tReportItem.h"
