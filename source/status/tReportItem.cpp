@@ -74,12 +74,18 @@ void tReportItem::___assignForClone(const tReportItem& source, long& status) {
 
 void tReportItem::generateReport(const iReportableTranslator& translator, std::wstring& text,
                                  tStatus2& status) const {
-  if (_reportable == nullptr || status.getCode() < 0) return;
   std::wstring piece;
+  generateReport(translator, text, piece, status);
+}
+
+void tReportItem::generateReport(const iReportableTranslator& translator, std::wstring& text, std::wstring& piece,
+                                 tStatus2& status) const {
+  if (_reportable == nullptr || status.getCode() < 0) return;
   // The translator's texts come as new strings; one it could not make (or extend) is reported as
-  // the piece that could not be made.
+  // the piece that could not be made. The piece is built in the caller's buffer, whose room is
+  // kept from item to item.
   if (!growContainer([&] {
-        piece = translator.translateUsageType(_usageType, status);
+        piece.assign(translator.translateUsageType(_usageType, status));
         _reportable->generateReport(translator, piece, status);
       })) {
     setError(status, kStatusMemoryNotAvailable, kUsageTypeTextFailed);
