@@ -26,7 +26,7 @@ using moxuInternal::appendEventLogLine;
 using moxuInternal::escapeEventLogField;
 
 // Where the debugger output goes: MOXU_DEBUG_OUTPUT = stderr (default), syslog (the system
-// logger's /dev/log), syslog:PATH (a logger listening on the Unix datagram socket PATH), none or
+// logger's /dev/log), syslog:PATH (a logger listening on the Unix socket PATH), none or
 // file:PATH.
 class tDebugOutput {
  public:

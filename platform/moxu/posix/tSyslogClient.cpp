@@ -58,10 +58,6 @@ void tSyslogClient::flush() {
 
 void tSyslogClient::_send(const char* text, std::size_t length) {
   if (!_usable) return;
-  if (_socket < 0) {
-    _socket = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (_socket < 0) return;
-  }
   char stamp[16];
   formatTimeStamp(stamp);
   char header[128];
@@ -73,15 +69,69 @@ void tSyslogClient::_send(const char* text, std::size_t length) {
                                   : sizeof header - 1);
   message.append(text, length);
 
+  if (!_stream) {
+    if (_sendDatagram(message)) return;
+    // Without a logger the line is dropped, as syslog(3) drops it; a logger that reads a stream
+    // socket instead gets this line and the next ones as records that end with a NUL.
+    if (errno != EPROTOTYPE) return;
+    ::close(_socket);
+    _socket = -1;
+    _stream = true;
+  }
+  message += '\0';
+  // Once more on a new connection when the logger has closed the old one (it restarted).
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (_socket < 0 && !_connectStream()) return;
+    if (_sendAll(message)) return;
+    ::close(_socket);
+    _socket = -1;
+  }
+}
+
+sockaddr_un tSyslogClient::_address() const {
   sockaddr_un address;
   std::memset(&address, 0, sizeof address);
   address.sun_family = AF_UNIX;
   std::memcpy(address.sun_path, _path.c_str(), _path.size() + 1);
+  return address;
+}
+
+bool tSyslogClient::_sendDatagram(const std::string& message) {
+  if (_socket < 0) {
+    _socket = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (_socket < 0) return false;
+  }
   // Sent unconnected, so a logger that restarts (and makes its socket anew) gets the next line.
-  // Without a logger the line is dropped, as syslog(3) drops it.
+  const sockaddr_un address = _address();
   ssize_t sent;
   do {
     sent = ::sendto(_socket, message.data(), message.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&address),
                     sizeof address);
   } while (sent < 0 && errno == EINTR);
+  return sent >= 0;
+}
+
+bool tSyslogClient::_connectStream() {
+  _socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (_socket < 0) return false;
+  const sockaddr_un address = _address();
+  int connected;
+  do {
+    connected = ::connect(_socket, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  } while (connected < 0 && errno == EINTR);
+  if (connected == 0) return true;
+  ::close(_socket);
+  _socket = -1;
+  return false;
+}
+
+bool tSyslogClient::_sendAll(const std::string& message) {
+  std::size_t done = 0;
+  while (done < message.size()) {
+    const ssize_t sent = ::send(_socket, message.data() + done, message.size() - done, MSG_NOSIGNAL);
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent <= 0) return false;
+    done += static_cast<std::size_t>(sent);
+  }
+  return true;
 }

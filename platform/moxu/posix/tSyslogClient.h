@@ -1,7 +1,10 @@
-// A client of the system logger: sends lines to its Unix datagram socket (/dev/log unless told
-// otherwise) in the form syslog(3) uses, "<15>Dec 24 01:23:45 tag[pid]: text", facility user,
-// severity debug, so any logger that reads that socket files them with the program's other logs.
+// A client of the system logger: sends lines to its Unix socket (/dev/log unless told otherwise)
+// in the form syslog(3) uses, "<15>Dec 24 01:23:45 tag[pid]: text", facility user, severity debug,
+// so any logger that reads that socket files them with the program's other logs. A datagram socket
+// gets one message per datagram; a stream socket, one record ending with a NUL per message.
 #pragma once
+
+#include <sys/un.h>
 
 #include <cstddef>
 #include <string>
@@ -27,9 +30,15 @@ class tSyslogClient {
 
  private:
   void _send(const char* text, std::size_t length);
+  sockaddr_un _address() const;
+  // Each false on failure, errno telling why.
+  bool _sendDatagram(const std::string& message);
+  bool _connectStream();
+  bool _sendAll(const std::string& message);
 
   std::string _path;
   bool _usable = false;
+  bool _stream = false;  // the logger's socket is a stream socket
   int _socket = -1;
   std::string _pending;
 };
