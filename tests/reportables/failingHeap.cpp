@@ -10,9 +10,11 @@ std::atomic<unsigned long> gAllocations{0};
 std::atomic<long> gLive{0};
 // The allocation count at which the next failure happens; 0 for none.
 std::atomic<unsigned long> gFailAt{0};
+std::atomic<unsigned long> gLargest{0};
 
 void* allocate(std::size_t size) {
   const unsigned long number = ++gAllocations;
+  if (size > gLargest.load()) gLargest = size;
   if (number == gFailAt.load()) {
     gFailAt = 0;
     return nullptr;
@@ -36,6 +38,7 @@ void failNth(unsigned long n) { gFailAt = gAllocations.load() + n; }
 void reset() { gFailAt = 0; }
 unsigned long allocationCount() { return gAllocations.load(); }
 long liveCount() { return gLive.load(); }
+unsigned long takeLargestRequest() { return gLargest.exchange(0); }
 
 }  // namespace failingHeap
 

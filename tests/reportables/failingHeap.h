@@ -11,5 +11,7 @@ void reset();
 // Allocations made through operator new since the process started, and those not yet freed.
 unsigned long allocationCount();
 long liveCount();
+// The largest single request since the last call (which starts a new measurement).
+unsigned long takeLargestRequest();
 
 }  // namespace failingHeap

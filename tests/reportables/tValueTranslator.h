@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -54,10 +55,26 @@ class tValueTranslator : public nTOVAL100::iReportableTranslator {
   std::wstring translatePropertyID(long propertyID, tStatus2& status) const override;
   std::wstring translateEnumValue(long propertyID, long value, tStatus2& status) const override;
 
-  // The texts of the extensions.
-  std::wstring answer(const std::string& kind, const std::string& text, tStatus2& status) const;
+  // The text that make() builds for a call of kind, after applying failOn. Memory running out
+  // while building it gives an empty text and -50352 from here, so that allocation faults
+  // injected by a test stay inside the library's own steps.
+  template <class Make>
+  std::wstring answer(const char* kind, Make make, tStatus2& status) const {
+    std::wstring text;
+    try {
+      const std::string narrow = make();
+      text.assign(narrow.begin(), narrow.end());
+    } catch (const std::bad_alloc&) {
+      status.setCode(-50352, "test", "tValueTranslator", 2);
+      return std::wstring();
+    }
+    fail(kind, status);
+    return text;
+  }
 
  private:
+  void fail(const char* kind, tStatus2& status) const;
+
   struct tEmptyContainers : nTOVAL100::iReportableTranslatorForEmptyContainers {
     explicit tEmptyContainers(const tValueTranslator& owner) : _owner(owner) {}
     unsigned long getExtensionVersion(tStatus2&) const override { return 1; }
