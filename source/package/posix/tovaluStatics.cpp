@@ -14,7 +14,10 @@
 #include "../../status/tGUIDReportable.h"
 #include "../../status/tIntrinsicTypeReportable.h"
 #include "../../status/tPropertyIDReportable.h"
+#include "../../status/tReportItem.h"
 #include "../../status/tSSTimeAbsoluteReportable.h"
+#include "../../status/tStatus2Description.h"
+#include "../../status/tStatus2DescriptionImplementation.h"
 #include "../../status/tStringProxyReportable.h"
 #include "../../status/tTitleReportable.h"
 #include "../../status/tWhiteSpaceReportable.h"
@@ -65,6 +68,14 @@ const tClassImplementation tTitleReportable::___myClassImplementation{
 const tClassImplementation tWhiteSpaceReportable::___myClassImplementation{
     "nTOVAL100::tWhiteSpaceReportable", tWhiteSpaceReportable::___factory, tWhiteSpaceReportable::___deleter,
     &tWhiteSpaceReportable::___classID};
+const tClassImplementation tReportItem::___myClassImplementation{
+    "nTOVAL100::tReportItem", tReportItem::___factory, tReportItem::___deleter, &tReportItem::___classID};
+const tClassImplementation tStatus2DescriptionImplementation::___myClassImplementation{
+    "nTOVAL100::tStatus2DescriptionImplementation", tStatus2DescriptionImplementation::___factory,
+    tStatus2DescriptionImplementation::___deleter, &tStatus2DescriptionImplementation::___classID};
+const tClassImplementation tStatus2Description::___myClassImplementation{
+    "nTOVAL100::tStatus2Description", tStatus2Description::___factory, tStatus2Description::___deleter,
+    &tStatus2Description::___classID};
 
 // The value reportables. The instances of the class templates are explicit specializations, so
 // that they keep their place in this order.
