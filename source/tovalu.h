@@ -39,6 +39,7 @@
 #include "status/iVariantReportable.h"
 #include "status/tBoundedRangeReportable.h"
 #include "status/tBrokerClass.h"
+#include "status/tBrokerInterface.h"
 #include "status/tCloneableBrokerClass.h"
 #include "status/tEnumPropertyReportable.h"
 #include "status/tErrorLocation.h"

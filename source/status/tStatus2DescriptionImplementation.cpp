@@ -51,6 +51,9 @@ tStatus2DescriptionImplementation& tStatus2DescriptionImplementation::operator=(
     const tStatus2DescriptionImplementation& other) {
   if (this == &other) return *this;
   nLUMO100::tObject::operator=(other);
+  // Every item is made anew as a copy: an item assigned over keeps itself when its own status holds
+  // an error, which would leave it in the copy.
+  _items.clear();
   _growItems([&] { _items = other._items; });
   if (_itemsFailed) setError(_status, kStatusMemoryNotAvailable, kCopyFailed);
   for (const tReportItem& item : _items) {
