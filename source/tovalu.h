@@ -15,6 +15,7 @@
 #include "config/tConfigurationStack.h"
 #include "config/tInquireWriter.h"
 #include "config/tOptionTokens.h"
+#include "config/versionApi.h"
 
 #include "trace/iTraceDestination.h"
 #include "trace/iTraceable.h"
@@ -45,6 +46,7 @@
 #include "status/tErrorLocation.h"
 #include "status/tGUIDReportable.h"
 #include "status/tIntrinsicTypeReportable.h"
+#include "status/tJSONStatusDescription.h"
 #include "status/tLayoutReportable.h"
 #include "status/tPropertyIDReportable.h"
 #include "status/tReportItem.h"

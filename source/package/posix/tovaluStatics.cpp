@@ -1,5 +1,7 @@
-// The library's process-wide objects, built in one translation unit so that their order of
-// construction is fixed (and their destruction runs in reverse order at unload).
+// The library's process-wide objects, all built in this one translation unit so that the order of
+// construction is fixed. Each step registers its exit-time work as it ends (an object's destructor
+// is registered when its constructor returns), so destruction runs in exactly the reverse order:
+// the trace first, the registry last. Nothing before the trace writes trace output.
 #include "../../assert/tAssertConfiguration.h"
 #include "../../config/tInstanceRegistry.h"
 #include "../../status/brokerObjects.h"
@@ -13,6 +15,7 @@
 #include "../../status/tEnumPropertyReportable.h"
 #include "../../status/tGUIDReportable.h"
 #include "../../status/tIntrinsicTypeReportable.h"
+#include "../../status/tJSONStatusDescription.h"
 #include "../../status/tPropertyIDReportable.h"
 #include "../../status/tReportItem.h"
 #include "../../status/tSSTimeAbsoluteReportable.h"
@@ -22,30 +25,47 @@
 #include "../../status/tTitleReportable.h"
 #include "../../status/tWhiteSpaceReportable.h"
 #include "../../trace/tFileTraceDestination.h"
+#include "../../trace/tMOXTraceDestination.h"
 #include "../../trace/tSerialTraceDestination.h"
 #include "../../trace/tTrace.h"
+#include "../tModuleEntryHook.h"
 
 namespace nTOVAL100 {
 
+using nLUMO100::tClassImplementation;
+
 namespace {
 
-// First: both singletons below may reach the kernel twin through it while they are built.
+// Deletes a destination singleton (made on first use) at unload.
+template <void (*kDelete)()>
+struct tDestinationExitHook {
+  ~tDestinationExitHook() { kDelete(); }
+};
+
+// 1. The instance registry and its lock: the assertion configuration and the trace reach the
+//    kernel twin through it while they are built.
 tInstanceRegistry gRegistry;
 
-// Deletes the serial destination singleton (when one was made) at unload.
-struct tSerialDestinationExitHook {
-  ~tSerialDestinationExitHook() { tSerialTraceDestination::deleteInstance(); }
-} gSerialDestinationExitHook;
+// 2. The serial destination singleton is deleted after everything that may still write to it.
+tDestinationExitHook<&tSerialTraceDestination::deleteInstance> gSerialDestinationExitHook;
 
+}  // namespace
+
+// 3. The broker registration of tJSONStatusDescription.
+const tClassImplementation tJSONStatusDescription::___myClassImplementation{
+    "nTOVAL100::tJSONStatusDescription", tJSONStatusDescription::___factory, tJSONStatusDescription::___deleter,
+    &tJSONStatusDescription::___classID};
+
+namespace {
+
+// 4. The assertion configuration: applies TVL_ASSERT_CONFIG and forwards it to "kernel/assert".
 tAssertConfiguration gAssertConfiguration;
 
 }  // namespace
 
-// The broker registrations of the status classes, made here in this order and withdrawn in
-// reverse order at unload. A new registered class appends the definition of its
-// ___myClassImplementation at the end of this table.
-using nLUMO100::tClassImplementation;
-
+// 5. The broker registrations of the other status classes, made here in this order and withdrawn
+//    in reverse order at unload. A new registered class appends the definition of its
+//    ___myClassImplementation at the end of this table.
 const tClassImplementation iVariantReportable::___myClassImplementation{
     "nTOVAL100::iVariantReportable", abstractClassFactory, abstractClassDeleter, &iVariantReportable::___classID};
 const tClassImplementation iStatus2Description::___myClassImplementation{
@@ -113,17 +133,25 @@ TOVALU_REGISTER_VALUE_REPORTABLE(tSSTimeAbsoluteReportable, "nTOVAL100::tSSTimeA
 
 namespace {
 
-// Deletes the file destination singleton (when one was made) at unload, after the trace is gone.
-struct tFileDestinationExitHook {
-  ~tFileDestinationExitHook() { tFileTraceDestination::deleteInstance(); }
-} gFileDestinationExitHook;
+// 6. The file destination singleton is deleted once the trace is gone.
+tDestinationExitHook<&tFileTraceDestination::deleteInstance> gFileDestinationExitHook;
 
+// 7. The debugger destination. Its initialiser is constant, so it already works before this
+//    point; what is placed here is the end of its life, right after the trace's.
+tMOXTraceDestination gDebuggerDestination;
+
+// 8. The trace: starts on the debugger destination and applies TVL_TRACE_CONFIG.
 tTrace gTrace;
+
+// Then the module entry: process attach once all of the above exists, process detach before any
+// of it is destroyed.
+tModuleEntryHook gModuleEntryHook;
 
 }  // namespace
 
 tInstanceRegistry& tInstanceRegistry::getInstance() { return gRegistry; }
 tAssertConfiguration& tAssertConfiguration::getInstance(const char*) { return gAssertConfiguration; }
+tMOXTraceDestination& tMOXTraceDestination::getInstance() { return gDebuggerDestination; }
 tTrace& tTrace::getInstance(const char*) { return gTrace; }
 
 }  // namespace nTOVAL100
