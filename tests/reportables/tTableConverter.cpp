@@ -1,5 +1,7 @@
 #include "tTableConverter.h"
 
+#include <new>
+
 namespace reportableTest {
 
 void* tTableConverter::___classID = nullptr;
@@ -12,8 +14,13 @@ long tTableConverter::failure = 0;
 
 std::wstring tTableConverter::convert(long stringID, nTOVAL100::tStatus2& status) const {
   if (stringID == failingID) status.setCode(failure, "test", "tTableConverter", 1);
-  const std::string text = "text#" + std::to_string(stringID);
-  return std::wstring(text.begin(), text.end());
+  try {
+    const std::string text = "text#" + std::to_string(stringID);
+    return std::wstring(text.begin(), text.end());
+  } catch (const std::bad_alloc&) {
+    status.setCode(-50352, "test", "tTableConverter", 2);
+    return std::wstring();
+  }
 }
 
 }  // namespace reportableTest

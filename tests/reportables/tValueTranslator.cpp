@@ -20,7 +20,7 @@ nLUMO100::tObject* tValueTranslator::getExtension(const nLUMO100::tClass& extens
       "lookup",
       [&] {
         long dropped = 0;
-        lookups.push_back(extension.getName(dropped) + "@" + std::to_string(status.getCode()));
+        if (recordLookups) lookups.push_back(extension.getName(dropped) + "@" + std::to_string(status.getCode()));
         return std::string();
       },
       status);
@@ -62,7 +62,7 @@ std::wstring tValueTranslator::translateI32(nLUMO100::i32 value, tStatus2& statu
 std::wstring tValueTranslator::translateBoolean(bool value, tStatus2& status) const {
   return answer("bool", [&] { return std::string(value ? "true" : "false"); }, status);
 }
-std::wstring tValueTranslator::getValueSeparator(tStatus2& status) const { return answer("sep", [&] { return std::string("|"); }, status); }
+std::wstring tValueTranslator::getValueSeparator(tStatus2& status) const { return answer("sep", [&] { return separator; }, status); }
 std::wstring tValueTranslator::translateUsageType(long usageType, tStatus2& status) const {
   return answer("usage", [&] { return std::string("usage:" + std::to_string(usageType)); }, status);
 }

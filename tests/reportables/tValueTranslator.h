@@ -32,10 +32,14 @@ class tValueTranslator : public nTOVAL100::iReportableTranslator {
   // "wstring", "guid", "property", "enum", "empty", "time", "lookup") that set their code in the
   // status when made, after their text was built.
   std::map<std::string, long> failOn;
+  // The value separator's text.
+  std::string separator = "|";
   // Property identifiers (translatePropertyID) and enumerated values (translateEnumValue) whose
   // text is empty.
   std::set<long> emptyTexts;
-  // The classes getExtension was asked for, by registered name, and the status code each saw.
+  // The classes getExtension was asked for, by registered name, and the status code each saw
+  // (while recordLookups is on).
+  bool recordLookups = true;
   mutable std::vector<std::string> lookups;
 
   nLUMO100::tObject* getExtension(const nLUMO100::tClass& extension, tStatus2& status) const override;
@@ -55,9 +59,13 @@ class tValueTranslator : public nTOVAL100::iReportableTranslator {
   std::wstring translatePropertyID(long propertyID, tStatus2& status) const override;
   std::wstring translateEnumValue(long propertyID, long value, tStatus2& status) const override;
 
+  // The call kinds whose text building lets std::bad_alloc through to the library.
+  std::set<std::string> throwingKinds;
+
   // The text that make() builds for a call of kind, after applying failOn. Memory running out
-  // while building it gives an empty text and -50352 from here, so that allocation faults
-  // injected by a test stay inside the library's own steps.
+  // while building it gives an empty text and -50352 from here (unless the kind is one of
+  // throwingKinds), so that allocation faults injected by a test stay inside the library's own
+  // steps.
   template <class Make>
   std::wstring answer(const char* kind, Make make, tStatus2& status) const {
     std::wstring text;
@@ -65,6 +73,7 @@ class tValueTranslator : public nTOVAL100::iReportableTranslator {
       const std::string narrow = make();
       text.assign(narrow.begin(), narrow.end());
     } catch (const std::bad_alloc&) {
+      if (throwingKinds.count(kind) != 0) throw;
       status.setCode(-50352, "test", "tValueTranslator", 2);
       return std::wstring();
     }

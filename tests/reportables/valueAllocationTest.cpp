@@ -5,6 +5,7 @@
 #include <set>
 
 #include "status/brokerObjects.h"
+#include "status/tBoundedRangeReportable.h"
 #include "status/tEnumPropertyReportable.h"
 #include "status/tGUIDReportable.h"
 #include "status/tIntrinsicTypeReportable.h"
@@ -24,9 +25,11 @@ using namespace nTOVAL100;
 // makes fewer than k allocations. check(status) looks at each failed run; the locations that
 // reported -50352 are returned.
 std::set<std::string> failEachHeapAllocation(const std::function<void(tStatus2&)>& step,
-                                             const std::function<void(tStatus2&)>& check) {
+                                             const std::function<void(tStatus2&)>& check,
+                                             const std::function<void()>& prepare = [] {}) {
   std::set<std::string> locations;
   for (unsigned long k = 1;; ++k) {
+    prepare();
     const long live = failingHeap::liveCount();
     const unsigned long before = failingHeap::allocationCount();
     tStatus2 status;
@@ -151,21 +154,93 @@ TEST_F(tValueTest, CloneFailsWholeWhenTheObjectOrItsValuesCannotBeMade) {
       [](tStatus2&) {});
 }
 
+std::vector<nLUMO100::u32> sixteen() { return std::vector<nLUMO100::u32>(16, 1234567); }
+template <class T>
+std::vector<T> sixteenOf(const T& value) {
+  return std::vector<T>(16, value);
+}
+
 TEST_F(tValueTest, AReportTextThatCannotGrowEndsTheReportAtTheLineOfItsAppend) {
   tStatus2 status;
-  const tIntrinsicTypeReportable<nLUMO100::u32> reportable(std::vector<nLUMO100::u32>(16, 1234567), status);
+  tSSTimeAbsolute time;
+  const tIntrinsicTypeReportable<nLUMO100::u32> numbers(sixteen(), status);
+  const tIntrinsicTypeReportable<nLUMO100::i64> wideNumbers(sixteenOf<nLUMO100::i64>(-5), status);
+  const tBoundedRangeReportable<nLUMO100::i32> range(1, 2, status);
+  const tBoundedRangeReportable<nLUMO100::i64> wideRange(1, 2, status);
+  const tPropertyIDReportable properties(sixteenOf(7L), status);
+  const tEnumPropertyReportable values(3, sixteenOf(7L), status);
+  const tPropertyIDReportable noProperties;
+  const tStringProxyReportable numbered(sixteenOf(7L), "", status);
+  const tStringProxyReportable converted(sixteenOf(7L), tTableConverter::kName, status);
+  const tStringProxyReportable noneConverted(std::vector<long>{}, tTableConverter::kName, status);
+  const tGUIDReportable guids(sixteenOf(nLUMO100::tGUID(1, 2, 3, 4)), status);
+  const tGUIDReportable noGUIDs;
+  const tSSTimeAbsoluteReportable times(sixteenOf(time), status);
+  const tSSTimeAbsoluteReportable noTimes;
+  ASSERT_EQ(status.getCode(), 0);
+
+  struct tCase {
+    const char* file;
+    const iVariantReportable& reportable;
+    std::set<unsigned long> lines;     // where the report text may fail to grow
+    std::set<unsigned long> required;  // which of them a report of this size reaches
+  };
+  const tCase cases[] = {
+      {"tIntrinsicTypeReportable", numbers, {127, 134, 139}, {127, 134, 139}},
+      {"tIntrinsicTypeReportable", wideNumbers, {172, 193, 198}, {172, 193, 198}},
+      {"tBoundedRangeReportable", range, {100, 106, 112, 118}, {100}},
+      {"tBoundedRangeReportable", wideRange, {130, 150, 156, 169}, {130}},
+      // Building a property's text is checked too: the translator lets bad_alloc through there.
+      {"tPropertyIDReportable", properties, {106, 113, 119, 124}, {106, 113, 119, 124}},
+      {"tEnumPropertyReportable", values, {115, 122, 128, 133}, {115, 122, 128, 133}},
+      {"tPropertyIDReportable", noProperties, {137, 150}, {137, 150}},
+      {"tStringProxyReportable", numbered, {115, 147, 152}, {115, 147, 152}},
+      {"tStringProxyReportable", converted, {115, 128, 133}, {115, 128, 133}},
+      {"tStringProxyReportable", noneConverted, {115, 170}, {115, 170}},
+      {"tGUIDReportable", guids, {99, 106, 111}, {99, 106, 111}},
+      {"tGUIDReportable", noGUIDs, {99, 128}, {99, 128}},
+      {"tSSTimeAbsoluteReportable", times, {121, 128, 133}, {121, 128, 133}},
+      {"tSSTimeAbsoluteReportable", noTimes, {121, 151}, {121, 151}},
+  };
   tValueTranslator translator;
-  std::wstring full;
-  reportable.generateReport(translator, full, status);
-  const std::set<std::string> locations = failEachHeapAllocation(
-      [&](tStatus2& s) {
-        std::wstring text;
-        reportable.generateReport(translator, text, s);
-        EXPECT_EQ(full.compare(0, text.size(), text), 0);  // what was built so far stays
-      },
-      [](tStatus2&) {});
-  for (const char* line : {"source/status/tIntrinsicTypeReportable:134", "source/status/tIntrinsicTypeReportable:139"}) {
-    EXPECT_EQ(locations.count(line), 1u) << line;
+  translator.offersEmptyContainers = translator.offersTime = true;
+  translator.throwingKinds = {"property", "enum"};
+  translator.recordLookups = false;
+  // A long separator, so that separators as well as values make the text grow.
+  translator.separator = std::string(40, '|');
+  for (const tCase& c : cases) {
+    long code = 0;
+    SCOPED_TRACE(c.reportable.getClass(code).getName(code));
+    std::wstring full = L"report";
+    tStatus2 fullStatus;
+    c.reportable.generateReport(translator, full, fullStatus);
+    ASSERT_EQ(fullStatus.getCode(), 0);
+
+    std::wstring text;
+    const std::set<std::string> locations = failEachHeapAllocation(
+        [&](tStatus2& s) {
+          c.reportable.generateReport(translator, text, s);
+          // The text keeps what it held and never grows past the whole report.
+          EXPECT_EQ(text.compare(0, 6, L"report"), 0);
+          EXPECT_LE(text.size(), full.size());
+        },
+        [](tStatus2&) {},
+        [&] {
+          // A text without room to spare, so that the first append already grows it.
+          text = L"report";
+          text.shrink_to_fit();
+        });
+    std::set<unsigned long> lines;
+    for (const std::string& location : locations) {
+      const std::string prefix = std::string("source/status/") + c.file + ":";
+      if (location.compare(0, prefix.size(), prefix) == 0) {
+        lines.insert(std::stoul(location.substr(prefix.size())));
+      } else {
+        EXPECT_NE(location.compare(0, 7, "source/"), 0) << location;  // the translator's or converter's own
+      }
+    }
+    for (unsigned long line : lines) EXPECT_EQ(c.lines.count(line), 1u) << line;
+    for (unsigned long line : c.required) EXPECT_EQ(lines.count(line), 1u) << line;
   }
 }
 
