@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <string>
 
-#include "iReportableTranslator.h"
 #include "containerGrowth.h"
+#include "iReportableTranslator.h"
 #include "tStatus2.h"
 
 namespace nTOVAL100 {
@@ -32,8 +32,6 @@ class tValueReport {
   tValueReport(const tValueReport&) = delete;
   tValueReport& operator=(const tValueReport&) = delete;
 
-  const iReportableTranslator& translator() const { return _translator; }
-  tStatus2& status() const { return _status; }
   bool failed() const { return _status.getCode() < 0; }
 
   // The whole shape: nothing on a negative status, then prefix and title, the values rendered by
@@ -68,8 +66,7 @@ class tValueReport {
   template <class TextOf>
   void appendValues(std::size_t count, TextOf textOf, unsigned long valueLine, unsigned long separatorLine) {
     for (std::size_t i = 0; i < count && !failed(); ++i) {
-      if (!append(textOf(i), valueLine)) return;
-      if (i + 1 < count && !append(_translator.getValueSeparator(_status), separatorLine)) return;
+      if (!appendValue(textOf(i), i + 1 == count, valueLine, separatorLine)) return;
     }
   }
   // The shape of the property reportables: only values whose text is not empty contribute, and
@@ -96,8 +93,7 @@ class tValueReport {
         written = true;
         appendPrefixAndTitle();
       }
-      if (!append(piece, _lines.value)) return;
-      if (i + 1 < count && !append(_translator.getValueSeparator(_status), _lines.separator)) return;
+      if (!appendValue(piece, i + 1 == count, _lines.value, _lines.separator)) return;
     }
   }
   // The text of the translator's empty-container extension, when it offers one and the status is
@@ -110,6 +106,12 @@ class tValueReport {
   const iReportableTranslatorForI64* findI64Extension() const;
 
  private:
+  // A value's text and, unless it is the last, the value separator; false once the status is
+  // negative.
+  bool appendValue(const std::wstring& piece, bool last, unsigned long valueLine, unsigned long separatorLine) {
+    if (!append(piece, valueLine)) return false;
+    return last || append(_translator.getValueSeparator(_status), separatorLine);
+  }
   void setMemoryError(unsigned long line);
 
   const iReportableTranslator& _translator;
