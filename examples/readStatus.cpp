@@ -51,8 +51,8 @@ int main(int argc, char** argv) {
   long readStatus = 0;
   status.readExternal(reader, readStatus);
   if (readStatus != 0) {
-    std::fprintf(stderr, "%s: the stream ended with %ld after %zu of %zu bytes\n", argv[0], readStatus,
-                 reader.getPosition(), bytes.size());
+    std::fprintf(stderr, "%s: the stream ended with %ld after %lu of %lu bytes\n", argv[0], readStatus,
+                 static_cast<unsigned long>(reader.getPosition()), static_cast<unsigned long>(bytes.size()));
     if (readStatus < 0) return 1;
   }
 

@@ -38,6 +38,7 @@
 #include "status/iStatus2Description.h"
 #include "status/iStringIDToWideStringConverter.h"
 #include "status/iVariantReportable.h"
+#include "status/reportText.h"
 #include "status/tBoundedRangeReportable.h"
 #include "status/tBrokerClass.h"
 #include "status/tBrokerInterface.h"
