@@ -66,9 +66,11 @@ void tBoundedRangeReportable<T>::generateReport(const iReportableTranslator& tra
   report.appendPrefixAndTitle();
   const iReportableTranslatorForI64* extension = tTraits::kUsesI64Extension ? report.findI64Extension() : nullptr;
   if (report.failed()) return;
-  if (!report.append(tTraits::text(translator, extension, _lower, status), lines.report.value)) return;
-  if (!report.append(translator.getRangeSeparator(status), lines.report.separator)) return;
-  report.append(tTraits::text(translator, extension, _upper, status), lines.upper);
+  if (!report.append([&] { return tTraits::text(translator, extension, _lower, status); }, lines.report.value)) {
+    return;
+  }
+  if (!report.append([&] { return translator.getRangeSeparator(status); }, lines.report.separator)) return;
+  report.append([&] { return tTraits::text(translator, extension, _upper, status); }, lines.upper);
 }
 
 template <class T>

@@ -6,23 +6,8 @@
 
 namespace nTOVAL100 {
 
-namespace {
-
-constexpr const char* kComponentName = "tovalu";
-
-}  // namespace
-
-void tValueReport::setMemoryError(unsigned long line) {
-  if (!failed()) _status.setCode(kStatusMemoryNotAvailable, kComponentName, _fileName, line);
-}
-
-bool tValueReport::append(const std::wstring& piece, unsigned long line) {
-  if (!growContainer([&] { _text.append(piece); })) setMemoryError(line);
-  return !failed();
-}
-
 void tValueReport::appendPrefixAndTitle(unsigned long prefixLine) {
-  append(_translator.getValuePrefix(_status), prefixLine);
+  append([&] { return _translator.getValuePrefix(_status); }, prefixLine);
   _translator.appendTitle(_text, _status);
 }
 
@@ -34,7 +19,7 @@ void tValueReport::appendEmptyContainerText(unsigned long line) {
   if (offered == nullptr) return;
   const auto* extension = static_cast<const iReportableTranslatorForEmptyContainers*>(
       offered->___CPPKRLDynamicCast(&iReportableTranslatorForEmptyContainers::___classID));
-  if (extension != nullptr) append(extension->translateEmptyContainer(_status), line);
+  if (extension != nullptr) append([&] { return extension->translateEmptyContainer(_status); }, line);
 }
 
 const iReportableTranslatorForI64* tValueReport::findI64Extension() const {

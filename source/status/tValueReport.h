@@ -10,6 +10,8 @@
 
 #include "containerGrowth.h"
 #include "iReportableTranslator.h"
+#include "reportText.h"
+#include "tErrorLocation.h"
 #include "tStatus2.h"
 
 namespace nTOVAL100 {
@@ -50,9 +52,14 @@ class tValueReport {
     if (count == 0) appendEmptyContainerText();
   }
 
-  // Appends piece; a text that cannot grow gives -50352 at line. True while the status is not
+  // Appends the piece makePiece() makes (usually a translator's text); a piece or text that
+  // cannot be made for lack of memory gives -50352 at line. True while the status is not
   // negative.
-  bool append(const std::wstring& piece, unsigned long line);
+  template <class MakePiece>
+  bool append(MakePiece makePiece, unsigned long line) {
+    appendReportText(_text, makePiece, _status, tErrorLocation{_fileName, line});
+    return !failed();
+  }
   // The value prefix, then whatever the translator's title adds.
   void appendPrefixAndTitle() { appendPrefixAndTitle(_lines.prefix); }
   void appendPrefixAndTitle(unsigned long prefixLine);
@@ -66,7 +73,8 @@ class tValueReport {
   template <class TextOf>
   void appendValues(std::size_t count, TextOf textOf, unsigned long valueLine, unsigned long separatorLine) {
     for (std::size_t i = 0; i < count && !failed(); ++i) {
-      if (!appendValue(textOf(i), i + 1 == count, valueLine, separatorLine)) return;
+      if (!append([&] { return textOf(i); }, valueLine)) return;
+      if (i + 1 < count && !appendSeparator(separatorLine)) return;
     }
   }
   // The shape of the property reportables: only values whose text is not empty contribute, and
@@ -93,7 +101,8 @@ class tValueReport {
         written = true;
         appendPrefixAndTitle();
       }
-      if (!appendValue(piece, i + 1 == count, _lines.value, _lines.separator)) return;
+      if (!append([&]() -> const std::wstring& { return piece; }, _lines.value)) return;
+      if (i + 1 < count && !appendSeparator(_lines.separator)) return;
     }
   }
   // The text of the translator's empty-container extension, when it offers one and the status is
@@ -106,13 +115,10 @@ class tValueReport {
   const iReportableTranslatorForI64* findI64Extension() const;
 
  private:
-  // A value's text and, unless it is the last, the value separator; false once the status is
-  // negative.
-  bool appendValue(const std::wstring& piece, bool last, unsigned long valueLine, unsigned long separatorLine) {
-    if (!append(piece, valueLine)) return false;
-    return last || append(_translator.getValueSeparator(_status), separatorLine);
+  bool appendSeparator(unsigned long line) {
+    return append([&] { return _translator.getValueSeparator(_status); }, line);
   }
-  void setMemoryError(unsigned long line);
+  void setMemoryError(unsigned long line) { setError(_status, kStatusMemoryNotAvailable, {_fileName, line}); }
 
   const iReportableTranslator& _translator;
   std::wstring& _text;
