@@ -93,10 +93,8 @@ void tBoundedRangeReportable<T>::readExternal(nLUMO100::iObjectReader& reader, l
   _upper = tValueTraits<T>::read(reader, status);
 }
 
-template class tBoundedRangeReportable<nLUMO100::i32>;
-template class tBoundedRangeReportable<nLUMO100::u32>;
-template class tBoundedRangeReportable<nLUMO100::i64>;
-template class tBoundedRangeReportable<nLUMO100::u64>;
-template class tBoundedRangeReportable<nLUMO100::f64>;
+#define TOVALU_INSTANTIATE_RANGE(T) template class tBoundedRangeReportable<T>;
+TOVALU_FOR_EACH_NUMERIC_VALUE_TYPE(TOVALU_INSTANTIATE_RANGE)
+#undef TOVALU_INSTANTIATE_RANGE
 
 }  // namespace nTOVAL100

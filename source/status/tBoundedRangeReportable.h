@@ -11,11 +11,13 @@
 #include "../tovaluExport.h"
 #include "iVariantReportable.h"
 #include "tCloneableBrokerClass.h"
+#include "tValueTraits.h"
 
 namespace nTOVAL100 {
 
 template <class T>
-class TOVALU_API tBoundedRangeReportable : public tCloneableBrokerClass<tBoundedRangeReportable<T>, iVariantReportable> {
+class TOVALU_API tBoundedRangeReportable
+    : public tCloneableBrokerClass<tBoundedRangeReportable<T>, iVariantReportable> {
  public:
   static void* ___classID;
   static const nLUMO100::tClassImplementation ___myClassImplementation;
@@ -36,8 +38,7 @@ class TOVALU_API tBoundedRangeReportable : public tCloneableBrokerClass<tBounded
 
   // Appends the value prefix and the title whatever the status, then (while the status is not
   // negative) the lower bound, the range separator and the upper bound.
-  void generateReport(const iReportableTranslator& translator, std::wstring& text,
-                      tStatus2& status) const override;
+  void generateReport(const iReportableTranslator& translator, std::wstring& text, tStatus2& status) const override;
   // 1 for an object of the same instance with equal bounds, else 0.
   std::uint32_t isEquivalent(const iVariantReportable& other, tStatus2& status) const override;
   // The lower bound, then the upper bound.
@@ -49,22 +50,12 @@ class TOVALU_API tBoundedRangeReportable : public tCloneableBrokerClass<tBounded
   T _upper{};
 };
 
-// The library's instances and their registrations (made at start-up).
-template <>
-TOVALU_API const nLUMO100::tClassImplementation tBoundedRangeReportable<nLUMO100::i32>::___myClassImplementation;
-template <>
-TOVALU_API const nLUMO100::tClassImplementation tBoundedRangeReportable<nLUMO100::u32>::___myClassImplementation;
-template <>
-TOVALU_API const nLUMO100::tClassImplementation tBoundedRangeReportable<nLUMO100::i64>::___myClassImplementation;
-template <>
-TOVALU_API const nLUMO100::tClassImplementation tBoundedRangeReportable<nLUMO100::u64>::___myClassImplementation;
-template <>
-TOVALU_API const nLUMO100::tClassImplementation tBoundedRangeReportable<nLUMO100::f64>::___myClassImplementation;
-
-extern template class tBoundedRangeReportable<nLUMO100::i32>;
-extern template class tBoundedRangeReportable<nLUMO100::u32>;
-extern template class tBoundedRangeReportable<nLUMO100::i64>;
-extern template class tBoundedRangeReportable<nLUMO100::u64>;
-extern template class tBoundedRangeReportable<nLUMO100::f64>;
+// The library's instances and their registrations (made at start-up): the numeric types.
+#define TOVALU_DECLARE_RANGE_INSTANCE(T)                                                                \
+  template <>                                                                                           \
+  TOVALU_API const nLUMO100::tClassImplementation tBoundedRangeReportable<T>::___myClassImplementation; \
+  extern template class tBoundedRangeReportable<T>;
+TOVALU_FOR_EACH_NUMERIC_VALUE_TYPE(TOVALU_DECLARE_RANGE_INSTANCE)
+#undef TOVALU_DECLARE_RANGE_INSTANCE
 
 }  // namespace nTOVAL100

@@ -45,8 +45,7 @@ class TOVALU_API tEnumPropertyReportable : public tValueListReportable<tEnumProp
 
   // Values whose text is empty add nothing; the prefix and title go before the first value that
   // has text, or alone (with the empty-container text) for no values.
-  void generateReport(const iReportableTranslator& translator, std::wstring& text,
-                      tStatus2& status) const override;
+  void generateReport(const iReportableTranslator& translator, std::wstring& text, tStatus2& status) const override;
   // 1 for a tEnumPropertyReportable with the same identifier and the same values, else 0.
   std::uint32_t isEquivalent(const iVariantReportable& other, tStatus2& status) const override;
   // The identifier as i32, a u32 count, then each value as i32.

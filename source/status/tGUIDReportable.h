@@ -40,8 +40,7 @@ class TOVALU_API tGUIDReportable : public tValueListReportable<tGUIDReportable, 
 
   // Appends the value prefix, the title and the GUIDs' texts (separated), or the empty-container
   // text for no GUIDs. In a stream each GUID writes itself (four u32) after a u32 count.
-  void generateReport(const iReportableTranslator& translator, std::wstring& text,
-                      tStatus2& status) const override;
+  void generateReport(const iReportableTranslator& translator, std::wstring& text, tStatus2& status) const override;
 };
 
 }  // namespace nTOVAL100

@@ -63,11 +63,9 @@ void tIntrinsicTypeReportable<T>::generateReport(const iReportableTranslator& tr
       });
 }
 
-template class tIntrinsicTypeReportable<nLUMO100::i32>;
-template class tIntrinsicTypeReportable<nLUMO100::u32>;
-template class tIntrinsicTypeReportable<nLUMO100::i64>;
-template class tIntrinsicTypeReportable<nLUMO100::u64>;
-template class tIntrinsicTypeReportable<nLUMO100::f64>;
-template class tIntrinsicTypeReportable<std::wstring>;
+#define TOVALU_INSTANTIATE_INTRINSIC(T) template class tIntrinsicTypeReportable<T>;
+TOVALU_FOR_EACH_NUMERIC_VALUE_TYPE(TOVALU_INSTANTIATE_INTRINSIC)
+TOVALU_INSTANTIATE_INTRINSIC(std::wstring)
+#undef TOVALU_INSTANTIATE_INTRINSIC
 
 }  // namespace nTOVAL100

@@ -43,29 +43,16 @@ class TOVALU_API tIntrinsicTypeReportable : public tValueListReportable<tIntrins
   // Appends the value prefix, the title and the values' texts (separated), or the
   // empty-container text for no values. i64 values are rendered by the translator's i64
   // extension, else by translateI32 of their low 32 bits.
-  void generateReport(const iReportableTranslator& translator, std::wstring& text,
-                      tStatus2& status) const override;
+  void generateReport(const iReportableTranslator& translator, std::wstring& text, tStatus2& status) const override;
 };
 
-// The library's instances and their registrations (made at start-up).
-template <>
-TOVALU_API const nLUMO100::tClassImplementation tIntrinsicTypeReportable<nLUMO100::i32>::___myClassImplementation;
-template <>
-TOVALU_API const nLUMO100::tClassImplementation tIntrinsicTypeReportable<nLUMO100::u32>::___myClassImplementation;
-template <>
-TOVALU_API const nLUMO100::tClassImplementation tIntrinsicTypeReportable<nLUMO100::i64>::___myClassImplementation;
-template <>
-TOVALU_API const nLUMO100::tClassImplementation tIntrinsicTypeReportable<nLUMO100::u64>::___myClassImplementation;
-template <>
-TOVALU_API const nLUMO100::tClassImplementation tIntrinsicTypeReportable<nLUMO100::f64>::___myClassImplementation;
-template <>
-TOVALU_API const nLUMO100::tClassImplementation tIntrinsicTypeReportable<std::wstring>::___myClassImplementation;
-
-extern template class tIntrinsicTypeReportable<nLUMO100::i32>;
-extern template class tIntrinsicTypeReportable<nLUMO100::u32>;
-extern template class tIntrinsicTypeReportable<nLUMO100::i64>;
-extern template class tIntrinsicTypeReportable<nLUMO100::u64>;
-extern template class tIntrinsicTypeReportable<nLUMO100::f64>;
-extern template class tIntrinsicTypeReportable<std::wstring>;
+// The library's instances and their registrations (made at start-up): the numeric types and std::wstring.
+#define TOVALU_DECLARE_INTRINSIC_INSTANCE(T)                                                             \
+  template <>                                                                                            \
+  TOVALU_API const nLUMO100::tClassImplementation tIntrinsicTypeReportable<T>::___myClassImplementation; \
+  extern template class tIntrinsicTypeReportable<T>;
+TOVALU_FOR_EACH_NUMERIC_VALUE_TYPE(TOVALU_DECLARE_INTRINSIC_INSTANCE)
+TOVALU_DECLARE_INTRINSIC_INSTANCE(std::wstring)
+#undef TOVALU_DECLARE_INTRINSIC_INSTANCE
 
 }  // namespace nTOVAL100

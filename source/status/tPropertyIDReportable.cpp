@@ -44,8 +44,8 @@ void tPropertyIDReportable::generateReport(const iReportableTranslator& translat
                                            tStatus2& status) const {
   tValueReport report(translator, text, status, kFileName, kReportLines);
   report.renderNonEmpty(
-      _values.size(), [&](std::size_t i) { return translator.translatePropertyID(_values[i], status); },
-      kBuildTextLine, kEmptyPrefixLine);
+      _values.size(), [&](std::size_t i) { return translator.translatePropertyID(_values[i], status); }, kBuildTextLine,
+      kEmptyPrefixLine);
 }
 
 }  // namespace nTOVAL100

@@ -42,8 +42,7 @@ class TOVALU_API tPropertyIDReportable : public tValueListReportable<tPropertyID
   // identifier that has text, or alone (with the empty-container text) for no identifiers.
   // The stream form is that of an i32 list (a u32 count, then each identifier as i32), yet a
   // tPropertyIDReportable is never equivalent to an i32 list.
-  void generateReport(const iReportableTranslator& translator, std::wstring& text,
-                      tStatus2& status) const override;
+  void generateReport(const iReportableTranslator& translator, std::wstring& text, tStatus2& status) const override;
 };
 
 }  // namespace nTOVAL100

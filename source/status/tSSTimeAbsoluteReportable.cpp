@@ -29,8 +29,7 @@ tWord wordAt(const tSSTimeAbsolute& time, std::size_t offset) {
 }
 
 // The translator's time extension, or null; asked with the caller's status.
-const iReportableTranslatorTimeAbsolute* findTimeExtension(const iReportableTranslator& translator,
-                                                           tStatus2& status) {
+const iReportableTranslatorTimeAbsolute* findTimeExtension(const iReportableTranslator& translator, tStatus2& status) {
   nLUMO100::tObject* offered =
       translator.getExtension(iReportableTranslatorTimeAbsolute::staticGetClass(status.getCodeReference()), status);
   if (offered == nullptr) return nullptr;

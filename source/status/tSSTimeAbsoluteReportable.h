@@ -15,7 +15,8 @@
 
 namespace nTOVAL100 {
 
-class TOVALU_API tSSTimeAbsoluteReportable : public tValueListReportable<tSSTimeAbsoluteReportable, tTimeAbsoluteTraits> {
+class TOVALU_API tSSTimeAbsoluteReportable
+    : public tValueListReportable<tSSTimeAbsoluteReportable, tTimeAbsoluteTraits> {
   using tBase = tValueListReportable<tSSTimeAbsoluteReportable, tTimeAbsoluteTraits>;
 
  public:
@@ -43,8 +44,7 @@ class TOVALU_API tSSTimeAbsoluteReportable : public tValueListReportable<tSSTime
   // With the time extension: the value prefix, the title and the times' texts (separated).
   // Without it nothing for the times. No times: the empty-container text either way. In a stream
   // each time is four u32: its 32-bit words at byte offsets 12, 8, 4 and 0.
-  void generateReport(const iReportableTranslator& translator, std::wstring& text,
-                      tStatus2& status) const override;
+  void generateReport(const iReportableTranslator& translator, std::wstring& text, tStatus2& status) const override;
 };
 
 }  // namespace nTOVAL100

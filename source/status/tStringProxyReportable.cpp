@@ -108,8 +108,7 @@ void tStringProxyReportable::generateReport(const iReportableTranslator& transla
   const std::size_t count = _values.size();
   if (_lookupClassName.empty()) {
     report.appendValues(
-        count,
-        [&](std::size_t i) { return translator.translateI32(static_cast<nLUMO100::i32>(_values[i]), status); },
+        count, [&](std::size_t i) { return translator.translateI32(static_cast<nLUMO100::i32>(_values[i]), status); },
         kNumberLine, kNumberSeparatorLine);
   } else if (!report.failed()) {
     // Made and deleted on every call, also for no identifiers.

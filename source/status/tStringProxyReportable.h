@@ -48,8 +48,7 @@ class TOVALU_API tStringProxyReportable : public tValueListReportable<tStringPro
   // text when a lookup class is named, else translateI32 of each. A class that cannot be found or
   // made or that is no converter gives an error (the broker's, else -89000) and no identifier
   // text. No identifiers: the empty-container text.
-  void generateReport(const iReportableTranslator& translator, std::wstring& text,
-                      tStatus2& status) const override;
+  void generateReport(const iReportableTranslator& translator, std::wstring& text, tStatus2& status) const override;
   // 1 for a tStringProxyReportable with the same identifiers and the same name (case matters).
   std::uint32_t isEquivalent(const iVariantReportable& other, tStatus2& status) const override;
   // The name as a narrow string, a u32 count, then each identifier as i32.

@@ -13,9 +13,8 @@ void tValueReport::appendPrefixAndTitle(unsigned long prefixLine) {
 
 void tValueReport::appendEmptyContainerText(unsigned long line) {
   if (failed()) return;
-  nLUMO100::tObject* offered =
-      _translator.getExtension(iReportableTranslatorForEmptyContainers::staticGetClass(_status.getCodeReference()),
-                               _status);
+  nLUMO100::tObject* offered = _translator.getExtension(
+      iReportableTranslatorForEmptyContainers::staticGetClass(_status.getCodeReference()), _status);
   if (offered == nullptr) return;
   const auto* extension = static_cast<const iReportableTranslatorForEmptyContainers*>(
       offered->___CPPKRLDynamicCast(&iReportableTranslatorForEmptyContainers::___classID));

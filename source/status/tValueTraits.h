@@ -20,6 +20,10 @@ namespace nTOVAL100 {
 template <class T>
 struct tValueTraits;
 
+// Expands M(T) for the value type T of each numeric instance of the value reportable templates.
+#define TOVALU_FOR_EACH_NUMERIC_VALUE_TYPE(M) \
+  M(nLUMO100::i32) M(nLUMO100::u32) M(nLUMO100::i64) M(nLUMO100::u64) M(nLUMO100::f64)
+
 // Common to every type: a value is rendered by translate() unless the type is i64 (below).
 template <class T>
 struct tValueTraitsBase {

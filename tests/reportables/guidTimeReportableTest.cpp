@@ -62,12 +62,9 @@ TEST_F(tValueTest, TimesRenderOnlyThroughTheTimeExtension) {
   };
   const std::vector<tSSTimeAbsolute> two = {timeOf(1, 2), timeOf(3, 4)};
   const tCase cases[] = {
-      {false, false, two, L""},
-      {false, true, two, L""},
-      {true, false, two, L"P T time:1.2|time:3.4"},
+      {false, false, two, L""},        {false, true, two, L""}, {true, false, two, L"P T time:1.2|time:3.4"},
       {false, true, {}, L"(none)"},  // only the empty-container text
-      {true, true, {}, L"P T (none)"},
-      {false, false, {}, L""},
+      {true, true, {}, L"P T (none)"}, {false, false, {}, L""},
   };
   for (const tCase& c : cases) {
     tStatus2 status;

@@ -256,8 +256,8 @@ TEST_F(tValueTest, F64ComparesByIEEEEquality) {
   const f64 nan = std::numeric_limits<f64>::quiet_NaN();
   const tIntrinsicTypeReportable<f64> withNaN(std::vector<f64>{1.0, nan}, status);
   EXPECT_EQ(withNaN.isEquivalent(withNaN, status), 0u);
-  EXPECT_EQ(tIntrinsicTypeReportable<f64>(0.0, status).isEquivalent(tIntrinsicTypeReportable<f64>(-0.0, status), status),
-            1u);
+  EXPECT_EQ(
+      tIntrinsicTypeReportable<f64>(0.0, status).isEquivalent(tIntrinsicTypeReportable<f64>(-0.0, status), status), 1u);
   // The stream keeps the bits: -0.0 comes back negative.
   tIntrinsicTypeReportable<f64> read;
   long code = 0;
@@ -277,8 +277,7 @@ TEST_F(tValueTest, WideStringsRenderCompareAndStream) {
 
   EXPECT_EQ(reportable.isEquivalent(tR(std::vector<std::wstring>{L"ab", L"", L"c"}, status), status), 1u);
   EXPECT_EQ(reportable.isEquivalent(tR(std::vector<std::wstring>{L"ab", L"", L"C"}, status), status), 0u);
-  EXPECT_EQ(reportable.isEquivalent(tR(std::vector<std::wstring>{L"ab", std::wstring(1, L'\0'), L"c"}, status),
-                                    status),
+  EXPECT_EQ(reportable.isEquivalent(tR(std::vector<std::wstring>{L"ab", std::wstring(1, L'\0'), L"c"}, status), status),
             0u);
 
   tR read;

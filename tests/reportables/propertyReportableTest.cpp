@@ -76,8 +76,7 @@ TEST_F(tValueTest, PropertyConstructorsAndEquivalence) {
   EXPECT_EQ(values.isEquivalent(tPropertyIDReportable(std::vector<long>{1, 2}, status), status), 0u);
   const tPropertyIDReportable ids(std::vector<long>{1, 2}, status);
   EXPECT_EQ(ids.isEquivalent(tPropertyIDReportable(std::vector<long>{1, 2}, status), status), 1u);
-  EXPECT_EQ(ids.isEquivalent(tIntrinsicTypeReportable<nLUMO100::i32>(std::vector<nLUMO100::i32>{1, 2}, status),
-                             status),
+  EXPECT_EQ(ids.isEquivalent(tIntrinsicTypeReportable<nLUMO100::i32>(std::vector<nLUMO100::i32>{1, 2}, status), status),
             0u);
   EXPECT_EQ(status.getCode(), 0);
 }

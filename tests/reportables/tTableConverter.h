@@ -12,8 +12,7 @@
 
 namespace reportableTest {
 
-class tTableConverter
-    : public nTOVAL100::tBrokerClass<tTableConverter, nTOVAL100::iStringIDToWideStringConverter> {
+class tTableConverter : public nTOVAL100::tBrokerClass<tTableConverter, nTOVAL100::iStringIDToWideStringConverter> {
  public:
   static void* ___classID;
   static const nLUMO100::tClassImplementation ___myClassImplementation;

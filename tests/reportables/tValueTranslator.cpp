@@ -4,9 +4,7 @@
 
 namespace reportableTest {
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 tValueTranslator::tValueTranslator() : _emptyContainers(*this), _i64(*this), _time(*this) {}
 
@@ -48,29 +46,48 @@ std::wstring tValueTranslator::translateF64(nLUMO100::f64 value, tStatus2& statu
       status);
 }
 std::wstring tValueTranslator::translateU32(nLUMO100::u32 value, tStatus2& status) const {
-  return answer("u32", [&] { return std::string("u32:" + std::to_string(value)); }, status);
+  return answer(
+      "u32", [&] { return std::string("u32:" + std::to_string(value)); }, status);
 }
 std::wstring tValueTranslator::translateU64(const nLUMO100::u64& value, tStatus2& status) const {
-  return answer("u64", [&] { return std::string("u64:" + std::to_string(value)); }, status);
+  return answer(
+      "u64", [&] { return std::string("u64:" + std::to_string(value)); }, status);
 }
 std::wstring tValueTranslator::translateWString(const std::wstring& value, tStatus2& status) const {
-  return answer("wstring", [&] { return std::string("ws:" + std::string(value.begin(), value.end())); }, status);
+  return answer(
+      "wstring", [&] { return std::string("ws:" + std::string(value.begin(), value.end())); }, status);
 }
 std::wstring tValueTranslator::translateI32(nLUMO100::i32 value, tStatus2& status) const {
-  return answer("i32", [&] { return std::string("i32:" + std::to_string(value)); }, status);
+  return answer(
+      "i32", [&] { return std::string("i32:" + std::to_string(value)); }, status);
 }
 std::wstring tValueTranslator::translateBoolean(bool value, tStatus2& status) const {
-  return answer("bool", [&] { return std::string(value ? "true" : "false"); }, status);
+  return answer(
+      "bool", [&] { return std::string(value ? "true" : "false"); }, status);
 }
-std::wstring tValueTranslator::getValueSeparator(tStatus2& status) const { return answer("sep", [&] { return separator; }, status); }
+std::wstring tValueTranslator::getValueSeparator(tStatus2& status) const {
+  return answer(
+      "sep", [&] { return separator; }, status);
+}
 std::wstring tValueTranslator::translateUsageType(long usageType, tStatus2& status) const {
-  return answer("usage", [&] { return std::string("usage:" + std::to_string(usageType)); }, status);
+  return answer(
+      "usage", [&] { return std::string("usage:" + std::to_string(usageType)); }, status);
 }
-std::wstring tValueTranslator::getItemSeparator(tStatus2& status) const { return answer("item", [&] { return std::string("\n"); }, status); }
-std::wstring tValueTranslator::getValuePrefix(tStatus2& status) const { return answer("prefix", [&] { return std::string("P "); }, status); }
-std::wstring tValueTranslator::getRangeSeparator(tStatus2& status) const { return answer("range", [&] { return std::string(".."); }, status); }
+std::wstring tValueTranslator::getItemSeparator(tStatus2& status) const {
+  return answer(
+      "item", [&] { return std::string("\n"); }, status);
+}
+std::wstring tValueTranslator::getValuePrefix(tStatus2& status) const {
+  return answer(
+      "prefix", [&] { return std::string("P "); }, status);
+}
+std::wstring tValueTranslator::getRangeSeparator(tStatus2& status) const {
+  return answer(
+      "range", [&] { return std::string(".."); }, status);
+}
 void tValueTranslator::appendTitle(std::wstring& text, tStatus2& status) const {
-  const std::wstring title = answer("title", [&] { return std::string("T "); }, status);
+  const std::wstring title = answer(
+      "title", [&] { return std::string("T "); }, status);
   try {
     text += title;
   } catch (const std::bad_alloc&) {
@@ -90,19 +107,27 @@ std::wstring tValueTranslator::translateGUID(const nLUMO100::tGUID& value, tStat
       status);
 }
 std::wstring tValueTranslator::translatePropertyID(long propertyID, tStatus2& status) const {
-  if (emptyTexts.count(propertyID) != 0) return answer("property", [&] { return std::string(""); }, status);
-  return answer("property", [&] { return std::string("prop:" + std::to_string(propertyID)); }, status);
+  if (emptyTexts.count(propertyID) != 0)
+    return answer(
+        "property", [&] { return std::string(""); }, status);
+  return answer(
+      "property", [&] { return std::string("prop:" + std::to_string(propertyID)); }, status);
 }
 std::wstring tValueTranslator::translateEnumValue(long propertyID, long value, tStatus2& status) const {
-  if (emptyTexts.count(value) != 0) return answer("enum", [&] { return std::string(""); }, status);
-  return answer("enum", [&] { return std::string("enum:" + std::to_string(propertyID) + "=" + std::to_string(value)); }, status);
+  if (emptyTexts.count(value) != 0)
+    return answer(
+        "enum", [&] { return std::string(""); }, status);
+  return answer(
+      "enum", [&] { return std::string("enum:" + std::to_string(propertyID) + "=" + std::to_string(value)); }, status);
 }
 
 std::wstring tValueTranslator::tEmptyContainers::translateEmptyContainer(tStatus2& status) const {
-  return _owner.answer("empty", [&] { return std::string("(none)"); }, status);
+  return _owner.answer(
+      "empty", [&] { return std::string("(none)"); }, status);
 }
 std::wstring tValueTranslator::tI64::translateI64(const nLUMO100::i64& value, tStatus2& status) const {
-  return _owner.answer("i64", [&] { return std::string("i64:" + std::to_string(value)); }, status);
+  return _owner.answer(
+      "i64", [&] { return std::string("i64:" + std::to_string(value)); }, status);
 }
 std::wstring tValueTranslator::tTime::translateTimeAbsolute(const tSSTimeAbsolute& value, tStatus2& status) const {
   return _owner.answer(

@@ -24,9 +24,9 @@ using namespace nTOVAL100;
 // Runs step with the kth allocation through operator new failing, for k = 1, 2, ... until a run
 // makes fewer than k allocations. check(status) looks at each failed run; the locations that
 // reported -50352 are returned.
-std::set<std::string> failEachHeapAllocation(const std::function<void(tStatus2&)>& step,
-                                             const std::function<void(tStatus2&)>& check,
-                                             const std::function<void()>& prepare = [] {}) {
+std::set<std::string> failEachHeapAllocation(
+    const std::function<void(tStatus2&)>& step, const std::function<void(tStatus2&)>& check,
+    const std::function<void()>& prepare = [] {}) {
   std::set<std::string> locations;
   for (unsigned long k = 1;; ++k) {
     prepare();
@@ -64,23 +64,27 @@ TEST_F(tValueTest, ConstructorsReportTheStepThatRanOutOfMemory) {
   };
   const std::string tStringProxy = "source/status/tStringProxyReportable:";
   const tCase cases[] = {
-      {"one string", [](tStatus2& s) { tIntrinsicTypeReportable<std::wstring>(kLong, s); },
+      {"one string",
+       [](tStatus2& s) { tIntrinsicTypeReportable<std::wstring>(kLong, s); },
        {"source/status/tIntrinsicTypeReportable:44"}},
       {"string list",
        [](tStatus2& s) { tIntrinsicTypeReportable<std::wstring>(kLongs, s); },
        {"source/status/tIntrinsicTypeReportable:52"}},
       {"property", [](tStatus2& s) { tPropertyIDReportable(5, s); }, {"source/status/tPropertyIDReportable:52"}},
       {"properties", [](tStatus2& s) { tPropertyIDReportable(kIDs, s); }, {"source/status/tPropertyIDReportable:61"}},
-      {"enum value", [](tStatus2& s) { tEnumPropertyReportable(1, 5, s); },
+      {"enum value",
+       [](tStatus2& s) { tEnumPropertyReportable(1, 5, s); },
        {"source/status/tEnumPropertyReportable:57"}},
-      {"enum values", [](tStatus2& s) { tEnumPropertyReportable(1, kIDs, s); },
+      {"enum values",
+       [](tStatus2& s) { tEnumPropertyReportable(1, kIDs, s); },
        {"source/status/tEnumPropertyReportable:69"}},
       {"guid", [](tStatus2& s) { tGUIDReportable(kGUIDs[0], s); }, {"source/status/tGUIDReportable:50"}},
-      {"guids", [](tStatus2& s) { tGUIDReportable(kGUIDs, s); },
-       {"source/status/tGUIDReportable:60"}},
-      {"time", [](tStatus2& s) { tSSTimeAbsoluteReportable(kTimes[0], s); },
+      {"guids", [](tStatus2& s) { tGUIDReportable(kGUIDs, s); }, {"source/status/tGUIDReportable:60"}},
+      {"time",
+       [](tStatus2& s) { tSSTimeAbsoluteReportable(kTimes[0], s); },
        {"source/status/tSSTimeAbsoluteReportable:58"}},
-      {"times", [](tStatus2& s) { tSSTimeAbsoluteReportable(kTimes, s); },
+      {"times",
+       [](tStatus2& s) { tSSTimeAbsoluteReportable(kTimes, s); },
        {"source/status/tSSTimeAbsoluteReportable:70"}},
       {"proxy of one",
        [](tStatus2& s) { tStringProxyReportable(5, kLongName, s); },

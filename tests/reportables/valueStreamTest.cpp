@@ -58,7 +58,8 @@ TEST_F(tValueTest, EveryClassTravelsAsABrokerObjectIntoAFreshInstance) {
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(reader.getRemaining(), 0u);
-    const auto* read = static_cast<const iVariantReportable*>(object->___CPPKRLDynamicCast(&iVariantReportable::___classID));
+    const auto* read =
+        static_cast<const iVariantReportable*>(object->___CPPKRLDynamicCast(&iVariantReportable::___classID));
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->getClass(code).getName(code), name);
     EXPECT_EQ(original->isEquivalent(*read, status), 1u);
