@@ -17,6 +17,7 @@
 
 namespace nTOVAL100 {
 
+// The numeric and wide-string values of the value reportable templates, by type.
 template <class T>
 struct tValueTraits;
 
@@ -24,7 +25,8 @@ struct tValueTraits;
 #define TOVALU_FOR_EACH_NUMERIC_VALUE_TYPE(M) \
   M(nLUMO100::i32) M(nLUMO100::u32) M(nLUMO100::i64) M(nLUMO100::u64) M(nLUMO100::f64)
 
-// Common to every type: a value is rendered by translate() unless the type is i64 (below).
+// What most value types share: a value is stored as given and equal by ==. Only i64 values look
+// for the translator's i64 extension.
 template <class T>
 struct tValueTraitsBase {
   using tValue = T;
