@@ -71,7 +71,11 @@ void tEnumPropertyReportable::writeExternal(nLUMO100::iObjectWriter& writer, lon
 
 void tEnumPropertyReportable::readExternal(nLUMO100::iObjectReader& reader, long& status) {
   if (_values.failed()) foldStatus(status, kStatusMemoryNotAvailable);
-  _propertyID = tValue32Traits::read(reader, status);
+  // The reader is asked for the identifier whatever the status; with a negative status it reads
+  // nothing, and the identifier held is kept rather than replaced by the 0 it returns.
+  const bool reading = status >= 0;
+  const long propertyID = tValue32Traits::read(reader, status);
+  if (reading) _propertyID = propertyID;
   readValues(reader, status);
 }
 

@@ -81,6 +81,25 @@ TEST_F(tValueTest, PropertyConstructorsAndEquivalence) {
   EXPECT_EQ(status.getCode(), 0);
 }
 
+TEST_F(tValueTest, EnumReadWithANegativeStatusKeepsTheIdentifierAndTheValues) {
+  tStatus2 status;
+  tEnumPropertyReportable held(4, std::vector<long>{1, 2}, status);
+  const tBytes stream = bytesOf(tEnumPropertyReportable(9, std::vector<long>{7}, status));
+  tCountingReader reader(stream);
+  long code = -3;
+  held.readExternal(reader, code);
+  EXPECT_EQ(code, -3);
+  EXPECT_EQ(reader.i32Reads, 1u);  // the identifier is still asked for, and the count
+  EXPECT_EQ(reader.u32Reads, 1u);
+  EXPECT_EQ(held.getPropertyID(status), 4);
+  EXPECT_EQ(held.getPropertyValues(status), (std::vector<long>{1, 2}));
+
+  code = 0;
+  EXPECT_EQ(readInto(held, stream, code), stream.size());
+  EXPECT_EQ(held.getPropertyID(status), 9);
+  EXPECT_EQ(held.getPropertyValues(status), std::vector<long>{7});
+}
+
 TEST_F(tValueTest, LongValuesAreKeptAs32Bits) {
   if (sizeof(long) < 8) GTEST_SKIP() << "long is 32 bits here";
   tStatus2 status;

@@ -43,14 +43,19 @@ inline std::size_t readInto(nLUMO100::iExternalizable& object, const tBytes& byt
   return reader.getPosition();
 }
 
-// A reader over bytes that counts the u32 reads it is asked for, whatever the status.
+// A reader over bytes that counts the u32 and i32 reads it is asked for, whatever the status.
 struct tCountingReader : nLUMO100::tMemoryObjectReader {
   explicit tCountingReader(const tBytes& bytes) : tMemoryObjectReader(bytes.data(), bytes.size()) {}
   nLUMO100::u32 readU32(long& status) override {
     ++u32Reads;
     return tMemoryObjectReader::readU32(status);
   }
+  nLUMO100::i32 readI32(long& status) override {
+    ++i32Reads;
+    return static_cast<nLUMO100::i32>(tMemoryObjectReader::readU32(status));
+  }
   unsigned u32Reads = 0;
+  unsigned i32Reads = 0;
 };
 
 // Little-endian stream words, to spell out expected layouts.
