@@ -110,6 +110,12 @@ TEST(JSONStatusDescription, TravelsWithAStatusAsABrokerObject) {
   nTOVAL100::tStatus2 original;
   original.setCode(-50352, "mydriver", "source/mydriver", 12);
   ASSERT_EQ(original.setDescription(description), 1u);
+  // The status text shows where the description is, not its text.
+  char shown[2048];
+  original.toString(shown, sizeof shown);
+  const std::string text = shown;
+  EXPECT_EQ(text.substr(text.size() - 2), "\n\t");
+  EXPECT_EQ(text.find("channel"), std::string::npos);
 
   tMemoryObjectWriter writer;
   original.writeExternal(writer, status);
