@@ -104,6 +104,25 @@ TEST(JSONStatusDescription, StreamHoldsExactlyOneNarrowStringAndRestoresItByteFo
   }
 }
 
+TEST(JSONStatusDescription, NulBytesReadFromAStreamAreWrittenBackAsRead) {
+  const char text[] = "{\"a\":\"x\0y\"}\0";
+  tMemoryObjectWriter source;
+  long sourceStatus = 0;
+  source.writeString(std::string(text, sizeof text - 1), sourceStatus);
+  const Bytes stream = bytesOf(source);
+  tMemoryObjectReader reader(stream.data(), stream.size());
+  long status = 0;
+  tJSONStatusDescription read;
+  read.readExternal(reader, status);
+  ASSERT_EQ(status, 0);
+  EXPECT_STREQ(read.getJSON(), "{\"a\":\"x");
+
+  tMemoryObjectWriter writer;
+  read.writeExternal(writer, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(bytesOf(writer) == stream);
+}
+
 TEST(JSONStatusDescription, TravelsWithAStatusAsABrokerObject) {
   long status = 0;
   tJSONStatusDescription description("{\"channel\":3}", status);
