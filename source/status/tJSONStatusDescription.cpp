@@ -19,8 +19,8 @@ void tJSONStatusDescription::_reportStorageFailure(long& status) const {
 
 void tJSONStatusDescription::setJSON(const char* text, long& status) {
   if (status < 0) return;
-  // A failed assignment leaves the old text as it was.
-  if (!growContainer([&] { _text.assign(text); })) _storageFailed = true;
+  // A null text is taken as empty; a failed assignment leaves the old text as it was.
+  if (!growContainer([&] { _text.assign(text != nullptr ? text : ""); })) _storageFailed = true;
   _reportStorageFailure(status);
 }
 

@@ -28,7 +28,7 @@ class TOVALU_API tJSONStatusDescription : public tCloneableBrokerClass<tJSONStat
   tJSONStatusDescription(const tJSONStatusDescription&) = delete;
   tJSONStatusDescription& operator=(const tJSONStatusDescription&) = delete;
 
-  // With a status that is not negative, replaces the text with text (NUL-terminated, not null).
+  // With a status that is not negative, replaces the text with text (NUL-terminated; null counts as empty).
   // Once storing a text has failed for lack of memory, this and every later setJSON and
   // readExternal report -50352 (unless the status is already negative); the text stored before
   // the failure is kept.

@@ -52,6 +52,12 @@ TEST(JSONStatusDescription, TextFollowsTheStatus) {
   described.setJSON("[]", status);
   EXPECT_EQ(status, 7);
   EXPECT_STREQ(described.getJSON(), "[]");
+
+  // A null text is an empty one, not a crash.
+  status = 0;
+  described.setJSON(nullptr, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_STREQ(described.getJSON(), "");
 }
 
 TEST(JSONStatusDescription, CloneCopiesTheTextButNotTheRecordedClass) {
