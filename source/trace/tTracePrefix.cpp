@@ -69,7 +69,8 @@ tTrace& tTrace::putPrefix(const char* componentName, tSSVersion componentVersion
 
   // The width is stored as configured, but a prefix never grows past the putf buffer: a width in
   // the billions (a typo in an environment variable) would otherwise pad every line to gigabytes.
-  const std::uint32_t width = _minPrefixWidth < kMaxTraceLine ? _minPrefixWidth : kMaxTraceLine;
+  const std::uint32_t storedWidth = _minPrefixWidth;
+  const std::uint32_t width = storedWidth < kMaxTraceLine ? storedWidth : kMaxTraceLine;
   const std::uint32_t padTarget = width > 0 ? width - 1 : 0;
   const std::uint32_t budget = _truncation != 0 ? padTarget : kUnlimited;
 
@@ -174,6 +175,7 @@ void tTrace::calibrate() {
 
   const unsigned long handle = acquireInstance("kernel/trace");
   if (handle == 0) {
+    const tLineLockPin pin(*this);
     _lastLineEnd = 0;
     _carriedDelta = 0;
     return;
@@ -195,9 +197,14 @@ void tTrace::calibrate() {
   const char* found = std::strstr(text, kOption);
   if (found != nullptr) {
     const char* p = found + sizeof kOption - 1;
-    _entryOverhead = tNumberText::parse(p, &p);
-    _exitOverhead = tNumberText::parse(p, &p);
-    _plainOverhead = tNumberText::parse(p, &p);
+    const std::uint64_t entry = tNumberText::parse(p, &p);
+    const std::uint64_t exit = tNumberText::parse(p, &p);
+    const std::uint64_t plain = tNumberText::parse(p, &p);
+    // The timing of lines in progress on other threads changes between two lines.
+    const tLineLockPin pin(*this);
+    _entryOverhead = entry;
+    _exitOverhead = exit;
+    _plainOverhead = plain;
     _lastLineEnd = 0;
     _carriedDelta = 0;
   }
@@ -208,7 +215,7 @@ void tTrace::_measureOverheads() {
   constexpr int kLines = 2000;
 
   tDroppingDestination dropping;
-  iTraceDestination* const destination = _destination;
+  iTraceDestination* const destination = getDestination();
   const std::int32_t nesting = _nestingLevel;
   const std::uint32_t enabled = _enabled;
   _destination = &dropping;
@@ -218,7 +225,7 @@ void tTrace::_measureOverheads() {
   // tracing that falls into it is the gap between back-to-back lines of a type. The smallest gap
   // seen is that cost: lines with no work between them then show deltas near 0.
   const tTraceType types[3] = {kTraceBlockEntry, kTraceBlockExit, kTraceLine};
-  std::uint64_t* const overheads[3] = {&_entryOverhead, &_exitOverhead, &_plainOverhead};
+  tRelaxed<std::uint64_t>* const overheads[3] = {&_entryOverhead, &_exitOverhead, &_plainOverhead};
   for (int i = 0; i < 3; ++i) {
     std::uint64_t best = ~0ull;
     endl();
