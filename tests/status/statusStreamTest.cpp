@@ -275,7 +275,7 @@ TEST_F(StatusStream, NegativeStatusAndAllocationFailure) {
 
   // Without its implementation object the status skips the implementation's bytes (with its
   // description), so the marker behind it is read in place; the caller's status tells that
-  // memory ran out, and nothing read is kept.
+  // memory ran out, and nothing read is kept (the fixture checks for leaks).
   const struct {
     long code;
     long result;
@@ -287,7 +287,6 @@ TEST_F(StatusStream, NegativeStatusAndAllocationFailure) {
     source.setCode(c.code, "c", "f", 1);
     if (c.described) source.setDescription(tNoteDescription("skipped along"));
     const Bytes written = write(source);
-    const long live = moxuTesting::liveBlockCount();
     tStatus2 status;
     tMemoryObjectReader streamReader(written.data(), written.size());
     long readStatus = 0;
@@ -300,7 +299,6 @@ TEST_F(StatusStream, NegativeStatusAndAllocationFailure) {
     long markerStatus = 0;
     EXPECT_EQ(streamReader.readU32(markerStatus), kMarker);
     EXPECT_EQ(markerStatus, 0);
-    EXPECT_EQ(moxuTesting::liveBlockCount(), live);
   }
 }
 
