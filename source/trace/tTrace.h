@@ -34,6 +34,8 @@ class TOVALU_API tTrace : public tConfigurable {
   static constexpr unsigned int kMaxTraceLine = 1024;
   // Size of the line buffer; a chunk sent to the destination holds at most one less.
   static constexpr unsigned int kLineBufferSize = 256;
+  // Longest configuration text of the twin's trace that calibrate reads back.
+  static constexpr unsigned int kMaxCalibrationAnswer = 0x10000;
   // Name of the lock behind the mutex switch.
   static constexpr const char* kMutexName = "nTOVAL100::tTrace::_mutex";
 

@@ -183,7 +183,10 @@ void tTrace::calibrate() {
   nTOVAL100::configure(handle, "--calibrate");
   unsigned int needed = 0;
   nTOVAL100::inquire(handle, nullptr, 0, &needed);
-  char* text = needed > 0 ? static_cast<char*>(_memNewUsingCRT(needed, 0, nullptr)) : nullptr;
+  // The twin's answer is a trace configuration text; one longer than kMaxCalibrationAnswer is
+  // no answer a trace gives, and is not worth an allocation of that size.
+  char* text = needed > 0 && needed <= kMaxCalibrationAnswer ? static_cast<char*>(_memNewUsingCRT(needed, 0, nullptr))
+                                                              : nullptr;
   if (text != nullptr) {
     text[0] = '\0';
     // The buffer size bounds what is read back, whatever the twin reports as needed.
