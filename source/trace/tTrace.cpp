@@ -91,7 +91,8 @@ void tTrace::_append(const char* text, std::size_t length) {
     length -= n;
     if (_writePosition == end) _flush();
   }
-  if (newline && _writePosition != _line) _flush();
+  // Also when a full buffer was just sent: the newline's send then hands over an empty piece.
+  if (newline) _flush();
 }
 
 void tTrace::_appendText(const char* text) {

@@ -149,14 +149,18 @@ void tTrace::configure(int argc, char** const argv) {
           }
           waiting = tWaiting::kNothing;
           break;
-        case tWaiting::kWidth:
-          // Only a token that begins with a digit is a number; anything else leaves the width.
-          if (token[0] >= '0' && token[0] <= '9') {
+        case tWaiting::kWidth: {
+          // Only a token that begins with a digit (after blanks, which the number parser skips) is
+          // a number; anything else leaves the width.
+          const char* digits = token;
+          while (*digits == ' ' || (*digits >= 9 && *digits <= 13)) ++digits;
+          if (*digits >= '0' && *digits <= '9') {
             width = tNumberText::parse(token);
             widthGiven = true;
           }
           waiting = tWaiting::kNothing;
           break;
+        }
         case tWaiting::kFilter:
           if (tTraceFilter* filter = _editFilter(workingFilter)) filter->applyExpression(token);
           waiting = tWaiting::kNothing;

@@ -1,5 +1,6 @@
 // The line prefix: filter decision, line lock, the bracketed fields, padding, nesting indent and
 // the time fields with their calibration.
+#include <algorithm>
 #include <cstring>
 
 #include "../config/configurationApi.h"
@@ -225,22 +226,24 @@ void tTrace::_measureOverheads() {
   _enabled = 1;
 
   // A delta spans the end of one line (endl) to the start of the next prefix, so the cost of
-  // tracing that falls into it is the gap between back-to-back lines of a type. The smallest gap
-  // seen is that cost: lines with no work between them then show deltas near 0.
+  // tracing that falls into it is the gap between back-to-back lines of a type. The median gap is
+  // that cost: the smallest one is an outlier (on virtual machines two reads of the counter can
+  // differ by one tick), and lines with no work between them then show deltas near 0.
   const tTraceType types[3] = {kTraceBlockEntry, kTraceBlockExit, kTraceLine};
   tRelaxed<std::uint64_t>* const overheads[3] = {&_entryOverhead, &_exitOverhead, &_plainOverhead};
+  std::uint64_t gaps[kLines];
   for (int i = 0; i < 3; ++i) {
-    std::uint64_t best = ~0ull;
     endl();
-    for (int line = 0; line < kLines; ++line) {
+    for (std::uint64_t& gap : gaps) {
       const std::uint64_t previousEnd = _lastLineEnd;
       putPrefix("calibrate", tSSVersion(), 0, "calibrate", 0xFFFFFFFFu, types[i]).endl();
-      const std::uint64_t gap = _currentPrefixTime - previousEnd;
-      if (gap < best) best = gap;
+      gap = _currentPrefixTime - previousEnd;
       _nestingLevel = nesting;
     }
+    std::uint64_t* const middle = gaps + kLines / 2;
+    std::nth_element(gaps, middle, gaps + kLines);
     // At least one tick, so a calibrated trace is told apart from an uncalibrated one.
-    *overheads[i] = best > 0 && best != ~0ull ? best : 1;
+    *overheads[i] = *middle > 0 ? *middle : 1;
   }
 
   _destination = destination;
