@@ -231,16 +231,16 @@ class TOVALU_API tTrace : public tConfigurable {
   std::uint32_t _lineSuppressed = 0;
   tRelaxed<std::uint32_t> _minPrefixWidth{50};
   std::int32_t _nestingLevel = 0;
-  std::uint64_t _lastLineEnd = 0;
+  tRelaxed<std::uint64_t> _lastLineEnd{0};
   tRelaxed<std::uint64_t> _entryOverhead{0};
   tRelaxed<std::uint64_t> _exitOverhead{0};
   tRelaxed<std::uint64_t> _plainOverhead{0};
-  std::uint64_t _currentPrefixTime = 0;
+  tRelaxed<std::uint64_t> _currentPrefixTime{0};
   std::atomic<iSync*> _mutex{nullptr};
   tRelaxed<std::uint32_t> _kernelToken[2] = {0, 0};
   char _line[kLineBufferSize];
   char* _writePosition;
-  std::uint64_t _carriedDelta = 0;
+  tRelaxed<std::uint64_t> _carriedDelta{0};
 
   // --- host and bookkeeping ---
   // Filters replaced by configuration, kept while lines may still read them.
