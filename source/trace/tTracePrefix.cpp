@@ -235,10 +235,11 @@ void tTrace::_measureOverheads() {
   for (int i = 0; i < 3; ++i) {
     endl();
     for (std::uint64_t& gap : gaps) {
-      const std::uint64_t previousEnd = _lastLineEnd;
-      putPrefix("calibrate", tSSVersion(), 0, "calibrate", 0xFFFFFFFFu, types[i]).endl();
-      gap = _currentPrefixTime - previousEnd;
+      putPrefix("calibrate", tSSVersion(), 0, "calibrate", 0xFFFFFFFFu, types[i]);
+      // Read inside the line, so that the bookkeeping is not part of the gap it measures.
+      gap = _currentPrefixTime - _lastLineEnd;
       _nestingLevel = nesting;
+      endl();
     }
     std::uint64_t* const middle = gaps + kLines / 2;
     std::nth_element(gaps, middle, gaps + kLines);
