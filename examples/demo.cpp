@@ -13,6 +13,11 @@
 #include <string>
 
 #include "assert/tovaluContracts.h"
+#include "tMemoryObjectReader.h"
+#include "tMemoryObjectWriter.h"
+#include "tSampleMessageTable.h"
+#include "tSampleTranslator.h"
+#include "tSampleValueReportable.h"
 #include "tovalu.h"
 #include "trace/tovaluTrace.h"
 
@@ -68,6 +73,98 @@ void statusValues() {
   nTOVAL100::tStatus2 copy = status;  // copies share where the code was set
   copy.setCode(-1, "demo", __FILE__, __LINE__);  // an error is never replaced
   TVL_TRACE(100).put("status: ").put(copy).endl();
+}
+
+// The report of a status's structured description, through the sample translator.
+std::wstring reportOf(const nTOVAL100::tStatus2& status) {
+  const nTOVAL100::iStatus2Description* attached = status.getImplementation()->getDescription();
+  const auto* description = static_cast<const nTOVAL100::tStatus2Description*>(
+      attached->___CPPKRLDynamicCast(&nTOVAL100::tStatus2Description::___classID));
+  std::wstring report;
+  nTOVAL100::tStatus2 renderStatus;
+  if (description != nullptr) description->generateReport(tovaluExample::tSampleTranslator(), report, renderStatus);
+  return report;
+}
+
+void statusDescriptions(const char* statusFile) {
+  heading("status descriptions");
+  using tUsage = tovaluExample::tSampleTranslator;
+  // What went wrong, as report items: a heading, values and line breaks.
+  nTOVAL100::tStatus2 status;
+  nTOVAL100::tStatus2Description description(status);
+  description.addHeader(tUsage::kMeasurementFailed, status);
+  description.addReportItem(tUsage::kMeasuredValue, tovaluExample::tSampleValueReportable(5.25), status);
+  description.addNewline(status);
+  description.addReportItem(tUsage::kAllowedRange, tovaluExample::tSampleValueReportable(4.5), status);
+
+  nTOVAL100::tStatus2 failure;
+  failure.setCode(-20, "demo", __FILE__, __LINE__);
+  failure.setDescription(description);  // the status keeps a clone
+  const std::wstring report = reportOf(failure);
+  TVL_TRACE(100).put("report: ").put(report).endl();
+
+  // Into bytes and back: the copy renders the same.
+  nLUMO100::tMemoryObjectWriter writer;
+  long streamStatus = 0;
+  failure.writeExternal(writer, streamStatus);
+  nLUMO100::tMemoryObjectReader reader(writer.getData(), writer.getSize());
+  nTOVAL100::tStatus2 copy;
+  copy.readExternal(reader, streamStatus);
+  TVL_TRACE(100).put("streamed ").put(static_cast<unsigned int>(writer.getSize())).put(" bytes, copy ")
+      .put(reportOf(copy) == report ? "renders the same" : "differs").endl();
+
+  // For another process: tovalu_read_status reads the file and prints the status and its report.
+  if (std::FILE* file = std::fopen(statusFile, "wb")) {
+    const bool written = std::fwrite(writer.getData(), 1, writer.getSize(), file) == writer.getSize();
+    if (std::fclose(file) == 0 && written) {
+      TVL_TRACE(100).put("wrote ").put(statusFile).put("; show it with: tovalu_read_status ").put(statusFile).endl();
+    }
+  }
+}
+
+// One of each of the library's value reportables in one description, rendered in English.
+void valueReportables() {
+  heading("value reportables");
+  using namespace nTOVAL100;
+  using tUsage = tovaluExample::tSampleTranslator;
+  tStatus2 status;
+  tStatus2Description description(status);
+  description.addHeader(tUsage::kMeasurementFailed, status);
+  // Each value on a line of its own.
+  const auto add = [&](long usageType, const iVariantReportable& value) {
+    description.addNewline(status);
+    description.addReportItem(usageType, value, status);
+  };
+  add(tUsage::kChannel, tIntrinsicTypeReportable<nLUMO100::i32>(3, status));
+  add(tUsage::kSampleCount, tIntrinsicTypeReportable<nLUMO100::u32>(std::vector<nLUMO100::u32>{4096, 8192}, status));
+  add(tUsage::kFileOffset, tIntrinsicTypeReportable<nLUMO100::i64>(5000000000LL, status));
+  add(tUsage::kTimestampTicks, tIntrinsicTypeReportable<nLUMO100::u64>(18446744073709551615ull, status));
+  add(tUsage::kMeasuredValue, tIntrinsicTypeReportable<nLUMO100::f64>(std::vector<nLUMO100::f64>{5.25, 5.5}, status));
+  add(tUsage::kDevice, tIntrinsicTypeReportable<std::wstring>(std::wstring(L"DAQ-7"), status));
+  add(tUsage::kSamples, tIntrinsicTypeReportable<nLUMO100::f64>());  // no values
+  add(tUsage::kAllowedRange, tBoundedRangeReportable<nLUMO100::f64>(-5.0, 5.0, status));
+  add(tUsage::kProperties, tPropertyIDReportable(std::vector<long>{tUsage::kSampleRate, tUsage::kCoupling}, status));
+  add(tUsage::kSetting, tEnumPropertyReportable(tUsage::kCoupling, tUsage::kCouplingDC, status));
+  // Message texts come from the program's own string table, a converter class registered by name.
+  using tMessages = tovaluExample::tSampleMessageTable;
+  add(tUsage::kMessage, tStringProxyReportable(std::vector<long>{tMessages::kOverrange, tMessages::kCalibrationDue},
+                                               tMessages::kName, status));
+  add(tUsage::kInterface, tGUIDReportable(nLUMO100::tGUID(0x6B29FC40, 0xCA471067, 0xB31D00DD, 0x010662DA), status));
+  tSSTimeAbsolute startedAt;
+  startedAt.seconds = 1766534400;
+  startedAt.fraction = 0x8000000000000000ull;  // half a second
+  add(tUsage::kStartedAt, tSSTimeAbsoluteReportable(startedAt, status));
+
+  std::wstring report;
+  description.generateReport(tovaluExample::tSampleTranslator(), report, status);
+  TVL_TRACE(100).put("report (status ").put(static_cast<int>(status.getCode())).put("):").endl();
+  std::size_t begin = 0;
+  for (std::size_t end; begin < report.size(); begin = end + 1) {
+    end = report.find(L'\n', begin);
+    if (end == std::wstring::npos) end = report.size();
+    const std::size_t first = report.find_first_not_of(L' ', begin);
+    if (first < end) TVL_TRACE(100).put("  ").put(report.substr(first, end - first)).endl();
+  }
 }
 
 void assertions() {
@@ -173,7 +270,8 @@ void versions() {
 
 }  // namespace
 
-int main() {
+// The optional argument names the file the status with a description is written to.
+int main(int argc, char** argv) {
   tTrace& trace = tTrace::getInstance();
   trace.put("tovalu demo: lines written through the process-wide trace").endl();
   trace.put("text without a prefix joins the current line, ").put("and endl ends it").endl();
@@ -181,6 +279,8 @@ int main() {
   prefixedLines();
   values();
   statusValues();
+  statusDescriptions(argc > 1 ? argv[1] : "tovalu_demo_status.bin");
+  valueReportables();
   assertions();
   destinations();
   configurationApi();
