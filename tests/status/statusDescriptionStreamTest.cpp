@@ -187,6 +187,20 @@ TEST_F(tDescriptionTest, HostileStreamsEndReadingWithoutHarm) {
   EXPECT_EQ(description.getNumberOfReportItems(status), 3u);
 }
 
+TEST_F(tDescriptionTest, AWarningHeldOnEntryDoesNotHideTheEndOfTheStream) {
+  // The reader marks the end with a warning; a warning the caller already holds must not make a
+  // lying count read default items up to the count.
+  tMemoryObjectWriter writer;
+  long code = 0;
+  writer.writeU32(1000, code);
+  writeItem(writer, 7, 1, kTitleName);
+  writeItem(writer, 5, 1, tNumberReportable::kName, i32Body(42));
+  const long warning = 5;
+  tStatus2Description description;
+  EXPECT_EQ(readInto(description, bytesOf(writer), warning), warning);
+  EXPECT_EQ(usageTypes(description), (std::vector<long>{7, 5}));
+}
+
 TEST_F(tDescriptionTest, AStatusWrittenByAnotherProcessRendersTheSame) {
   const std::string path = ::testing::TempDir() + "tovalu_status_" + std::to_string(std::random_device{}()) + ".bin";
   const tovaluTest::tChildResult child = tovaluTest::runChild(STATUS_WRITER_CHILD, {path});
