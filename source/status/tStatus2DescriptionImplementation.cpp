@@ -234,10 +234,10 @@ void tStatus2DescriptionImplementation::writeExternal(nLUMO100::iObjectWriter& w
 
 void tStatus2DescriptionImplementation::readExternal(nLUMO100::iObjectReader& reader, long& status) {
   foldStatus(status, _status.getCode());
-  // The reader marks the end of the stream with a warning, which a warning already held would hide
-  // (the first warning wins) and leave a lying count reading default items: the items are read on
-  // a status that starts without the warning, folded into status at the end.
-  long reading = status > 0 ? 0 : status;
+  // The reader marks the end of the stream with a warning, which another warning already held
+  // would hide (the first warning wins) and leave a lying count reading default items: the items
+  // are read on a status that starts without that warning, folded into status at the end.
+  long reading = status > 0 && status != kStatusStreamLimit ? 0 : status;
   _readItems(reader, reading);
   foldStatus(status, reading);
 }

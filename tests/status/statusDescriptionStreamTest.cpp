@@ -185,6 +185,9 @@ TEST_F(tDescriptionTest, HostileStreamsEndReadingWithoutHarm) {
   fillStandard(description, status);
   EXPECT_EQ(readInto(description, stream(0, [](tMemoryObjectWriter&) {}), -7), -7);
   EXPECT_EQ(description.getNumberOfReportItems(status), 3u);
+  // So does the reader's limit.
+  EXPECT_EQ(readInto(description, stream(0, [](tMemoryObjectWriter&) {}), kStatusStreamLimit), kStatusStreamLimit);
+  EXPECT_EQ(description.getNumberOfReportItems(status), 3u);
 }
 
 TEST_F(tDescriptionTest, AWarningHeldOnEntryDoesNotHideTheEndOfTheStream) {
