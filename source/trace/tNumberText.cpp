@@ -14,17 +14,16 @@ const char kDigitPairs[] =
 
 // Writes the decimal digits of v backwards, ending just before end; returns their start.
 template <typename tUnsigned>
-char* decimalBackwards(tUnsigned v, char* end) {
+char* pairsBackwards(tUnsigned v, char* end) {
   while (v >= 100) {
     const unsigned int pair = static_cast<unsigned int>(v % 100) * 2;
     v /= 100;
-    *--end = kDigitPairs[pair + 1];
-    *--end = kDigitPairs[pair];
+    end -= 2;
+    std::memcpy(end, kDigitPairs + pair, 2);
   }
   if (v >= 10) {
-    const unsigned int pair = static_cast<unsigned int>(v) * 2;
-    *--end = kDigitPairs[pair + 1];
-    *--end = kDigitPairs[pair];
+    end -= 2;
+    std::memcpy(end, kDigitPairs + static_cast<unsigned int>(v) * 2, 2);
   } else {
     *--end = static_cast<char>('0' + v);
   }
@@ -32,6 +31,12 @@ char* decimalBackwards(tUnsigned v, char* end) {
 }
 
 }  // namespace
+
+char* tNumberText::decimalBackwards(std::uint64_t v, char* end) {
+  // 32-bit arithmetic where the value allows it is cheaper.
+  if (v <= 0xFFFFFFFFu) return pairsBackwards(static_cast<std::uint32_t>(v), end);
+  return pairsBackwards(v, end);
+}
 
 unsigned int tNumberText::format(std::uint64_t v, unsigned long radix, char* out) {
   if (radix < 2) radix = 10;
@@ -43,32 +48,26 @@ unsigned int tNumberText::format(std::uint64_t v, unsigned long radix, char* out
     // The radix in decimal, then "#".
     char radixDigits[24];
     const char* first = decimalBackwards(radix, radixDigits + sizeof radixDigits);
-    while (first != radixDigits + sizeof radixDigits) out[n++] = *first++;
+    const std::size_t length = static_cast<std::size_t>(radixDigits + sizeof radixDigits - first);
+    std::memcpy(out + n, first, length);
+    n += static_cast<unsigned int>(length);
     out[n++] = '#';
   }
-  // Digits are produced from the least significant end, backwards, straight into out: first
-  // their number, then the digits.
-  unsigned int count = 1;
+  // The digits are produced from the least significant end into a scratch area, then moved to
+  // their place in one piece: at most 64 binary digits.
+  char digits[64];
+  char* const end = digits + sizeof digits;
+  char* p;
   if (radix == 10) {
-    for (std::uint64_t power = 10; count < 20 && v >= power; power *= 10) ++count;
+    p = decimalBackwards(v, end);
   } else if (radix == 16) {
-    for (std::uint64_t rest = v >> 4; rest != 0; rest >>= 4) ++count;
-  } else {
-    for (std::uint64_t rest = v / radix; rest != 0; rest /= radix) ++count;
-  }
-  char* const end = out + n + count;
-  if (radix == 10) {
-    // 32-bit arithmetic where the value allows it is cheaper.
-    if (v <= 0xFFFFFFFFu) decimalBackwards(static_cast<std::uint32_t>(v), end);
-    else decimalBackwards(v, end);
-  } else if (radix == 16) {
-    char* p = end;
+    p = end;
     do {
       *--p = "0123456789ABCDEF"[v & 0xFu];
       v >>= 4;
     } while (v != 0);
   } else {
-    char* p = end;
+    p = end;
     do {
       // Digit values from 10 on are "A" onwards, also beyond "Z" for a radix above 36.
       const std::uint64_t d = v % radix;
@@ -76,8 +75,11 @@ unsigned int tNumberText::format(std::uint64_t v, unsigned long radix, char* out
       v /= radix;
     } while (v != 0);
   }
-  *end = '\0';
-  return n + count;
+  const std::size_t count = static_cast<std::size_t>(end - p);
+  std::memcpy(out + n, p, count);
+  n += static_cast<unsigned int>(count);
+  out[n] = '\0';
+  return n;
 }
 
 unsigned int tNumberText::formatSigned(std::int64_t v, unsigned long radix, char* out) {

@@ -21,6 +21,10 @@ class TOVALU_API tNumberText {
   // Like format, for a signed value: "-" before the magnitude of a negative value.
   static unsigned int formatSigned(std::int64_t v, unsigned long radix, char* out);
 
+  // Writes the decimal digits of v (two at a time) so that they end just before end; returns
+  // where they start. For formatters that place digits themselves; writes at most 20 bytes.
+  static char* decimalBackwards(std::uint64_t v, char* end);
+
   // Reads an unsigned 32-bit number: leading white space is skipped; "0x" starts hexadecimal
   // digits; otherwise decimal digits, and when a "#" follows them the value modulo 256 is the
   // radix of the digits after it (only "0" up to "0" + radix - 1). No sign; no digits give 0;

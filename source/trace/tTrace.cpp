@@ -55,23 +55,13 @@ void tTrace::_flush() {
 void tTrace::_append(const char* text, std::size_t length) {
   if (!_isWriting() || length == 0) return;
   char* const end = _line + (kLineBufferSize - 1);
-  bool newline = false;
-  // Short pieces (prefix fields, separators, numbers) are the common case: copy them directly.
-  if (length <= 16 && length < static_cast<std::size_t>(end - _writePosition)) {
-    for (std::size_t i = 0; i < length; ++i) {
-      const char c = text[i];
-      newline |= c == '\n';
-      _writePosition[i] = c;
-    }
-    _writePosition += length;
-    if (newline) _flush();
-    return;
-  }
+  // The whole text is copied in runs as large as the buffer allows; a newline anywhere in it
+  // sends the buffer once the text is exhausted.
+  const bool newline = std::memchr(text, '\n', length) != nullptr;
   while (length > 0) {
     const std::size_t room = static_cast<std::size_t>(end - _writePosition);
     const std::size_t n = length < room ? length : room;
     std::memcpy(_writePosition, text, n);
-    if (!newline && std::memchr(text, '\n', n) != nullptr) newline = true;
     _writePosition += n;
     text += n;
     length -= n;
@@ -82,14 +72,6 @@ void tTrace::_append(const char* text, std::size_t length) {
 
 void tTrace::_appendText(const char* text) {
   if (text != nullptr && _isWriting()) _append(text, std::strlen(text));
-}
-
-void tTrace::_appendBudgeted(const char* text, std::size_t length, std::uint32_t budget, std::uint32_t& count) {
-  if (count >= budget) return;
-  const std::size_t allowed = budget - count;
-  const std::size_t n = length < allowed ? length : allowed;
-  _append(text, n);
-  count += static_cast<std::uint32_t>(n);
 }
 
 // ---------------------------------------------------------------------------------------------

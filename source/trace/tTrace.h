@@ -168,8 +168,8 @@ class TOVALU_API tTrace : public tConfigurable {
   void _append(const char* text, std::size_t length);
   // Appends a NUL-terminated text (null is empty).
   void _appendText(const char* text);
-  // Appends at most budget - count characters of text (NUL-terminated) and adds them to count.
-  void _appendBudgeted(const char* text, std::size_t length, std::uint32_t budget, std::uint32_t& count);
+  // Builds a line prefix before it is appended.
+  class tPrefixText;
   // Terminates the line buffer, sends it and starts a new chunk.
   void _flush();
   bool _isWriting() const { return _enabled != 0 && _lineSuppressed == 0; }

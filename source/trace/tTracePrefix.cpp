@@ -25,18 +25,6 @@ const char* shortFileName(const char* fileName, std::size_t length) {
   return fileName;
 }
 
-// Appends n copies of c through append, in chunks from a stack buffer.
-template <typename tAppend>
-void appendRepeated(char c, std::uint64_t n, tAppend&& append) {
-  char chunk[64];
-  std::memset(chunk, c, sizeof chunk);
-  while (n > 0) {
-    const std::size_t part = n < sizeof chunk ? static_cast<std::size_t>(n) : sizeof chunk;
-    append(chunk, part);
-    n -= part;
-  }
-}
-
 // A destination that drops everything; the line cost measured with it is the trace's own.
 class tDroppingDestination final : public iTraceDestination {
  public:
@@ -54,6 +42,54 @@ class tDroppingDestination final : public iTraceDestination {
 };
 
 }  // namespace
+
+// Collects a line prefix in a stack buffer and hands it to the append step in one piece. The
+// line is sent at the end of the append that copied a newline, so a field that holds one is
+// handed over on its own (handOver) and the line reaches the destination in the same chunks as
+// when every field is appended by itself. A piece too large for the buffer goes straight through.
+class tTrace::tPrefixText {
+ public:
+  explicit tPrefixText(tTrace& trace) : _trace(trace) {}
+  tPrefixText(const tPrefixText&) = delete;
+  tPrefixText& operator=(const tPrefixText&) = delete;
+
+  void add(const char* text, std::size_t length) {
+    if (length > sizeof _text - _length) {
+      handOver();
+      if (length > sizeof _text) {
+        _trace._append(text, length);
+        return;
+      }
+    }
+    std::memcpy(_text + _length, text, length);
+    _length += length;
+  }
+  // Adds at most room characters of text; returns how many.
+  std::uint32_t addBudgeted(const char* text, std::size_t length, std::uint32_t room) {
+    const std::size_t n = length < room ? length : room;
+    add(text, n);
+    return static_cast<std::uint32_t>(n);
+  }
+  void addRepeated(char c, std::uint64_t n) {
+    while (n > 0) {
+      if (_length == sizeof _text) handOver();
+      const std::size_t free = sizeof _text - _length;
+      const std::size_t part = n < free ? static_cast<std::size_t>(n) : free;
+      std::memset(_text + _length, c, part);
+      _length += part;
+      n -= part;
+    }
+  }
+  void handOver() {
+    if (_length > 0) _trace._append(_text, _length);
+    _length = 0;
+  }
+
+ private:
+  tTrace& _trace;
+  std::size_t _length = 0;
+  char _text[kLineBufferSize];
+};
 
 tTrace& tTrace::putPrefix(char* componentName, tSSVersion componentVersion, unsigned int lineNumber, char* fileName,
                           unsigned int verbosity, tTraceType type) {
@@ -91,52 +127,52 @@ tTrace& tTrace::putPrefix(const char* componentName, tSSVersion componentVersion
     _carriedDelta = writing ? 0 : delta;
   }
 
+  if (type == kTraceBlockExit) --_nestingLevel;
+  if (_nestingLevel < 0) _nestingLevel = 0;
+
   // Nothing below is appended for a line that is not written, so its field texts are not built.
   if (writing) {
+    tPrefixText text(*this);
     std::uint32_t count = 0;
     const char* separator = "[";
     bool fieldWritten = false;
-    const auto field = [&](const char* text, std::size_t length) {
-      _appendBudgeted(separator, separator[0] == '[' ? 1 : 2, budget, count);
-      _appendBudgeted(text, length, budget, count);
+    // A field under the budget; a name that holds a newline ends a piece of its own.
+    const auto field = [&](const char* value, std::size_t length, bool mayHoldNewline) {
+      count += text.addBudgeted(separator, separator[0] == '[' ? 1 : 2, budget - count);
+      const std::uint32_t n = text.addBudgeted(value, length, budget - count);
+      count += n;
+      if (mayHoldNewline && n > 0 && std::memchr(value, '\n', n) != nullptr) text.handOver();
       separator = "--";
       fieldWritten = true;
     };
     char number[tNumberText::kTextSize];
 
-    if (_componentName != 0) field(componentName, std::strlen(componentName));
+    if (_componentName != 0) field(componentName, std::strlen(componentName), true);
     if (_componentVersion != 0) {
       char version[32];
       const unsigned int length = componentVersion.toStringInterface(version, sizeof version);
-      field(version, length < sizeof version ? length : sizeof version - 1);
+      field(version, length < sizeof version ? length : sizeof version - 1, false);
     }
-    if (_lineNumber != 0) field(number, tNumberText::format(lineNumber, 10, number));
+    if (_lineNumber != 0) field(number, tNumberText::format(lineNumber, 10, number), false);
     if (_fileName != 0) {
       const std::size_t length = std::strlen(fileName);
       const char* shown = _filePath != 0 ? fileName : shortFileName(fileName, length);
-      field(shown, length - static_cast<std::size_t>(shown - fileName));
+      field(shown, length - static_cast<std::size_t>(shown - fileName), true);
     }
     if (_threadId != 0) {
       const std::uint32_t id = static_cast<std::uint32_t>(tThreadUtility::getCurrentThreadId());
-      field(number, tNumberText::format(id, 16, number));
+      field(number, tNumberText::format(id, 16, number), false);
     }
-    if (_timeStamp != 0) field(number, tNumberText::format(t, 10, number));
-    if (_timeDelta != 0) field(number, tNumberText::format(delta, 10, number));
-    if (_verbosity != 0) field(number, tNumberText::format(verbosity, 10, number));
+    if (_timeStamp != 0) field(number, tNumberText::format(t, 10, number), false);
+    if (_timeDelta != 0) field(number, tNumberText::format(delta, 10, number), false);
+    if (_verbosity != 0) field(number, tNumberText::format(verbosity, 10, number), false);
 
-    if (count < padTarget) {
-      appendRepeated(fieldWritten ? '-' : ' ', padTarget - count,
-                     [this](const char* text, std::size_t n) { _append(text, n); });
-    }
-    if (_truncation == 0 || width > 0) _append(fieldWritten ? "] " : "  ", 2);
+    if (count < padTarget) text.addRepeated(fieldWritten ? '-' : ' ', padTarget - count);
+    if (_truncation == 0 || width > 0) text.add(fieldWritten ? "] " : "  ", 2);
+    if (_indenting != 0 && _nestingLevel > 0) text.addRepeated(' ', 2ull * static_cast<std::uint64_t>(_nestingLevel));
+    text.handOver();
   }
 
-  if (type == kTraceBlockExit) --_nestingLevel;
-  if (_nestingLevel < 0) _nestingLevel = 0;
-  if (writing && _indenting != 0 && _nestingLevel > 0) {
-    appendRepeated(' ', 2ull * static_cast<std::uint64_t>(_nestingLevel),
-                   [this](const char* text, std::size_t n) { _append(text, n); });
-  }
   if (type == kTraceBlockEntry && _nestingLevel < 0x7FFFFFFF) ++_nestingLevel;
   return *this;
 }
