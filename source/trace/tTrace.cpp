@@ -28,8 +28,9 @@ tTrace::tTrace(const tHost& host)
       _kernelSide(host.kernelSide),
       _counterSource(&readTimeStampCounter) {
   std::memset(_line, 0, sizeof _line);
-  _filter = tTraceFilter::create();
-  if (_filter != nullptr) _filter->addCondition(tTraceFilter::kNone, tTraceFilter::kVerbosity, ">=100");
+  tTraceFilter* const filter = tTraceFilter::create();
+  if (filter != nullptr) filter->addCondition(tTraceFilter::kNone, tTraceFilter::kVerbosity, ">=100");
+  _filter.store(filter, std::memory_order_release);
   configure();
 }
 
@@ -39,8 +40,24 @@ tTrace::~tTrace() {
     syncClose(_mutex, nullptr);
     _mutex = nullptr;
   }
-  tTraceFilter::destroy(_filter);
-  _filter = nullptr;
+  tTraceFilter::destroy(_filter.exchange(nullptr, std::memory_order_acq_rel));
+  _retiredFilters.releaseAll();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Filter publication
+
+tTraceFilter* tTrace::_editFilter(tTraceFilter*& working) {
+  if (working != nullptr) return working;
+  const tTraceFilter* const published = _filter.load(std::memory_order_acquire);
+  if (published != nullptr) working = tTraceFilter::copyOf(*published);
+  return working;
+}
+
+void tTrace::_publishFilter(tTraceFilter* working) {
+  if (working == nullptr) return;
+  // Configuration runs on one thread at a time, so nothing replaced the filter since the copy.
+  _retiredFilters.retire(_filter.exchange(working, std::memory_order_acq_rel));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include "../config/tConfigurable.h"
 #include "../config/tConfigurationStack.h"
+#include "../config/tRetiredSnapshots.h"
 #include "../platform/iSync.h"
 #include "../platform/moxMemory.h"
 #include "../platform/tSSVersion.h"
@@ -160,7 +161,9 @@ class TOVALU_API tTrace : public tConfigurable {
   tTrace& putf(const char* format, ...);
 
   // --- filter (used by configuration and tests) ------------------------------------------------
-  tTraceFilter* getFilter() const { return _filter; }
+  // The published filter (null when it could not be made). It does not change; configuration
+  // replaces it whole.
+  const tTraceFilter* getFilter() const { return _filter.load(std::memory_order_acquire); }
   bool lineIsSuppressed() const { return _lineSuppressed != 0; }
 
  private:
@@ -180,12 +183,18 @@ class TOVALU_API tTrace : public tConfigurable {
   // Sets the mutex switch while holding the lock (when it exists).
   void _setMutexSwitch(std::uint32_t on);
 
+  // The copy of the published filter that a configuration run edits, made on its first edit
+  // (null: there is no filter, or the copy could not be made and the edit is dropped).
+  tTraceFilter* _editFilter(tTraceFilter*& working);
+  // Publishes an edited copy in place of the filter it was made from, which is retired.
+  void _publishFilter(tTraceFilter* working);
+
   // Measures the overheads on this trace (kernel side of calibrate).
   void _measureOverheads();
 
   // --- state, in the order of the trace's state table ---
   iTraceDestination* _destination;
-  tTraceFilter* _filter = nullptr;
+  std::atomic<tTraceFilter*> _filter{nullptr};
   tConfigurationStack _savedConfigurations;
   std::uint32_t _enabled = 1;
   std::uint32_t _componentName = 1;
@@ -215,6 +224,8 @@ class TOVALU_API tTrace : public tConfigurable {
   std::uint64_t _carriedDelta = 0;
 
   // --- host and bookkeeping ---
+  // Filters replaced by configuration, kept while lines may still read them.
+  tRetiredSnapshots _retiredFilters;
   const char* _configVariable;
   bool _kernelSide;
   tCounterSource _counterSource;

@@ -102,18 +102,20 @@ void tTrace::configure(int argc, char** const argv) {
 
   tWaiting waiting = tWaiting::kNothing;
   const tSwitchOption* pendingSwitch = nullptr;
+  // Filter edits go to one copy, published whole at the end of the run.
+  tTraceFilter* workingFilter = nullptr;
 
   // The option waiting for an argument found none (another option follows, or the end).
   const auto endWaiting = [&](int position) {
     switch (waiting) {
       case tWaiting::kSwitchArgument:
         switches[pendingSwitch->which] = 1;
-        if (pendingSwitch->field != tTraceFilter::kNoField && _filter != nullptr) {
-          _filter->removeField(pendingSwitch->field);
+        if (pendingSwitch->field != tTraceFilter::kNoField) {
+          if (tTraceFilter* filter = _editFilter(workingFilter)) filter->removeField(pendingSwitch->field);
         }
         break;
       case tWaiting::kFilter:
-        if (_filter != nullptr) _filter->clear();
+        if (tTraceFilter* filter = _editFilter(workingFilter)) filter->clear();
         break;
       case tWaiting::kDestinationName: selected = &tMOXTraceDestination::getInstance(); break;
       case tWaiting::kDestinationArguments:
@@ -139,8 +141,10 @@ void tTrace::configure(int argc, char** const argv) {
             switches[pendingSwitch->which] = 0;
           } else {
             switches[pendingSwitch->which] = 1;
-            if (pendingSwitch->field != tTraceFilter::kNoField && _filter != nullptr) {
-              _filter->addCondition(tTraceFilter::kAnd, pendingSwitch->field, token);
+            if (pendingSwitch->field != tTraceFilter::kNoField) {
+              if (tTraceFilter* filter = _editFilter(workingFilter)) {
+                filter->addCondition(tTraceFilter::kAnd, pendingSwitch->field, token);
+              }
             }
           }
           waiting = tWaiting::kNothing;
@@ -154,7 +158,7 @@ void tTrace::configure(int argc, char** const argv) {
           waiting = tWaiting::kNothing;
           break;
         case tWaiting::kFilter:
-          if (_filter != nullptr) _filter->applyExpression(token);
+          if (tTraceFilter* filter = _editFilter(workingFilter)) filter->applyExpression(token);
           waiting = tWaiting::kNothing;
           break;
         case tWaiting::kDestinationName: {
@@ -224,6 +228,7 @@ void tTrace::configure(int argc, char** const argv) {
     // Unknown options are ignored.
   }
   endWaiting(argc);
+  _publishFilter(workingFilter);
 
   std::uint32_t* const stored[] = {&_enabled,  &_componentName, &_componentVersion, &_lineNumber, &_fileName,
                                    &_filePath, &_timeStamp,     &_timeDelta,        &_verbosity,  &_threadId};
@@ -275,7 +280,7 @@ void tTrace::inquire(char* buffer, unsigned int size, unsigned int* needed) {
   }
   writer.append(" --prefixwidth ");
   writer.appendDecimal(_minPrefixWidth);
-  if (_filter != nullptr) _filter->appendText(writer);
+  if (const tTraceFilter* filter = getFilter()) filter->appendText(writer);
   writer.append(_mutexEnabled != 0 ? " --mutex on" : " --mutex off");
   writer.append(" --calibrate");
   for (std::uint64_t overhead : {_entryOverhead, _exitOverhead, _plainOverhead}) {

@@ -114,8 +114,10 @@ tTrace& tTrace::putPrefix(const char* componentName, tSSVersion componentVersion
   _currentPrefixTime = t;
 
   // The filter builds the version text and reads the thread id only when a condition needs them.
+  // One load of the published filter: configuration replaces it whole and never edits it.
+  const tTraceFilter* const filter = _filter.load(std::memory_order_acquire);
   const bool passes =
-      _filter == nullptr || _filter->passes(componentName, componentVersion, lineNumber, fileName, verbosity);
+      filter == nullptr || filter->passes(componentName, componentVersion, lineNumber, fileName, verbosity);
   _lineSuppressed = passes ? 0 : 1;
   const bool writing = _isWriting();
 

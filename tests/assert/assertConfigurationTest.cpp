@@ -19,11 +19,11 @@ const tAssertConfiguration::tHost kPrivateHost = {nullptr, true};
 // The eight switches as "terminate break pre post class loop checks exceptions", '1' for on;
 // "absent" for a category that is not in the table.
 std::string flags(const tAssertConfiguration& configuration, const char* category) {
-  const tAssertConfiguration::tConfigElem* e = configuration.findCategory(category);
-  if (e == nullptr) return "absent";
+  tAssertConfiguration::tConfigElem e;
+  if (!configuration.findCategory(category, e)) return "absent";
   std::string text;
-  for (bool on : {e->terminateOnViolation, e->breakOnViolation, e->preconditions, e->postconditions,
-                  e->classInvariants, e->loopInvariants, e->checks, e->exceptions}) {
+  for (bool on : {e.terminateOnViolation, e.breakOnViolation, e.preconditions, e.postconditions, e.classInvariants,
+                  e.loopInvariants, e.checks, e.exceptions}) {
     text += on ? '1' : '0';
   }
   return text;
@@ -194,10 +194,13 @@ TEST(AssertConfiguration, SwitchAccessors) {
     tAssertConfiguration configuration(kPrivateHost);
     (configuration.*t.disable)("warning");
     EXPECT_FALSE((configuration.*t.query)("warning"));
-    EXPECT_FALSE(configuration.findCategory("warning")->*t.member);
+    tAssertConfiguration::tConfigElem e;
+    ASSERT_TRUE(configuration.findCategory("warning", e));
+    EXPECT_FALSE(e.*t.member);
     (configuration.*t.enable)("warning");
     EXPECT_TRUE((configuration.*t.query)("warning"));
-    EXPECT_TRUE(configuration.findCategory("warning")->*t.member);
+    ASSERT_TRUE(configuration.findCategory("warning", e));
+    EXPECT_TRUE(e.*t.member);
     // Only this switch of only this category changed.
     std::string expected = kInitialFlags[1][1];
     expected[i] = '1';
@@ -357,8 +360,7 @@ class AssertConfigurationAllocation : public ::testing::Test {
 };
 
 TEST_F(AssertConfigurationAllocation, FailedCreationLeavesTheTableAndIgnoresFlags) {
-  // The name copy fails (1st allocation), or, once the inline room is full, the table's growth
-  // (2nd allocation, after the copy).
+  // The category with its name fails (1st allocation), or the new table that holds it (2nd).
   struct tCase {
     const char* name;
     const char* before;  // categories created first
@@ -367,7 +369,8 @@ TEST_F(AssertConfigurationAllocation, FailedCreationLeavesTheTableAndIgnoresFlag
   const tCase cases[] = {
       {"name copy", "", 1},
       {"name copy with a full table", "--category c1 --category c2 --category c3 --category c4", 1},
-      {"table growth", "--category c1 --category c2 --category c3 --category c4", 2},
+      {"table", "", 2},
+      {"table with created categories", "--category c1 --category c2 --category c3 --category c4", 2},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -430,15 +433,16 @@ TEST_F(AssertConfigurationAllocation, FailedPushAndPop) {
 }
 
 TEST_F(AssertConfigurationAllocation, EveryFailurePointOfAConfigurationRun) {
-  // Allocations of the run: token vector, text copy, then the names of b, a and c. Failing the
-  // vector or the copy applies nothing; failing a name leaves just that category out (and the
-  // flag after it unapplied).
+  // Allocations of the run: token vector, text copy, then for each of b, a and c the category and
+  // the table that holds it. Failing the vector or the copy applies nothing; failing either
+  // allocation of a category leaves just that category out (and the flag after it unapplied).
   const char text[] = "--category b --checks off --category a --break off --category c --terminate";
   const struct {
     unsigned long failing;
     const char* absent[3];
   } cases[] = {
-      {1, {"a", "b", "c"}}, {2, {"a", "b", "c"}}, {3, {"b"}}, {4, {"a"}}, {5, {"c"}}, {6, {}},
+      {1, {"a", "b", "c"}}, {2, {"a", "b", "c"}}, {3, {"b"}}, {4, {"b"}}, {5, {"a"}},
+      {6, {"a"}},           {7, {"c"}},           {8, {"c"}}, {9, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.failing);
