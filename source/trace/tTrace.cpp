@@ -94,24 +94,9 @@ void tTrace::_appendText(const char* text) {
 // ---------------------------------------------------------------------------------------------
 // Text output
 
-tTrace& tTrace::put(const char* text) {
-  _appendText(text);
-  return *this;
-}
+void tTrace::_putText(const char* text) { _appendText(text); }
 
-tTrace& tTrace::put(const char* text, unsigned int length) {
-  if (text != nullptr) _append(text, length);
-  return *this;
-}
-
-tTrace& tTrace::put(const std::string& text) {
-  // Up to the first NUL, as for a C text.
-  _append(text.c_str(), std::strlen(text.c_str()));
-  return *this;
-}
-
-tTrace& tTrace::put(const std::wstring& text) {
-  if (!_isWriting()) return *this;
+void tTrace::_putWide(const std::wstring& text) {
   // Each wide character contributes its low 8 bits; converted through a small stack buffer.
   char chunk[64];
   std::size_t n = 0;
@@ -123,27 +108,16 @@ tTrace& tTrace::put(const std::wstring& text) {
     }
   }
   _append(chunk, n);
-  return *this;
 }
 
-tTrace& tTrace::put(signed char c) {
-  const char byte = static_cast<char>(c);
-  _append(&byte, 1);
-  return *this;
-}
-
-tTrace& tTrace::put(unsigned char c) {
-  const char byte = static_cast<char>(c);
-  _append(&byte, 1);
-  return *this;
-}
+void tTrace::_putByte(char c) { _append(&c, 1); }
 
 tTrace& tTrace::put(const iTraceable& object) {
   object.traceTo(*this);
   return *this;
 }
 
-tTrace& tTrace::endl() {
+tTrace& tTrace::_endLine() {
   _append("\n", 1);
   _lineSuppressed = 0;
   // Taken while the line still holds the lock, so that lines of several threads do not race on it.

@@ -29,35 +29,20 @@ char* putHex(char* p, std::uint64_t v, unsigned int digits) {
 // ---------------------------------------------------------------------------------------------
 // Integers
 
-tTrace& tTrace::put(unsigned short v, unsigned long radix) { return put(static_cast<unsigned __int64>(v), radix); }
-tTrace& tTrace::put(unsigned int v, unsigned long radix) { return put(static_cast<unsigned __int64>(v), radix); }
-tTrace& tTrace::put(unsigned long v, unsigned long radix) { return put(static_cast<unsigned __int64>(v), radix); }
-tTrace& tTrace::put(short v, unsigned long radix) { return put(static_cast<__int64>(v), radix); }
-tTrace& tTrace::put(int v, unsigned long radix) { return put(static_cast<__int64>(v), radix); }
-tTrace& tTrace::put(long v, unsigned long radix) { return put(static_cast<__int64>(v), radix); }
-
-tTrace& tTrace::put(unsigned __int64 v, unsigned long radix) {
-  if (!_isWriting()) return *this;
+void tTrace::_putUnsigned(unsigned __int64 v, unsigned long radix) {
   char text[tNumberText::kTextSize];
   _append(text, tNumberText::format(v, radix, text));
-  return *this;
 }
 
-tTrace& tTrace::put(__int64 v, unsigned long radix) {
-  if (!_isWriting()) return *this;
+void tTrace::_putSigned(__int64 v, unsigned long radix) {
   char text[tNumberText::kTextSize];
   _append(text, tNumberText::formatSigned(v, radix, text));
-  return *this;
 }
 
 // ---------------------------------------------------------------------------------------------
-// Floating values, booleans, pointers
+// Floating values, versions, statuses
 
-tTrace& tTrace::put(float v) { return put(static_cast<double>(v)); }
-tTrace& tTrace::put(long double v) { return put(static_cast<double>(v)); }
-
-tTrace& tTrace::put(double v) {
-  if (!_isWriting()) return *this;
+void tTrace::_putDouble(double v) {
   // The text of "%.16e": one digit, a point, 16 digits and the exponent with its sign and at
   // least two digits; the longest is "-1.0000000000000000e+308".
   char text[32];
@@ -68,52 +53,26 @@ tTrace& tTrace::put(double v) {
   const int n = std::snprintf(text, sizeof text, "%.16e", v);
   if (n > 0) _append(text, static_cast<std::size_t>(n) < sizeof text ? static_cast<std::size_t>(n) : sizeof text - 1);
 #endif
-  return *this;
 }
 
-tTrace& tTrace::put(bool v) {
-  if (v) _append("true(1)", 7);
-  else _append("false(0)", 8);
-  return *this;
-}
-
-tTrace& tTrace::put(const void* p) {
-  return put(static_cast<unsigned __int64>(reinterpret_cast<std::uintptr_t>(p)), 16);
-}
-
-tTrace& tTrace::put(tSSVersion v) {
-  if (!_isWriting()) return *this;
+void tTrace::_putVersion(tSSVersion v) {
   char text[32];
   const unsigned int length = v.toStringInterface(text, sizeof text);
   _append(text, length < sizeof text ? length : sizeof text - 1);
-  return *this;
 }
 
-tTrace& tTrace::put(const tStatus2& s) {
-  if (!_isWriting()) return *this;
+void tTrace::_putStatus(const tStatus2& s) {
   char text[1024];
   text[0] = '\0';
   s.toString(text, sizeof text);
   text[sizeof text - 1] = '\0';
   _appendText(text);
-  return *this;
-}
-
-tTrace& tTrace::put(tStatus2& s) { return put(static_cast<const tStatus2&>(s)); }
-
-tTrace& tTrace::put(tMemBlockReferenceTemplate<char>& block) {
-  return put(static_cast<const void*>(block.getPointer(nullptr)));
 }
 
 // ---------------------------------------------------------------------------------------------
 // Hex dump
 
-tTrace& tTrace::put(void* data, unsigned long length, unsigned long unitSize) {
-  return put(static_cast<const void*>(data), length, unitSize);
-}
-
-tTrace& tTrace::put(const void* data, unsigned long length, unsigned long unitSize) {
-  if (data == nullptr || length == 0 || !_isWriting()) return *this;
+void tTrace::_putDump(const void* data, unsigned long length, unsigned long unitSize) {
   if (unitSize == 0) unitSize = 1;
   const unsigned char* const bytes = static_cast<const unsigned char*>(data);
   const unsigned long group = length < unitSize ? (length < 16 ? length : 16) : (unitSize < 16 ? unitSize : 16);
@@ -163,7 +122,6 @@ tTrace& tTrace::put(const void* data, unsigned long length, unsigned long unitSi
     *p++ = '\n';
     _append(line, static_cast<std::size_t>(p - line));
   }
-  return *this;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -91,14 +91,8 @@ class tTrace::tPrefixText {
   char _text[kLineBufferSize];
 };
 
-tTrace& tTrace::putPrefix(char* componentName, tSSVersion componentVersion, unsigned int lineNumber, char* fileName,
-                          unsigned int verbosity, tTraceType type) {
-  return putPrefix(static_cast<const char*>(componentName), componentVersion, lineNumber,
-                   static_cast<const char*>(fileName), verbosity, type);
-}
-
-tTrace& tTrace::putPrefix(const char* componentName, tSSVersion componentVersion, unsigned int lineNumber,
-                          const char* fileName, unsigned int verbosity, tTraceType type) {
+tTrace& tTrace::_putPrefix(const char* componentName, tSSVersion componentVersion, unsigned int lineNumber,
+                           const char* fileName, unsigned int verbosity, tTraceType type) {
   const std::uint64_t t = _counterSource();
   if (componentName == nullptr) componentName = "";
   if (fileName == nullptr) fileName = "";
@@ -117,7 +111,9 @@ tTrace& tTrace::putPrefix(const char* componentName, tSSVersion componentVersion
   // One load of the published filter: configuration replaces it whole and never edits it.
   const tTraceFilter* const filter = _filter.load(std::memory_order_acquire);
   const bool passes =
-      filter == nullptr || filter->passes(componentName, componentVersion, lineNumber, fileName, verbosity);
+      filter == nullptr ||
+      (filter->isDecidedByVerbosity() ? filter->verbosityPasses(verbosity)
+                                      : filter->passes(componentName, componentVersion, lineNumber, fileName, verbosity));
   _lineSuppressed = passes ? 0 : 1;
   const bool writing = _isWriting();
 
