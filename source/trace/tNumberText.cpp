@@ -12,6 +12,34 @@ const char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+// "00" to "FF": hexadecimal digits are produced two at a time as well.
+struct tHexPairs {
+  char text[512];
+  constexpr tHexPairs() : text() {
+    for (unsigned int i = 0; i < 256; ++i) {
+      text[2 * i] = "0123456789ABCDEF"[i >> 4];
+      text[2 * i + 1] = "0123456789ABCDEF"[i & 0xFu];
+    }
+  }
+};
+constexpr tHexPairs kHexPairs;
+
+// Writes the hexadecimal digits of v backwards, ending just before end; returns their start.
+char* hexBackwards(std::uint64_t v, char* end) {
+  while (v >= 0x100) {
+    end -= 2;
+    std::memcpy(end, kHexPairs.text + 2 * (v & 0xFFu), 2);
+    v >>= 8;
+  }
+  if (v >= 0x10) {
+    end -= 2;
+    std::memcpy(end, kHexPairs.text + 2 * v, 2);
+  } else {
+    *--end = "0123456789ABCDEF"[v];
+  }
+  return end;
+}
+
 // Writes the decimal digits of v backwards, ending just before end; returns their start.
 template <typename tUnsigned>
 char* pairsBackwards(tUnsigned v, char* end) {
@@ -61,11 +89,7 @@ unsigned int tNumberText::format(std::uint64_t v, unsigned long radix, char* out
   if (radix == 10) {
     p = decimalBackwards(v, end);
   } else if (radix == 16) {
-    p = end;
-    do {
-      *--p = "0123456789ABCDEF"[v & 0xFu];
-      v >>= 4;
-    } while (v != 0);
+    p = hexBackwards(v, end);
   } else {
     p = end;
     do {
