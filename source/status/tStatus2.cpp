@@ -27,9 +27,13 @@ class tTextAppender {
     _buffer[0] = '\0';
   }
 
+  // A literal of known length is copied with moves of that size, no library call.
   template <std::size_t N>
   void put(const char (&literal)[N]) {
-    put(literal, N - 1);
+    if (N - 1 > _limit - _position) return put(literal, N - 1);
+    std::memcpy(_buffer + _position, literal, N - 1);
+    _position += N - 1;
+    _buffer[_position] = '\0';
   }
   void put(const char* piece, std::size_t length) {
     const std::size_t n = length < _limit - _position ? length : _limit - _position;
@@ -42,7 +46,12 @@ class tTextAppender {
     const void* end = std::memchr(field, '\0', size);
     put(field, end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - field) : size);
   }
+  // Formatted in place when the longest number text fits, else through a scratch area.
   void putNumber(std::uint64_t value, unsigned long radix) {
+    if (_limit - _position >= tNumberText::kTextSize) {
+      _position += tNumberText::format(value, radix, _buffer + _position);
+      return;
+    }
     char text[tNumberText::kTextSize];
     put(text, tNumberText::format(value, radix, text));
   }

@@ -6,6 +6,7 @@
 #include <cwchar>
 
 #include "../platform/moxMemory.h"
+#include "tNumberText.h"
 
 namespace nTOVAL100 {
 
@@ -164,13 +165,10 @@ const char* tEngine::parseDirective(const char* p, tDirective& directive) {
 void tEngine::integer(const tDirective& directive, bool negative, std::uint32_t magnitude, char conversion) {
   const unsigned int radix = conversion == 'o' ? 8 : (conversion == 'x' || conversion == 'X') ? 16 : 10;
   const char* const digitSet = conversion == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
-  char digits[16];
+  char digits[24];
   std::size_t count = 0;
   if (radix == 10) {
-    do {
-      digits[sizeof digits - 1 - count++] = static_cast<char>('0' + magnitude % 10);
-      magnitude /= 10;
-    } while (magnitude != 0);
+    count = static_cast<std::size_t>(digits + sizeof digits - tNumberText::decimalBackwards(magnitude, digits + sizeof digits));
   } else {
     const unsigned int shift = radix == 16 ? 4 : 3;
     do {

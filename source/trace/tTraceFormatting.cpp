@@ -135,11 +135,15 @@ tTrace& tTrace::putf(const char* format, ...) {
   va_start(arguments, format);
   const int n = tFormatEngine::format(text, sizeof text, format, arguments);
   va_end(arguments);
+  std::size_t length = static_cast<std::size_t>(n);
   if (n < 0) {
-    text[sizeof text - 1] = '\0';
+    length = sizeof text - 1;
     _append(kOverlongWarning, sizeof kOverlongWarning - 1);
   }
-  _appendText(text);
+  // The text ends at its first NUL (a wide character can format to one).
+  const void* nul = std::memchr(text, '\0', length);
+  if (nul != nullptr) length = static_cast<std::size_t>(static_cast<const char*>(nul) - text);
+  _append(text, length);
   return *this;
 }
 
