@@ -168,7 +168,8 @@ void tEngine::integer(const tDirective& directive, bool negative, std::uint32_t 
   char digits[24];
   std::size_t count = 0;
   if (radix == 10) {
-    count = static_cast<std::size_t>(digits + sizeof digits - tNumberText::decimalBackwards(magnitude, digits + sizeof digits));
+    count = static_cast<std::size_t>(digits + sizeof digits -
+                                     tNumberText::decimalBackwards(magnitude, digits + sizeof digits));
   } else {
     const unsigned int shift = radix == 16 ? 4 : 3;
     do {
@@ -312,7 +313,10 @@ int tEngine::run(const char* format) {
     }
 
     tDirective directive;
-    const char* p = parseDirective(f + 1, directive);
+    // A bare integer conversion, the common case, has nothing to parse.
+    const char next = f[1];
+    const bool bare = next == 'd' || next == 'u' || next == 'x' || next == 'X' || next == 'i';
+    const char* p = bare ? f + 1 : parseDirective(f + 1, directive);
     const char conversion = *p;
     switch (conversion) {
       case '%':

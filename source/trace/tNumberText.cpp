@@ -6,12 +6,6 @@ namespace nTOVAL100 {
 
 namespace {
 
-// "00" to "99": decimal digits are produced two at a time.
-const char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
 // "00" to "FF": hexadecimal digits are produced two at a time as well.
 struct tHexPairs {
   char text[512];
@@ -40,31 +34,7 @@ char* hexBackwards(std::uint64_t v, char* end) {
   return end;
 }
 
-// Writes the decimal digits of v backwards, ending just before end; returns their start.
-template <typename tUnsigned>
-char* pairsBackwards(tUnsigned v, char* end) {
-  while (v >= 100) {
-    const unsigned int pair = static_cast<unsigned int>(v % 100) * 2;
-    v /= 100;
-    end -= 2;
-    std::memcpy(end, kDigitPairs + pair, 2);
-  }
-  if (v >= 10) {
-    end -= 2;
-    std::memcpy(end, kDigitPairs + static_cast<unsigned int>(v) * 2, 2);
-  } else {
-    *--end = static_cast<char>('0' + v);
-  }
-  return end;
-}
-
 }  // namespace
-
-char* tNumberText::decimalBackwards(std::uint64_t v, char* end) {
-  // 32-bit arithmetic where the value allows it is cheaper.
-  if (v <= 0xFFFFFFFFu) return pairsBackwards(static_cast<std::uint32_t>(v), end);
-  return pairsBackwards(v, end);
-}
 
 unsigned int tNumberText::format(std::uint64_t v, unsigned long radix, char* out) {
   if (radix < 2) radix = 10;

@@ -23,7 +23,35 @@ class TOVALU_API tNumberText {
 
   // Writes the decimal digits of v (two at a time) so that they end just before end; returns
   // where they start. For formatters that place digits themselves; writes at most 20 bytes.
-  static char* decimalBackwards(std::uint64_t v, char* end);
+  // Inline, so that the formatters' digit loops need no call.
+  template <typename tUnsigned>
+  static char* decimalBackwards(tUnsigned v, char* end) {
+    static_assert(tUnsigned(-1) > 0, "an unsigned type");
+    // 32-bit arithmetic where the value allows it is cheaper.
+    if (sizeof v > 4 && v <= 0xFFFFFFFFu) return decimalBackwards(static_cast<std::uint32_t>(v), end);
+    while (v >= 100) {
+      const unsigned int pair = static_cast<unsigned int>(v % 100) * 2;
+      v /= 100;
+      end -= 2;
+      end[0] = kDigitPairs[pair];
+      end[1] = kDigitPairs[pair + 1];
+    }
+    if (v >= 10) {
+      const unsigned int pair = static_cast<unsigned int>(v) * 2;
+      end -= 2;
+      end[0] = kDigitPairs[pair];
+      end[1] = kDigitPairs[pair + 1];
+    } else {
+      *--end = static_cast<char>('0' + v);
+    }
+    return end;
+  }
+
+  // "00" to "99".
+  static constexpr char kDigitPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
 
   // Reads an unsigned 32-bit number: leading white space is skipped; "0x" starts hexadecimal
   // digits; otherwise decimal digits, and when a "#" follows them the value modulo 256 is the

@@ -71,10 +71,20 @@ void tTrace::_flush() {
 
 void tTrace::_append(const char* text, std::size_t length) {
   if (!_isWriting() || length == 0) return;
+  _appendRun(text, length, std::memchr(text, '\n', length) != nullptr);
+}
+
+void tTrace::_appendRun(const char* text, std::size_t length, bool newline) {
   char* const end = _line + (kLineBufferSize - 1);
-  // The whole text is copied in runs as large as the buffer allows; a newline anywhere in it
-  // sends the buffer once the text is exhausted.
-  const bool newline = std::memchr(text, '\n', length) != nullptr;
+  // The common case: the whole text fits before the buffer is full.
+  if (length < static_cast<std::size_t>(end - _writePosition)) {
+    std::memcpy(_writePosition, text, length);
+    _writePosition += length;
+    if (newline) _flush();
+    return;
+  }
+  // Copied in runs as large as the buffer allows; a newline anywhere in the text sends the
+  // buffer once the text is exhausted.
   while (length > 0) {
     const std::size_t room = static_cast<std::size_t>(end - _writePosition);
     const std::size_t n = length < room ? length : room;
@@ -118,7 +128,7 @@ tTrace& tTrace::put(const iTraceable& object) {
 }
 
 tTrace& tTrace::_endLine() {
-  _append("\n", 1);
+  if (_isWriting()) _appendRun("\n", 1, true);
   _lineSuppressed = 0;
   // Taken while the line still holds the lock, so that lines of several threads do not race on it.
   _lastLineEnd = _counterSource();

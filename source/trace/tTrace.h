@@ -237,6 +237,9 @@ class TOVALU_API tTrace : public tConfigurable {
  private:
   // Appends length bytes under the append rules (chunks of 255, flush after a newline).
   void _append(const char* text, std::size_t length);
+  // The same for a text of at least one byte, whose newline the caller already knows of, on a
+  // line that is written.
+  void _appendRun(const char* text, std::size_t length, bool newline);
   // Appends a NUL-terminated text (null is empty).
   void _appendText(const char* text);
   // The work of the public operations of the same meaning, for a line that is written.

@@ -29,14 +29,29 @@ char* putHex(char* p, std::uint64_t v, unsigned int digits) {
 // ---------------------------------------------------------------------------------------------
 // Integers
 
+// A number text holds no newline, so it is appended without a search for one. Decimal digits,
+// the common case, are formed in place.
 void tTrace::_putUnsigned(unsigned __int64 v, unsigned long radix) {
   char text[tNumberText::kTextSize];
-  _append(text, tNumberText::format(v, radix, text));
+  if (radix == 10 || radix < 2) {
+    char* const first = tNumberText::decimalBackwards(v, text + sizeof text);
+    _appendRun(first, static_cast<std::size_t>(text + sizeof text - first), false);
+    return;
+  }
+  _appendRun(text, tNumberText::format(v, radix, text), false);
 }
 
 void tTrace::_putSigned(__int64 v, unsigned long radix) {
   char text[tNumberText::kTextSize];
-  _append(text, tNumberText::formatSigned(v, radix, text));
+  if (radix == 10 || radix < 2) {
+    // The magnitude in unsigned arithmetic, so the most negative value prints correctly.
+    const std::uint64_t magnitude = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    char* first = tNumberText::decimalBackwards(magnitude, text + sizeof text);
+    if (v < 0) *--first = '-';
+    _appendRun(first, static_cast<std::size_t>(text + sizeof text - first), false);
+    return;
+  }
+  _appendRun(text, tNumberText::formatSigned(v, radix, text), false);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -61,7 +61,12 @@ class tTrace::tPrefixText {
         return;
       }
     }
-    std::memcpy(_text + _length, text, length);
+    // Separators and short numbers are copied by hand, cheaper than a library call.
+    if (length <= 4) {
+      for (std::size_t i = 0; i < length; ++i) _text[_length + i] = text[i];
+    } else {
+      std::memcpy(_text + _length, text, length);
+    }
     _length += length;
   }
   // Adds at most room characters of text; returns how many.
@@ -80,8 +85,9 @@ class tTrace::tPrefixText {
       n -= part;
     }
   }
-  void handOver() {
-    if (_length > 0) _trace._append(_text, _length);
+  // Appends what was collected; newline tells whether its last piece held one (no other can).
+  void handOver(bool newline = false) {
+    if (_length > 0) _trace._appendRun(_text, _length, newline);
     _length = 0;
   }
 
@@ -139,11 +145,16 @@ tTrace& tTrace::_putPrefix(const char* componentName, tSSVersion componentVersio
       count += text.addBudgeted(separator, separator[0] == '[' ? 1 : 2, budget - count);
       const std::uint32_t n = text.addBudgeted(value, length, budget - count);
       count += n;
-      if (mayHoldNewline && n > 0 && std::memchr(value, '\n', n) != nullptr) text.handOver();
+      if (mayHoldNewline && n > 0 && std::memchr(value, '\n', n) != nullptr) text.handOver(true);
       separator = "--";
       fieldWritten = true;
     };
     char number[tNumberText::kTextSize];
+    char* const numberEnd = number + sizeof number;
+    const auto decimalField = [&](std::uint64_t v) {
+      const char* const first = tNumberText::decimalBackwards(v, numberEnd);
+      field(first, static_cast<std::size_t>(numberEnd - first), false);
+    };
 
     if (_componentName != 0) field(componentName, std::strlen(componentName), true);
     if (_componentVersion != 0) {
@@ -151,7 +162,7 @@ tTrace& tTrace::_putPrefix(const char* componentName, tSSVersion componentVersio
       const unsigned int length = componentVersion.toStringInterface(version, sizeof version);
       field(version, length < sizeof version ? length : sizeof version - 1, false);
     }
-    if (_lineNumber != 0) field(number, tNumberText::format(lineNumber, 10, number), false);
+    if (_lineNumber != 0) decimalField(lineNumber);
     if (_fileName != 0) {
       const std::size_t length = std::strlen(fileName);
       const char* shown = _filePath != 0 ? fileName : shortFileName(fileName, length);
@@ -161,9 +172,9 @@ tTrace& tTrace::_putPrefix(const char* componentName, tSSVersion componentVersio
       const std::uint32_t id = static_cast<std::uint32_t>(tThreadUtility::getCurrentThreadId());
       field(number, tNumberText::format(id, 16, number), false);
     }
-    if (_timeStamp != 0) field(number, tNumberText::format(t, 10, number), false);
-    if (_timeDelta != 0) field(number, tNumberText::format(delta, 10, number), false);
-    if (_verbosity != 0) field(number, tNumberText::format(verbosity, 10, number), false);
+    if (_timeStamp != 0) decimalField(t);
+    if (_timeDelta != 0) decimalField(delta);
+    if (_verbosity != 0) decimalField(verbosity);
 
     if (count < padTarget) text.addRepeated(fieldWritten ? '-' : ' ', padTarget - count);
     if (_truncation == 0 || width > 0) text.add(fieldWritten ? "] " : "  ", 2);
