@@ -17,12 +17,13 @@ namespace {
 constexpr std::uint32_t kUnlimited = 0xFFFFFFFFu;
 
 // The part of a file name the prefix shows: after the last slash or backslash, looking from the
-// last character back to the second one; a name without such a separator is shown whole.
-const char* shortFileName(const char* fileName, std::size_t length) {
-  for (std::size_t i = length; i-- > 1;) {
-    if (fileName[i] == '/' || fileName[i] == '\\') return fileName + i + 1;
-  }
-  return fileName;
+// last character back to the second one; a name without such a separator is shown whole. The
+// last separator overall is that one unless it stands first, when there is no other.
+const char* shortFileName(const char* fileName) {
+  const char* const slash = std::strrchr(fileName, '/');
+  const char* const backslash = std::strrchr(fileName, '\\');
+  const char* const last = slash == nullptr ? backslash : backslash == nullptr || slash > backslash ? slash : backslash;
+  return last != nullptr && last != fileName ? last + 1 : fileName;
 }
 
 // A destination that drops everything; the line cost measured with it is the trace's own.
@@ -68,6 +69,14 @@ class tTrace::tPrefixText {
       std::memcpy(_text + _length, text, length);
     }
     _length += length;
+  }
+  // A literal that fits is copied with moves of its known length.
+  template <std::size_t N>
+  std::uint32_t addBudgeted(const char (&literal)[N], std::uint32_t room) {
+    if (N - 1 > room || N - 1 > sizeof _text - _length) return addBudgeted(literal, N - 1, room);
+    std::memcpy(_text + _length, literal, N - 1);
+    _length += N - 1;
+    return N - 1;
   }
   // Adds at most room characters of text; returns how many.
   std::uint32_t addBudgeted(const char* text, std::size_t length, std::uint32_t room) {
@@ -138,15 +147,13 @@ tTrace& tTrace::_putPrefix(const char* componentName, tSSVersion componentVersio
   if (writing) {
     tPrefixText text(*this);
     std::uint32_t count = 0;
-    const char* separator = "[";
     bool fieldWritten = false;
     // A field under the budget; a name that holds a newline ends a piece of its own.
     const auto field = [&](const char* value, std::size_t length, bool mayHoldNewline) {
-      count += text.addBudgeted(separator, separator[0] == '[' ? 1 : 2, budget - count);
+      count += fieldWritten ? text.addBudgeted("--", budget - count) : text.addBudgeted("[", budget - count);
       const std::uint32_t n = text.addBudgeted(value, length, budget - count);
       count += n;
       if (mayHoldNewline && n > 0 && std::memchr(value, '\n', n) != nullptr) text.handOver(true);
-      separator = "--";
       fieldWritten = true;
     };
     char number[tNumberText::kTextSize];
@@ -165,7 +172,7 @@ tTrace& tTrace::_putPrefix(const char* componentName, tSSVersion componentVersio
     if (_lineNumber != 0) decimalField(lineNumber);
     if (_fileName != 0) {
       const std::size_t length = std::strlen(fileName);
-      const char* shown = _filePath != 0 ? fileName : shortFileName(fileName, length);
+      const char* shown = _filePath != 0 ? fileName : shortFileName(fileName);
       field(shown, length - static_cast<std::size_t>(shown - fileName), true);
     }
     if (_threadId != 0) {
@@ -177,7 +184,7 @@ tTrace& tTrace::_putPrefix(const char* componentName, tSSVersion componentVersio
     if (_verbosity != 0) decimalField(verbosity);
 
     if (count < padTarget) text.addRepeated(fieldWritten ? '-' : ' ', padTarget - count);
-    if (_truncation == 0 || width > 0) text.add(fieldWritten ? "] " : "  ", 2);
+    if (_truncation == 0 || width > 0) fieldWritten ? text.addBudgeted("] ", 2) : text.addBudgeted("  ", 2);
     if (_indenting != 0 && _nestingLevel > 0) text.addRepeated(' ', 2ull * static_cast<std::uint64_t>(_nestingLevel));
     text.handOver();
   }
