@@ -6,34 +6,6 @@ namespace nTOVAL100 {
 
 namespace {
 
-// "00" to "FF": hexadecimal digits are produced two at a time as well.
-struct tHexPairs {
-  char text[512];
-  constexpr tHexPairs() : text() {
-    for (unsigned int i = 0; i < 256; ++i) {
-      text[2 * i] = "0123456789ABCDEF"[i >> 4];
-      text[2 * i + 1] = "0123456789ABCDEF"[i & 0xFu];
-    }
-  }
-};
-constexpr tHexPairs kHexPairs;
-
-// Writes the hexadecimal digits of v backwards, ending just before end; returns their start.
-char* hexBackwards(std::uint64_t v, char* end) {
-  while (v >= 0x100) {
-    end -= 2;
-    std::memcpy(end, kHexPairs.text + 2 * (v & 0xFFu), 2);
-    v >>= 8;
-  }
-  if (v >= 0x10) {
-    end -= 2;
-    std::memcpy(end, kHexPairs.text + 2 * v, 2);
-  } else {
-    *--end = "0123456789ABCDEF"[v];
-  }
-  return end;
-}
-
 }  // namespace
 
 unsigned int tNumberText::format(std::uint64_t v, unsigned long radix, char* out) {

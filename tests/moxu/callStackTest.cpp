@@ -45,7 +45,7 @@ TEST(CallStack, FramesAreTheCallersInOrder) {
   // Frame 0 is inside inner (just after its call), frame 1 where inner returns to in middle.
   const std::uintptr_t innerStart = reinterpret_cast<std::uintptr_t>(&inner);
   EXPECT_GT(c.frames[0], innerStart);
-  EXPECT_LT(c.frames[0], innerStart + 256);
+  EXPECT_LT(c.frames[0], innerStart + 4096);  // instrumented builds make inner long
   EXPECT_EQ(c.frames[1], c.intoMiddle);
   EXPECT_EQ(c.frames[3], c.intoTest);
   EXPECT_EQ(c.frames[kDepth], 0xA5A5A5A5u);
