@@ -36,6 +36,7 @@ const tFlagOption kFlagOptions[] = {
 constexpr unsigned int kFlagCount = sizeof kFlagOptions / sizeof kFlagOptions[0];
 
 const char kCategoryOption[] = "--category";
+const char kCategoryHexOption[] = "--categoryhex";
 
 // Byte-wise comparison as strcmp does it (unsigned characters). Most names differ in their first
 // byte, which is compared inline, so the lookup of every contract check rarely calls strcmp.
@@ -46,14 +47,48 @@ inline int compareNames(const char* a, const char* b) {
 
 bool isSpace(char c) { return c == ' ' || (c >= 9 && c <= 13); }
 
-// A name the tokenizer would not give back as one token as it stands (empty, or with white space)
-// is written in double quotes.
-bool needsQuotes(const char* name) {
-  if (*name == '\0') return true;
+// How a name is written so that the tokenizer gives it back as it is: as it stands when it is a
+// token of its own (not empty, no white space, no opening double quote), in double quotes when it
+// holds no double quote, and otherwise (only a caller's argument vector can make such a name) in
+// hexadecimal after kCategoryHexOption.
+enum class tNameForm { kPlain, kQuoted, kHex };
+
+tNameForm nameForm(const char* name) {
+  bool space = false;
+  bool quote = false;
   for (const char* p = name; *p != '\0'; ++p) {
-    if (isSpace(*p)) return true;
+    space = space || isSpace(*p);
+    quote = quote || *p == '"';
   }
-  return false;
+  if (*name != '\0' && *name != '"' && !space) return tNameForm::kPlain;
+  return quote ? tNameForm::kHex : tNameForm::kQuoted;
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// The name a hexadecimal token spells, in a buffer from the platform allocator; null when the
+// token is not an even number of hexadecimal digits of non-zero bytes, or memory ran out.
+char* decodeHexName(const char* token) {
+  const std::size_t digits = std::strlen(token);
+  if (digits % 2 != 0) return nullptr;
+  auto* name = static_cast<char*>(_memNewUsingCRT(digits / 2 + 1, 0, nullptr));
+  if (name == nullptr) return nullptr;
+  for (std::size_t i = 0; i < digits / 2; ++i) {
+    const int high = hexDigit(token[2 * i]);
+    const int low = hexDigit(token[2 * i + 1]);
+    if (high < 0 || low < 0 || (high | low) == 0) {
+      _memDelete(name);
+      return nullptr;
+    }
+    name[i] = static_cast<char>(high * 16 + low);
+  }
+  name[digits / 2] = '\0';
+  return name;
 }
 
 std::uint8_t switchBits(const tAssertConfiguration::tConfigElem& elem) {
@@ -200,11 +235,21 @@ const char* tAssertConfiguration::_create(const char* name, unsigned int positio
 // ---------------------------------------------------------------------------------------------
 // Configuration
 
+const char* tAssertConfiguration::_select(const char* name) {
+  const unsigned int position = _lowerBound(name);
+  const tTable* const table = _table.load(std::memory_order_acquire);
+  if (position < table->count && compareNames(table->entries[position]->name, name) == 0) {
+    return table->entries[position]->name;
+  }
+  return _create(name, position);  // null when it could not be entered
+}
+
 void tAssertConfiguration::configure(int argc, char** const argv) {
   if (argv == nullptr || argc <= 0) return;
   unsigned int pendingBit = 0;
   tCategory* pendingTarget = nullptr;
   bool categoryPending = false;
+  bool hexPending = false;  // the pending name is written in hexadecimal
 
   for (int i = 0; i < argc; ++i) {
     const char* token = argv[i];
@@ -220,20 +265,20 @@ void tAssertConfiguration::configure(int argc, char** const argv) {
       categoryPending = false;
       if (std::strncmp(token, "--", 2) == 0) {
         _current = kDefault;
-        continue;
-      }
-      const unsigned int position = _lowerBound(token);
-      const tTable* const table = _table.load(std::memory_order_acquire);
-      if (position < table->count && compareNames(table->entries[position]->name, token) == 0) {
-        _current = table->entries[position]->name;
+      } else if (hexPending) {
+        char* const name = decodeHexName(token);
+        // A token that spells no name leaves no category current.
+        _current = name != nullptr ? _select(name) : nullptr;
+        _memDelete(name);
       } else {
-        _current = _create(token, position);  // null when it could not be entered
+        _current = _select(token);
       }
       continue;
     }
 
-    if (std::strcmp(token, kCategoryOption) == 0) {
+    if (std::strcmp(token, kCategoryOption) == 0 || std::strcmp(token, kCategoryHexOption) == 0) {
       categoryPending = true;
+      hexPending = token[sizeof kCategoryOption - 1] != '\0';
       continue;
     }
     for (unsigned int bit = 0; bit < kFlagCount; ++bit) {
@@ -274,13 +319,28 @@ void tAssertConfiguration::inquire(char* buffer, unsigned int size, unsigned int
   for (unsigned int i = 0; i < table->count; ++i) {
     const tCategory& entry = *table->entries[i];
     const std::uint8_t switches = entry.switches.load(std::memory_order_relaxed);
-    writer.append(" --category ");
-    if (needsQuotes(entry.name)) {
-      writer.append("\"");
-      writer.append(entry.name);
-      writer.append("\"");
-    } else {
-      writer.append(entry.name);
+    switch (nameForm(entry.name)) {
+      case tNameForm::kPlain:
+        writer.append(" --category ");
+        writer.append(entry.name);
+        break;
+      case tNameForm::kQuoted:
+        writer.append(" --category \"");
+        writer.append(entry.name);
+        writer.append("\"");
+        break;
+      case tNameForm::kHex: {
+        static const char kDigits[] = "0123456789ABCDEF";
+        writer.append(" ");
+        writer.append(kCategoryHexOption);
+        writer.append(" ");
+        for (const char* p = entry.name; *p != '\0'; ++p) {
+          const unsigned char byte = static_cast<unsigned char>(*p);
+          const char pair[3] = {kDigits[byte >> 4], kDigits[byte & 15], '\0'};
+          writer.append(pair);
+        }
+        break;
+      }
     }
     for (unsigned int bit = 0; bit < kFlagCount; ++bit) {
       writer.append(" ");

@@ -52,7 +52,9 @@ class TOVALU_API tAssertConfiguration : public tConfigurable {
 
   // --- configuration -----------------------------------------------------------------------
   using tConfigurable::configure;
-  // Options: "--category NAME" selects (and, when new, creates) the current category;
+  // Options: "--category NAME" selects (and, when new, creates) the current category, and so does
+  // "--categoryhex HEX" for a name written as hexadecimal bytes (inquire writes names that no
+  // token can hold that way);
   // "--terminate", "--break", "--preconditions", "--postconditions", "--classinvariants",
   // "--loopinvariants", "--checks" and "--exceptions", each optionally followed by "on" or "off"
   // (on when neither follows), set a switch of the current category. Other tokens are ignored.
@@ -120,6 +122,8 @@ class TOVALU_API tAssertConfiguration : public tConfigurable {
   unsigned int _lowerBound(const char* category) const;
   // The category of that name in the published table, or null.
   const tCategory* _find(const char* category) const;
+  // The name of the category of that name, entered first when it is new (null when it could not).
+  const char* _select(const char* name);
   // Enters a created category with default switches; returns its name, or null when the
   // category or the new table could not be allocated (the table is then unchanged).
   const char* _create(const char* name, unsigned int position);

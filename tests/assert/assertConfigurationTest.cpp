@@ -122,6 +122,14 @@ TEST(AssertConfiguration, GrammarTable) {
       {"--category \"status Warning\" --break off", {{"status Warning", "00111111"}}, "status Warning", 5},
       {"--category \"\" --terminate", {{"", "11111111"}}, "", 5},
       {"--category on --break off", {{"on", "00111111"}}, "on", 5},
+      // "--category" before an option selects "default", not the category named before.
+      {"--category mine --category --terminate on --checks off", {{"default", "01111101"}, {"mine", "01111111"}},
+       "default", 5},
+      {"--categoryhex 226D --break off", {{"\"m", "00111111"}}, "\"m", 5},
+      {"--categoryhex 6D696E65 --checks off", {{"mine", "01111101"}}, "mine", 5},
+      {"--categoryhex 6D6 --checks off", {}, "(none)", 4},
+      {"--categoryhex 6G --checks off", {}, "(none)", 4},
+      {"--categoryhex 6D00 --checks off", {}, "(none)", 4},
       {"--preconditions off --postconditions off --classinvariants off --loopinvariants off",
        {{"default", "01000011"}},
        "default",
@@ -275,6 +283,34 @@ TEST(AssertConfiguration, InquiredTextRestoresEveryFlag) {
   tAssertConfiguration fresh(kPrivateHost);
   fresh.configure(taken.c_str());
   EXPECT_EQ(inquireText(fresh), taken);
+}
+
+TEST(AssertConfiguration, EveryNameSurvivesInquireAndPushPop) {
+  // Names a caller's argument vector can make, among them ones no token of the text can hold.
+  const char* const names[] = {"plain", "x\"y", "with blank", "", "tab\there", "\"quoted", "\"", "a \"b c", "\"\" \""};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    tAssertConfiguration configuration(kPrivateHost);
+    apply(configuration, {"--category", name, "--break", "off", "--category", "zz", "--checks", "off"});
+    const std::string taken = inquireText(configuration);
+    EXPECT_EQ(flags(configuration, name), "00111111");
+    EXPECT_EQ(configuration.getCategoryCount(), 6u);
+
+    tAssertConfiguration copy(kPrivateHost);
+    copy.configure(taken.c_str());
+    EXPECT_EQ(inquireText(copy), taken);
+    EXPECT_EQ(copy.getCategoryCount(), 6u);
+
+    configuration.pushConfiguration();
+    apply(configuration, {"--category", name, "--break", "on", "--category", "zz", "--checks", "on"});
+    configuration.popConfiguration();
+    EXPECT_EQ(inquireText(configuration), taken);
+    EXPECT_EQ(configuration.getCategoryCount(), 6u);
+  }
+  // Names without blanks or quotes keep their plain text.
+  tAssertConfiguration configuration(kPrivateHost);
+  configuration.configure("--category plain");
+  EXPECT_NE(inquireText(configuration).find(" --category plain --terminate off"), std::string::npos);
 }
 
 TEST(AssertConfiguration, PushChangePop) {
