@@ -102,7 +102,11 @@ void tTrace::_appendText(const char* text) {
 // ---------------------------------------------------------------------------------------------
 // Text output
 
-void tTrace::_putText(const char* text) { _appendText(text); }
+void tTrace::_putText(const char* text) {
+  if (text == nullptr) return;
+  const std::size_t length = std::strlen(text);
+  if (length > 0) _appendRun(text, length, std::memchr(text, '\n', length) != nullptr);
+}
 
 void tTrace::_putWide(const std::wstring& text) {
   // Each wide character contributes its low 8 bits; converted through a small stack buffer.
@@ -130,7 +134,7 @@ tTrace& tTrace::_endLine() {
   _lineSuppressed = 0;
   // Taken while the line still holds the lock, so that lines of several threads do not race on it.
   _lastLineEnd = _counterSource();
-  _releaseLineLock();
+  if (_lineLockHolder.load(std::memory_order_relaxed) != nullptr) _releaseLineLock();
   return *this;
 }
 

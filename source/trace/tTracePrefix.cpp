@@ -45,66 +45,71 @@ class tDroppingDestination final : public iTraceDestination {
 
 }  // namespace
 
-// Collects a line prefix in a stack buffer and hands it to the append step in one piece. The
-// line is sent at the end of the append that copied a newline, so a field that holds one is
-// handed over on its own (handOver) and the line reaches the destination in the same chunks as
-// when every field is appended by itself. A piece too large for the buffer goes straight through.
+// Writes a line prefix straight into the line buffer, by the append rules: a full buffer is sent
+// at once, and a piece that holds a newline is sent right after that piece. The destination so
+// receives the same chunks as when every field is appended by itself.
 class tTrace::tPrefixText {
  public:
-  explicit tPrefixText(tTrace& trace) : _trace(trace) {}
+  explicit tPrefixText(tTrace& trace)
+      : _trace(trace), _position(trace._writePosition), _end(trace._line + (kLineBufferSize - 1)) {}
   tPrefixText(const tPrefixText&) = delete;
   tPrefixText& operator=(const tPrefixText&) = delete;
 
-  void add(const char* text, std::size_t length) {
-    if (length > sizeof _text - _length) {
-      handOver();
-      if (length > sizeof _text) {
-        _trace._append(text, length);
-        return;
-      }
+  // Adds a piece; newline tells whether it holds one.
+  void add(const char* text, std::size_t length, bool newline = false) {
+    if (length >= static_cast<std::size_t>(_end - _position)) {
+      // It fills the buffer: the append step sends the chunks.
+      finish();
+      _trace._appendRun(text, length, newline);
+      _position = _trace._writePosition;
+      return;
     }
     // Separators and short numbers are copied by hand, cheaper than a library call.
     if (length <= 4) {
-      for (std::size_t i = 0; i < length; ++i) _text[_length + i] = text[i];
+      for (std::size_t i = 0; i < length; ++i) _position[i] = text[i];
     } else {
-      std::memcpy(_text + _length, text, length);
+      std::memcpy(_position, text, length);
     }
-    _length += length;
+    _position += length;
+    if (newline) send();
   }
   // A literal that fits is copied with moves of its known length.
   template <std::size_t N>
   std::uint32_t addBudgeted(const char (&literal)[N], std::uint32_t room) {
-    if (N - 1 > room || N - 1 > sizeof _text - _length) return addBudgeted(literal, N - 1, room);
-    std::memcpy(_text + _length, literal, N - 1);
-    _length += N - 1;
+    if (N - 1 > room || N - 1 >= static_cast<std::size_t>(_end - _position)) return addBudgeted(literal, N - 1, room);
+    std::memcpy(_position, literal, N - 1);
+    _position += N - 1;
     return N - 1;
   }
   // Adds at most room characters of text; returns how many.
-  std::uint32_t addBudgeted(const char* text, std::size_t length, std::uint32_t room) {
+  std::uint32_t addBudgeted(const char* text, std::size_t length, std::uint32_t room, bool mayHoldNewline = false) {
     const std::size_t n = length < room ? length : room;
-    add(text, n);
+    if (n > 0) add(text, n, mayHoldNewline && std::memchr(text, '\n', n) != nullptr);
     return static_cast<std::uint32_t>(n);
   }
   void addRepeated(char c, std::uint64_t n) {
     while (n > 0) {
-      if (_length == sizeof _text) handOver();
-      const std::size_t free = sizeof _text - _length;
-      const std::size_t part = n < free ? static_cast<std::size_t>(n) : free;
-      std::memset(_text + _length, c, part);
-      _length += part;
+      const std::size_t room = static_cast<std::size_t>(_end - _position);
+      const std::size_t part = n < room ? static_cast<std::size_t>(n) : room;
+      std::memset(_position, c, part);
+      _position += part;
       n -= part;
+      if (_position == _end) send();
     }
   }
-  // Appends what was collected; newline tells whether its last piece held one (no other can).
-  void handOver(bool newline = false) {
-    if (_length > 0) _trace._appendRun(_text, _length, newline);
-    _length = 0;
-  }
+  // Leaves the write position after what was added.
+  void finish() { _trace._writePosition = _position; }
 
  private:
+  void send() {
+    finish();
+    _trace._flush();
+    _position = _trace._writePosition;
+  }
+
   tTrace& _trace;
-  std::size_t _length = 0;
-  char _text[kLineBufferSize];
+  char* _position;
+  char* const _end;
 };
 
 tTrace& tTrace::_putPrefix(const char* componentName, tSSVersion componentVersion, unsigned int lineNumber,
@@ -153,9 +158,7 @@ tTrace& tTrace::_putPrefix(const char* componentName, tSSVersion componentVersio
     // A field under the budget; a name that holds a newline ends a piece of its own.
     const auto field = [&](const char* value, std::size_t length, bool mayHoldNewline) {
       count += fieldWritten ? text.addBudgeted("--", budget - count) : text.addBudgeted("[", budget - count);
-      const std::uint32_t n = text.addBudgeted(value, length, budget - count);
-      count += n;
-      if (mayHoldNewline && n > 0 && std::memchr(value, '\n', n) != nullptr) text.handOver(true);
+      count += text.addBudgeted(value, length, budget - count, mayHoldNewline);
       fieldWritten = true;
     };
     char number[tNumberText::kTextSize];
@@ -188,7 +191,7 @@ tTrace& tTrace::_putPrefix(const char* componentName, tSSVersion componentVersio
     if (count < padTarget) text.addRepeated(fieldWritten ? '-' : ' ', padTarget - count);
     if (_truncation == 0 || width > 0) fieldWritten ? text.addBudgeted("] ", 2) : text.addBudgeted("  ", 2);
     if (_indenting != 0 && _nestingLevel > 0) text.addRepeated(' ', 2ull * static_cast<std::uint64_t>(_nestingLevel));
-    text.handOver();
+    text.finish();
   }
 
   if (type == kTraceBlockEntry && _nestingLevel < 0x7FFFFFFF) ++_nestingLevel;
