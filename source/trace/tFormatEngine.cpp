@@ -7,6 +7,7 @@
 
 #include "../platform/moxMemory.h"
 #include "tNumberText.h"
+#include "textCopy.h"
 
 namespace nTOVAL100 {
 
@@ -80,12 +81,7 @@ class tEngine {
   }
   void put(const char* text, std::size_t length) {
     const std::size_t n = length < room() ? length : room();
-    // Short pieces (separators, small numbers) are copied by hand, cheaper than a library call.
-    if (n <= 4) {
-      for (std::size_t i = 0; i < n; ++i) _out[_position + i] = text[i];
-    } else {
-      std::memcpy(_out + _position, text, n);
-    }
+    copyText(_out + _position, text, n);
     _position += static_cast<unsigned int>(n);
   }
   void repeat(char c, std::uint64_t count) {

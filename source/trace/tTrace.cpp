@@ -6,6 +6,7 @@
 #include "../platform/moxMemory.h"
 #include "iTraceDestination.h"
 #include "iTraceable.h"
+#include "textCopy.h"
 #include "tMOXTraceDestination.h"
 #include "tTraceFilter.h"
 
@@ -75,7 +76,7 @@ void tTrace::_appendRun(const char* text, std::size_t length, bool newline) {
   char* const end = _line + (kLineBufferSize - 1);
   // The common case: the whole text fits before the buffer is full.
   if (length < static_cast<std::size_t>(end - _writePosition)) {
-    std::memcpy(_writePosition, text, length);
+    copyText(_writePosition, text, length);
     _writePosition += length;
     if (newline) _flush();
     return;

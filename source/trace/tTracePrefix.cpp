@@ -7,6 +7,7 @@
 #include "../platform/moxMemory.h"
 #include "../platform/tThreadUtility.h"
 #include "iTraceDestination.h"
+#include "textCopy.h"
 #include "tNumberText.h"
 #include "tTrace.h"
 #include "tTraceFilter.h"
@@ -64,12 +65,7 @@ class tTrace::tPrefixText {
       _position = _trace._writePosition;
       return;
     }
-    // Separators and short numbers are copied by hand, cheaper than a library call.
-    if (length <= 4) {
-      for (std::size_t i = 0; i < length; ++i) _position[i] = text[i];
-    } else {
-      std::memcpy(_position, text, length);
-    }
+    copyText(_position, text, length);
     _position += length;
     if (newline) send();
   }

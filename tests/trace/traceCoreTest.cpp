@@ -7,6 +7,7 @@
 #include "trace/iTraceable.h"
 #include "trace/tMOXTraceDestination.h"
 #include "trace/tTrace.h"
+#include "trace/textCopy.h"
 
 using nTOVAL100::tTrace;
 using tovaluTest::tRecordingTraceDestination;
@@ -27,6 +28,17 @@ TEST_F(TraceCore, LongTextReachesTheDestinationInChunksOf255) {
   EXPECT_EQ(destination.writes[0], std::string(255, 'x'));
   EXPECT_EQ(destination.writes[1], std::string(255, 'x'));
   EXPECT_EQ(destination.writes[2], std::string(90, 'x') + "\n");
+}
+
+// Short pieces are copied with overlapping fixed-size moves: every length must land exactly, with
+// nothing written before or after it.
+TEST(TextCopy, EveryLengthCopiesExactlyItsBytes) {
+  const std::string source = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (std::size_t n = 0; n <= source.size(); ++n) {
+    std::string target(source.size() + 8, '#');
+    nTOVAL100::copyText(&target[4], source.data(), n);
+    EXPECT_EQ(target, std::string(4, '#') + source.substr(0, n) + std::string(source.size() + 4 - n, '#')) << n;
+  }
 }
 
 TEST_F(TraceCore, NewlineSendsTheWholeBufferAtTheEndOfTheAppend) {
