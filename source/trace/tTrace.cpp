@@ -69,7 +69,7 @@ void tTrace::_flush() {
 
 void tTrace::_append(const char* text, std::size_t length) {
   if (!_isWriting() || length == 0) return;
-  _appendRun(text, length, std::memchr(text, '\n', length) != nullptr);
+  _appendRun(text, length, holdsNewline(text, length));
 }
 
 void tTrace::_appendRun(const char* text, std::size_t length, bool newline) {
@@ -106,7 +106,7 @@ void tTrace::_appendText(const char* text) {
 void tTrace::_putText(const char* text) {
   if (text == nullptr) return;
   const std::size_t length = std::strlen(text);
-  if (length > 0) _appendRun(text, length, std::memchr(text, '\n', length) != nullptr);
+  if (length > 0) _appendRun(text, length, holdsNewline(text, length));
 }
 
 void tTrace::_putWide(const std::wstring& text) {

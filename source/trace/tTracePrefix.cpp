@@ -80,7 +80,7 @@ class tTrace::tPrefixText {
   // Adds at most room characters of text; returns how many.
   std::uint32_t addBudgeted(const char* text, std::size_t length, std::uint32_t room, bool mayHoldNewline = false) {
     const std::size_t n = length < room ? length : room;
-    if (n > 0) add(text, n, mayHoldNewline && std::memchr(text, '\n', n) != nullptr);
+    if (n > 0) add(text, n, mayHoldNewline && holdsNewline(text, n));
     return static_cast<std::uint32_t>(n);
   }
   void addRepeated(char c, std::uint64_t n) {

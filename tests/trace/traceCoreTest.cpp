@@ -41,6 +41,21 @@ TEST(TextCopy, EveryLengthCopiesExactlyItsBytes) {
   }
 }
 
+// The newline test reads words: a newline at any position of any length is found, and bytes
+// next to it (0x0B, 0x8A, 0x09) are not taken for one.
+TEST(TextCopy, NewlineIsFoundAtEveryPosition) {
+  for (std::size_t n = 0; n <= 24; ++n) {
+    std::string text(n, '\x0B');
+    for (std::size_t i = 0; i < n; i += 2) text[i] = i % 4 == 0 ? '\x8A' : '\x09';
+    EXPECT_FALSE(nTOVAL100::holdsNewline(text.data(), n)) << n;
+    for (std::size_t at = 0; at < n; ++at) {
+      std::string marked = text;
+      marked[at] = '\n';
+      EXPECT_TRUE(nTOVAL100::holdsNewline(marked.data(), n)) << n << " at " << at;
+    }
+  }
+}
+
 TEST_F(TraceCore, NewlineSendsTheWholeBufferAtTheEndOfTheAppend) {
   trace.put("a\nb");
   ASSERT_EQ(destination.writes.size(), 1u);
