@@ -4,10 +4,6 @@
 
 namespace nTOVAL100 {
 
-namespace {
-
-}  // namespace
-
 unsigned int tNumberText::format(std::uint64_t v, unsigned long radix, char* out) {
   if (radix < 2) radix = 10;
   unsigned int n = 0;
