@@ -1,6 +1,8 @@
 // Diagnostics of the platform stand-in: the debugger output, halts and event logs.
 #include "../../source/platform/moxDiagnostics.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <signal.h>
 #include <syslog.h>
 
@@ -13,9 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "moxEventLogFile.h"
 #include "moxuTesting.h"
 
 namespace {
+
+using moxuInternal::appendEventLogLine;
+using moxuInternal::escapeEventLogField;
 
 // Where the debugger output goes: MOXU_DEBUG_OUTPUT = stderr (default), syslog, none or file:PATH.
 class tDebugOutput {
@@ -164,23 +170,71 @@ void _moxLogEvent(const char* source, const char* location, unsigned int value, 
     message = formatV(format, args);
     va_end(args);
   }
-  syslog(LOG_ERR, "%s %s%s", source != nullptr ? source : "", location != nullptr ? location : "", message.c_str());
+  const std::string sourceText = source != nullptr ? source : "";
+  const std::string locationText = location != nullptr ? location : "";
+  const std::string extraText = text != nullptr ? text : "";
+  syslog(LOG_ERR, "%s %s%s", sourceText.c_str(), locationText.c_str(), message.c_str());
+  appendEventLogLine("event\t" + escapeEventLogField(sourceText) + "\t" + escapeEventLogField(locationText) + "\t" +
+                       std::to_string(value) + "\t" + escapeEventLogField(extraText) + "\t" + escapeEventLogField(message));
   tEventCapture& capture = eventCapture();
   std::lock_guard<std::mutex> guard(capture.mutex);
-  capture.events.push_back({source != nullptr ? source : "", location != nullptr ? location : "", value,
-                            text != nullptr ? text : "", message});
+  capture.events.push_back({sourceText, locationText, value, extraText, message});
 }
 
 void pkgModulePackageEventLog(unsigned int event, const char* moduleName, const char* versionText,
-                              const char* callbackName, tPackageEventCallback) {
-  syslog(LOG_INFO, "package event %u of %s %s (%s)", event, moduleName != nullptr ? moduleName : "",
-         versionText != nullptr ? versionText : "", callbackName != nullptr ? callbackName : "");
+                              const char* callbackName, tPackageEventCallback callback) {
+  const std::string module = moduleName != nullptr ? moduleName : "";
+  const std::string version = versionText != nullptr ? versionText : "";
+  const std::string name = callbackName != nullptr ? callbackName : "";
+  syslog(LOG_INFO, "package event %u of %s %s (%s)", event, module.c_str(), version.c_str(), name.c_str());
+  appendEventLogLine("package\t" + std::to_string(event) + "\t" + escapeEventLogField(module) + "\t" +
+                       escapeEventLogField(version) + "\t" + escapeEventLogField(name));
   tEventCapture& capture = eventCapture();
   std::lock_guard<std::mutex> guard(capture.mutex);
-  capture.packageEvents.push_back({event, moduleName != nullptr ? moduleName : "",
-                                   versionText != nullptr ? versionText : "",
-                                   callbackName != nullptr ? callbackName : ""});
+  capture.packageEvents.push_back({event, module, version, name, callback});
 }
+
+namespace moxuInternal {
+
+std::string escapeEventLogField(const std::string& field) {
+  std::string escaped;
+  escaped.reserve(field.size());
+  for (const char c : field) {
+    switch (c) {
+      case '\\':
+        escaped += "\\\\";
+        break;
+      case '\t':
+        escaped += "\\t";
+        break;
+      case '\n':
+        escaped += "\\n";
+        break;
+      case '\r':
+        escaped += "\\r";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
+// The file is opened for each line, so that what a process logged during its exit is on disk
+// when it ends.
+void appendEventLogLine(const std::string& line) {
+  const char* setting = std::getenv("MOXU_EVENT_LOG");
+  if (setting == nullptr || std::strncmp(setting, "file:", 5) != 0 || setting[5] == '\0') return;
+  const int fd = ::open(setting + 5, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  const std::string text = line + "\n";
+  // One write call with O_APPEND: lines of several processes sharing the file do not interleave.
+  const ssize_t written = ::write(fd, text.data(), text.size());
+  (void)written;
+  ::close(fd);
+}
+
+}  // namespace moxuInternal
 
 namespace moxuTesting {
 

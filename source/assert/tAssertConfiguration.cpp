@@ -100,10 +100,16 @@ std::uint8_t switchBits(const tAssertConfiguration::tConfigElem& elem) {
 }
 
 tAssertConfiguration::tConfigElem switchesOf(std::uint8_t bits) {
+  // Spelled out (in the order of kFlagOptions): lookups copy the switches on every call.
   tAssertConfiguration::tConfigElem elem;
-  for (unsigned int i = 0; i < kFlagCount; ++i) {
-    elem.*kFlagOptions[i].flag = (bits & (1u << i)) != 0;
-  }
+  elem.terminateOnViolation = (bits & 0x01) != 0;
+  elem.breakOnViolation = (bits & 0x02) != 0;
+  elem.preconditions = (bits & 0x04) != 0;
+  elem.postconditions = (bits & 0x08) != 0;
+  elem.classInvariants = (bits & 0x10) != 0;
+  elem.loopInvariants = (bits & 0x20) != 0;
+  elem.checks = (bits & 0x40) != 0;
+  elem.exceptions = (bits & 0x80) != 0;
   return elem;
 }
 
@@ -124,11 +130,11 @@ tAssertConfiguration::tAssertConfiguration(const tHost& host)
   for (unsigned int i = 0; i < kBuiltInCount; ++i) {
     _builtIn[i].name = builtIn[i].name;
     _builtIn[i].switches.store(switchBits(builtIn[i].flags), std::memory_order_relaxed);
-    _builtInEntries[i] = &_builtIn[i];
+    _builtInSlots[i] = tSlot{_builtIn[i].name, &_builtIn[i]};
   }
   _builtInTable.release = [](tRetiredSnapshots::tRetirable*) {};  // part of this object
   _builtInTable.count = kBuiltInCount;
-  _builtInTable.entries = _builtInEntries;
+  _builtInTable.slots = _builtInSlots;
   _table.store(&_builtInTable, std::memory_order_release);
   _current = kDefault;
   configure();
@@ -140,7 +146,7 @@ tAssertConfiguration::~tAssertConfiguration() {
   const tTable* const table = _table.exchange(&_builtInTable, std::memory_order_acq_rel);
   // Categories are never removed, so the last table holds every created one.
   for (unsigned int i = 0; i < table->count; ++i) {
-    tCategory* const category = table->entries[i];
+    tCategory* const category = table->slots[i].category;
     if (category < _builtIn || category >= _builtIn + kBuiltInCount) {
       category->~tCategory();
       _memDelete(category);
@@ -159,7 +165,7 @@ unsigned int tAssertConfiguration::_lowerBound(const char* category) const {
   unsigned int high = table->count;
   while (low < high) {
     const unsigned int middle = low + (high - low) / 2;
-    if (compareNames(table->entries[middle]->name, category) < 0) {
+    if (compareNames(table->slots[middle].name, category) < 0) {
       low = middle + 1;
     } else {
       high = middle;
@@ -176,9 +182,9 @@ const tAssertConfiguration::tCategory* tAssertConfiguration::_find(const char* c
   unsigned int high = table->count;
   while (low < high) {
     const unsigned int middle = low + (high - low) / 2;
-    const tCategory* const entry = table->entries[middle];
-    const int order = compareNames(entry->name, category);
-    if (order == 0) return entry;
+    const tSlot& slot = table->slots[middle];
+    const int order = compareNames(slot.name, category);
+    if (order == 0) return slot.category;
     if (order < 0) {
       low = middle + 1;
     } else {
@@ -203,7 +209,7 @@ const char* tAssertConfiguration::_create(const char* name, unsigned int positio
   void* block = _memNewUsingCRT(sizeof(tCategory) + length + 1, 0, nullptr);
   if (block == nullptr) return nullptr;
   const unsigned int count = table->count + 1;
-  void* tableBlock = _memNewUsingCRT(sizeof(tTable) + sizeof(tCategory*) * count, 0, nullptr);
+  void* tableBlock = _memNewUsingCRT(sizeof(tTable) + sizeof(tSlot) * count, 0, nullptr);
   if (tableBlock == nullptr) {
     _memDelete(block);
     return nullptr;
@@ -221,11 +227,11 @@ const char* tAssertConfiguration::_create(const char* name, unsigned int positio
     _memDelete(old);
   };
   grown->count = count;
-  grown->entries = reinterpret_cast<tCategory**>(static_cast<char*>(tableBlock) + sizeof(tTable));
-  std::memcpy(static_cast<void*>(grown->entries), table->entries, sizeof(tCategory*) * position);
-  grown->entries[position] = category;
-  std::memcpy(static_cast<void*>(grown->entries + position + 1), table->entries + position,
-              sizeof(tCategory*) * (table->count - position));
+  grown->slots = reinterpret_cast<tSlot*>(static_cast<char*>(tableBlock) + sizeof(tTable));
+  std::memcpy(static_cast<void*>(grown->slots), table->slots, sizeof(tSlot) * position);
+  grown->slots[position] = tSlot{copy, category};
+  std::memcpy(static_cast<void*>(grown->slots + position + 1), table->slots + position,
+              sizeof(tSlot) * (table->count - position));
 
   _table.store(grown, std::memory_order_release);
   if (table != &_builtInTable) _retiredTables.retire(const_cast<tTable*>(table));
@@ -238,8 +244,8 @@ const char* tAssertConfiguration::_create(const char* name, unsigned int positio
 const char* tAssertConfiguration::_select(const char* name) {
   const unsigned int position = _lowerBound(name);
   const tTable* const table = _table.load(std::memory_order_acquire);
-  if (position < table->count && compareNames(table->entries[position]->name, name) == 0) {
-    return table->entries[position]->name;
+  if (position < table->count && compareNames(table->slots[position].name, name) == 0) {
+    return table->slots[position].name;
   }
   return _create(name, position);  // null when it could not be entered
 }
@@ -317,7 +323,7 @@ void tAssertConfiguration::inquire(char* buffer, unsigned int size, unsigned int
   tInquireWriter writer(buffer, size);
   const tTable* const table = _table.load(std::memory_order_acquire);
   for (unsigned int i = 0; i < table->count; ++i) {
-    const tCategory& entry = *table->entries[i];
+    const tCategory& entry = *table->slots[i].category;
     const std::uint8_t switches = entry.switches.load(std::memory_order_relaxed);
     switch (nameForm(entry.name)) {
       case tNameForm::kPlain:

@@ -112,9 +112,13 @@ class TOVALU_API tAssertConfiguration : public tConfigurable {
   };
   // The table that lookups read: the categories in byte-wise order of their names. It is never
   // changed once published; creating a category publishes a new table and retires this one.
+  struct tSlot {
+    const char* name;  // the category's name, here so that a search reads only the table
+    tCategory* category;
+  };
   struct tTable : tRetiredSnapshots::tRetirable {
     unsigned int count;
-    tCategory** entries;
+    tSlot* slots;  // right behind the table in its block
   };
   static constexpr unsigned int kBuiltInCount = 4;
 
@@ -132,7 +136,7 @@ class TOVALU_API tAssertConfiguration : public tConfigurable {
   bool _get(const char* category, unsigned int bit) const;
 
   tCategory _builtIn[kBuiltInCount];
-  tCategory* _builtInEntries[kBuiltInCount];
+  tSlot _builtInSlots[kBuiltInCount];
   tTable _builtInTable;
   std::atomic<const tTable*> _table{nullptr};
   tRetiredSnapshots _retiredTables;

@@ -7,13 +7,6 @@
 
 namespace nTOVAL100 {
 
-namespace {
-// No data and a constant initialiser: the instance exists before any static initialiser runs.
-tMOXTraceDestination gDebuggerDestination;
-}  // namespace
-
-tMOXTraceDestination& tMOXTraceDestination::getInstance() { return gDebuggerDestination; }
-
 iTraceDestination& tMOXTraceDestination::put(const char* text, unsigned int length) {
   if (text == nullptr) return *this;
   // A printf precision is an int: a longer text goes out in parts, each ending at a NUL as the
