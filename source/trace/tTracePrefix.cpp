@@ -185,7 +185,10 @@ tTrace& tTrace::_putPrefix(const char* componentName, tSSVersion componentVersio
     if (_verbosity != 0) decimalField(verbosity);
 
     if (count < padTarget) text.addRepeated(fieldWritten ? '-' : ' ', padTarget - count);
-    if (_truncation == 0 || width > 0) fieldWritten ? text.addBudgeted("] ", 2) : text.addBudgeted("  ", 2);
+    if (_truncation == 0 || width > 0) {
+      if (fieldWritten) text.addBudgeted("] ", 2);
+      else text.addBudgeted("  ", 2);
+    }
     if (_indenting != 0 && _nestingLevel > 0) text.addRepeated(' ', 2ull * static_cast<std::uint64_t>(_nestingLevel));
     text.finish();
   }
