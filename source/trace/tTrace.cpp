@@ -103,9 +103,7 @@ void tTrace::_appendText(const char* text) {
 // ---------------------------------------------------------------------------------------------
 // Text output
 
-void tTrace::_putText(const char* text) {
-  if (text == nullptr) return;
-  const std::size_t length = std::strlen(text);
+void tTrace::_putText(const char* text, std::size_t length) {
   if (length > 0) _appendRun(text, length, holdsNewline(text, length));
 }
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "../config/tConfigurable.h"
@@ -151,7 +152,8 @@ class TOVALU_API tTrace : public tConfigurable {
   // --- text ----------------------------------------------------------------------------------
   // Every put checks inline whether the line is written, so a suppressed line costs no calls.
   tTrace& put(const char* text) {
-    if (_isWriting()) _putText(text);
+    // Measured here, so that the length of a literal is known when the program is compiled.
+    if (_isWriting() && text != nullptr) _putText(text, std::strlen(text));
     return *this;
   }
   tTrace& put(const char* text, unsigned int length) {
@@ -159,7 +161,7 @@ class TOVALU_API tTrace : public tConfigurable {
     return *this;
   }
   tTrace& put(const std::string& text) {
-    if (_isWriting()) _putText(text.c_str());  // up to the first NUL, as for a C text
+    if (_isWriting()) _putText(text.c_str(), std::strlen(text.c_str()));  // up to the first NUL, as for a C text
     return *this;
   }
   tTrace& put(const std::wstring& text) {
@@ -249,7 +251,7 @@ class TOVALU_API tTrace : public tConfigurable {
   tTrace& _putPrefix(const char* componentName, tSSVersion componentVersion, unsigned int lineNumber,
                      const char* fileName, unsigned int verbosity, tTraceType type);
   tTrace& _endLine();
-  void _putText(const char* text);
+  void _putText(const char* text, std::size_t length);
   void _putWide(const std::wstring& text);
   void _putByte(char c);
   void _putUnsigned(unsigned __int64 v, unsigned long radix);
