@@ -30,7 +30,9 @@ bool removeForOverwrite(const char* path) {
   const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
   if (status.type() == std::filesystem::file_type::not_found) return true;
   if (error || status.type() != std::filesystem::file_type::regular) return false;
-  return std::remove(path) == 0;
+  // As before, a file that cannot be deleted is opened for appending all the same.
+  std::remove(path);
+  return true;
 }
 
 bool holdsWhiteSpace(const char* text) {

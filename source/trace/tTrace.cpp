@@ -153,9 +153,11 @@ void tTrace::_acquireLineLock() {
 void tTrace::_releaseLineLock() {
   // Only the thread that took the lock for its line gives it back; a line that took none (or a
   // message line written by configuration) releases nothing.
+  iSync* const lock = _mutex.load(std::memory_order_acquire);
+  if (lock == nullptr) return;
   if (_lineLockHolder.load(std::memory_order_relaxed) != currentThreadKey() || _lineLockPinned) return;
   _lineLockHolder.store(nullptr, std::memory_order_relaxed);
-  _mutex.load(std::memory_order_acquire)->release(nullptr);
+  lock->release(nullptr);
 }
 
 void tTrace::_setMutexSwitch(std::uint32_t on) {
