@@ -23,7 +23,7 @@ class tTraceStatement {
   bool writesLine() {
     if (_done) return false;
     _done = true;
-    if (_trace.isEnabled() != 0 && !_trace.lineIsSuppressed()) return true;
+    if (_trace.lineIsWritten()) return true;
     _trace.endl();
     return false;
   }
