@@ -50,7 +50,8 @@ bool isSpace(char c) { return c == ' ' || (c >= 9 && c <= 13); }
 // How a name is written so that the tokenizer gives it back as it is: as it stands when it is a
 // token of its own (not empty, no white space, no opening double quote), in double quotes when it
 // holds no double quote, and otherwise (only a caller's argument vector can make such a name) in
-// hexadecimal after kCategoryHexOption.
+// hexadecimal after kCategoryHexOption. A name that begins with "--" (only kCategoryHexOption
+// makes one) is hexadecimal too: as a token after kCategoryOption it would select "default".
 enum class tNameForm { kPlain, kQuoted, kHex };
 
 tNameForm nameForm(const char* name) {
@@ -60,6 +61,7 @@ tNameForm nameForm(const char* name) {
     space = space || isSpace(*p);
     quote = quote || *p == '"';
   }
+  if (std::strncmp(name, "--", 2) == 0) return tNameForm::kHex;
   if (*name != '\0' && *name != '"' && !space) return tNameForm::kPlain;
   return quote ? tNameForm::kHex : tNameForm::kQuoted;
 }

@@ -307,6 +307,21 @@ TEST(AssertConfiguration, EveryNameSurvivesInquireAndPushPop) {
     EXPECT_EQ(inquireText(configuration), taken);
     EXPECT_EQ(configuration.getCategoryCount(), 6u);
   }
+  // A hexadecimal name that reads as an option ("--x") would select "default" if written plainly.
+  {
+    tAssertConfiguration configuration(kPrivateHost);
+    configuration.configure("--categoryhex 2D2D78 --break off --category zz --checks off");
+    EXPECT_EQ(flags(configuration, "--x"), "00111111");
+    const std::string taken = inquireText(configuration);
+    tAssertConfiguration copy(kPrivateHost);
+    copy.configure(taken.c_str());
+    EXPECT_EQ(inquireText(copy), taken);
+    configuration.pushConfiguration();
+    configuration.configure("--categoryhex 2D2D78 --break on");
+    configuration.popConfiguration();
+    EXPECT_EQ(inquireText(configuration), taken);
+    EXPECT_EQ(flags(configuration, "default"), "01111111");
+  }
   // Names without blanks or quotes keep their plain text.
   tAssertConfiguration configuration(kPrivateHost);
   configuration.configure("--category plain");
