@@ -1,7 +1,6 @@
-// Diagnostics of the platform stand-in: the debugger output, halts, call stacks and event logs.
+// Diagnostics of the platform stand-in: the debugger output, halts and event logs.
 #include "../../source/platform/moxDiagnostics.h"
 
-#include <execinfo.h>
 #include <fcntl.h>
 #include <unistd.h>
 #include <signal.h>
@@ -160,20 +159,6 @@ void ssprintf(const char* format, ...) {
 void ssHalt() {
   ++gHalts;
   if (debuggerAttached()) ::raise(SIGTRAP);
-}
-
-unsigned int _moxGetCallStack(unsigned int count, unsigned int skip, unsigned __int64* addresses) {
-  if (addresses == nullptr || count == 0) return 0;
-  constexpr int kMaxFrames = 64;
-  void* frames[kMaxFrames];
-  const int captured = ::backtrace(frames, kMaxFrames);
-  // Frame 0 is this function; the caller's own frame comes next.
-  const unsigned int first = 1 + skip;
-  unsigned int n = 0;
-  for (unsigned int i = first; i < static_cast<unsigned int>(captured) && n < count; ++i)
-    addresses[n++] = reinterpret_cast<std::uintptr_t>(frames[i]);
-  for (unsigned int i = n; i < count; ++i) addresses[i] = 0;
-  return n;
 }
 
 void _moxLogEvent(const char* source, const char* location, unsigned int value, const char* text,

@@ -94,9 +94,8 @@ iTraceDestination& tFileTraceDestination::put(const char* text, unsigned int len
 void tFileTraceDestination::_reportWriteError() {
   // Once per open: a full disk fails every line, and the debugger output should not fill up
   // with the same complaint. The destination stays, so lines arrive again once there is room.
-  if (_writeErrorReported) return;
-  _writeErrorReported = true;
   const int error = errno;
+  if (_writeErrorReported.exchange(true, std::memory_order_relaxed)) return;
   ssprintf("\ntovalu: writing the trace file %s failed: %s\n", _currentPath,
            error != 0 ? std::strerror(error) : "write error");
 }
@@ -137,7 +136,7 @@ unsigned long tFileTraceDestination::open() {
   close();
   _overwriteAtOpen = _configuredOverwrite;
   std::memcpy(_currentPath, _configuredPath, kPathSize);
-  _writeErrorReported = false;
+  _writeErrorReported.store(false, std::memory_order_relaxed);
   if (!_configuredPathTooLong && (_overwriteAtOpen == 0 || removeForOverwrite(_currentPath))) {
 #if defined(_MSC_VER)
     if (fopen_s(&_stream, _currentPath, "a+") != 0) _stream = nullptr;

@@ -1,6 +1,7 @@
 // A trace destination that appends the trace to a text file, with CR LF line ends.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 
@@ -59,7 +60,8 @@ class TOVALU_API tFileTraceDestination : public iTraceDestination {
   char _description[512];
   // The configured path was longer than the path field holds (open refuses it).
   bool _configuredPathTooLong = false;
-  bool _writeErrorReported = false;
+  // Lines may be written on several threads at once when the trace's lock is off.
+  std::atomic<bool> _writeErrorReported{false};
 };
 
 }  // namespace nTOVAL100
