@@ -24,6 +24,13 @@ char* putHex(char* p, std::uint64_t v, unsigned int digits) {
   return p;
 }
 
+// The number of decimal digits of v.
+std::size_t decimalDigits(std::uint64_t v) {
+  std::size_t n = 1;
+  for (; v >= 10000; v /= 10000) n += 4;
+  return n + (v >= 10) + (v >= 100) + (v >= 1000);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -34,6 +41,13 @@ char* putHex(char* p, std::uint64_t v, unsigned int digits) {
 void tTrace::_putUnsigned(unsigned __int64 v, unsigned long radix) {
   char text[tNumberText::kTextSize];
   if (radix == 10 || radix < 2) {
+    // Straight into the line buffer when the digits fit without filling it.
+    const std::size_t digits = decimalDigits(v);
+    if (digits < static_cast<std::size_t>(_line + (kLineBufferSize - 1) - _writePosition)) {
+      _writePosition += digits;
+      tNumberText::decimalBackwards(v, _writePosition);
+      return;
+    }
     char* const first = tNumberText::decimalBackwards(v, text + sizeof text);
     _appendRun(first, static_cast<std::size_t>(text + sizeof text - first), false);
     return;
