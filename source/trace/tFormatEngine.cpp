@@ -57,7 +57,8 @@ std::int32_t toSigned32(std::uint32_t v) {
 
 class tEngine {
  public:
-  tEngine(char* out, unsigned int size, va_list arguments) : _out(out), _size(size) {
+  tEngine(char* out, unsigned int size, va_list arguments, tFormatEngine::tTextFacts& facts)
+      : _out(out), _size(size), _facts(facts) {
     va_copy(_arguments, arguments);
   }
   ~tEngine() { va_end(_arguments); }
@@ -87,7 +88,7 @@ class tEngine {
   void repeat(char c, std::uint64_t count) {
     const std::size_t n = count < room() ? static_cast<std::size_t>(count) : room();
     if (n == 0) return;
-    std::memset(_out + _position, c, n);
+    fillText(_out + _position, c, n);
     _position += static_cast<unsigned int>(n);
   }
 
@@ -108,6 +109,7 @@ class tEngine {
   unsigned int _size;
   unsigned int _position = 0;
   va_list _arguments;
+  tFormatEngine::tTextFacts& _facts;
 };
 
 std::uint32_t readDigits(const char*& p) {
@@ -224,6 +226,7 @@ void tEngine::narrowString(const tDirective& directive, const char* text) {
     length = std::strlen(text);
   }
   const std::uint64_t pad = directive.width > length ? directive.width - length : 0;
+  if (length > 0) _facts.mayHoldNewline = true;
   if (!directive.minus) repeat(' ', pad);
   put(text, length);
   if (directive.minus) repeat(' ', pad);
@@ -238,6 +241,10 @@ void tEngine::wideString(const tDirective& directive, const wchar_t* text) {
     length = std::wcslen(text);
   }
   const std::uint64_t pad = directive.width > length ? directive.width - length : 0;
+  if (length > 0) {
+    _facts.mayHoldNewline = true;
+    _facts.mayHoldNul = true;
+  }
   if (!directive.minus) repeat(' ', pad);
   // Each wide character as its low 8 bits; stops when the area is full.
   for (std::size_t i = 0; i < length && !full(); ++i) {
@@ -311,7 +318,9 @@ int tEngine::run(const char* format) {
   while (*f != '\0' && !full()) {
     if (*f != '%') {
       const char* end = f;
-      while (*end != '\0' && *end != '%') ++end;
+      bool newline = false;
+      for (; *end != '\0' && *end != '%'; ++end) newline |= *end == '\n';
+      if (newline) _facts.mayHoldNewline = true;
       put(f, static_cast<std::size_t>(end - f));
       f = end;
       continue;
@@ -372,6 +381,7 @@ int tEngine::run(const char* format) {
         // is shown as nothing rather than as a NUL that would end the text early.
         put(kInvalidConversion, sizeof kInvalidConversion - 1);
         if (conversion != '\0') put(conversion);
+        if (conversion == '\n') _facts.mayHoldNewline = true;
         put(kInvalidConversionEnd, sizeof kInvalidConversionEnd - 1);
         return finish();
     }
@@ -383,8 +393,13 @@ int tEngine::run(const char* format) {
 }  // namespace
 
 int tFormatEngine::format(char* out, unsigned int size, const char* format, va_list arguments) {
+  tTextFacts facts;
+  return tFormatEngine::format(out, size, format, arguments, facts);
+}
+
+int tFormatEngine::format(char* out, unsigned int size, const char* format, va_list arguments, tTextFacts& facts) {
   if (out == nullptr) size = 0;
-  tEngine engine(out, size, arguments);
+  tEngine engine(out, size, arguments, facts);
   return engine.run(format);
 }
 

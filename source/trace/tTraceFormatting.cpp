@@ -10,6 +10,7 @@
 #include "tFormatEngine.h"
 #include "tNumberText.h"
 #include "tTrace.h"
+#include "textCopy.h"
 
 namespace nTOVAL100 {
 
@@ -162,7 +163,8 @@ tTrace& tTrace::putf(const char* format, ...) {
   char text[kMaxTraceLine];
   va_list arguments;
   va_start(arguments, format);
-  const int n = tFormatEngine::format(text, sizeof text, format, arguments);
+  tFormatEngine::tTextFacts facts;
+  const int n = tFormatEngine::format(text, sizeof text, format, arguments, facts);
   va_end(arguments);
   std::size_t length = static_cast<std::size_t>(n);
   if (n < 0) {
@@ -170,9 +172,12 @@ tTrace& tTrace::putf(const char* format, ...) {
     _append(kOverlongWarning, sizeof kOverlongWarning - 1);
   }
   // The text ends at its first NUL (a wide character can format to one).
-  const void* nul = std::memchr(text, '\0', length);
-  if (nul != nullptr) length = static_cast<std::size_t>(static_cast<const char*>(nul) - text);
-  _append(text, length);
+  if (facts.mayHoldNul) {
+    const void* nul = std::memchr(text, '\0', length);
+    if (nul != nullptr) length = static_cast<std::size_t>(static_cast<const char*>(nul) - text);
+  }
+  // Numbers and the format's own text without a newline need no search for one.
+  if (length > 0 && _isWriting()) _appendRun(text, length, facts.mayHoldNewline && holdsNewline(text, length));
   return *this;
 }
 
