@@ -164,22 +164,43 @@ const char* tEngine::parseDirective(const char* p, tDirective& directive) {
   return p;
 }
 
-void tEngine::integer(const tDirective& directive, bool negative, std::uint32_t magnitude, char conversion) {
-  const unsigned int radix = conversion == 'o' ? 8 : (conversion == 'x' || conversion == 'X') ? 16 : 10;
-  char digits[24];
-  char* const end = digits + sizeof digits;
-  char* first = end;
+// The number of digits of v in radix 10, 16 or 8.
+std::size_t digitCount(std::uint32_t v, unsigned int radix) {
   if (radix == 10) {
-    first = tNumberText::decimalBackwards(magnitude, end);
+    if (v < 10000) return 1 + (v >= 10) + (v >= 100) + (v >= 1000);
+    if (v < 100000000) return 5 + (v >= 100000) + (v >= 1000000) + (v >= 10000000);
+    return 9 + (v >= 1000000000);
+  }
+#if defined(__GNUC__)
+  const std::size_t bits = 32 - static_cast<std::size_t>(__builtin_clz(v | 1));
+#else
+  std::size_t bits = 1;
+  for (std::uint32_t rest = v >> 1; rest != 0; rest >>= 1) ++bits;
+#endif
+  return radix == 16 ? (bits + 3) / 4 : (bits + 2) / 3;
+}
+
+// Writes the digits of v so that they end just before end. Inline in the field writer, whose
+// cost it mostly is.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline void digitsBackwards(std::uint32_t v, unsigned int radix, char conversion, char* end) {
+  if (radix == 10) {
+    tNumberText::decimalBackwards(v, end);
   } else if (radix == 16) {
-    first = tNumberText::hexBackwards(magnitude, end, conversion == 'x');
+    tNumberText::hexBackwards(v, end, conversion == 'x');
   } else {
     do {
-      *--first = static_cast<char>('0' + (magnitude & 7u));
-      magnitude >>= 3;
-    } while (magnitude != 0);
+      *--end = static_cast<char>('0' + (v & 7u));
+      v >>= 3;
+    } while (v != 0);
   }
-  const std::size_t count = static_cast<std::size_t>(end - first);
+}
+
+void tEngine::integer(const tDirective& directive, bool negative, std::uint32_t magnitude, char conversion) {
+  const unsigned int radix = conversion == 'o' ? 8 : (conversion == 'x' || conversion == 'X') ? 16 : 10;
+  const std::size_t count = digitCount(magnitude, radix);
 
   char lead[3];
   std::size_t leadCount = 0;
@@ -192,28 +213,49 @@ void tEngine::integer(const tDirective& directive, bool negative, std::uint32_t 
     if (radix == 16) lead[leadCount++] = conversion;  // "x" or "X"
   }
 
-  if (leadCount == 0 && !directive.hasWidth && !directive.hasPrecision) {
-    put(first, count);
-    return;
-  }
   const std::uint64_t zeros = directive.hasPrecision && directive.precision > count ? directive.precision - count : 0;
   const std::uint64_t body = leadCount + zeros + count;
   const std::uint64_t pad = directive.width > body ? directive.width - body : 0;
+  const bool zeroPad = !directive.minus && directive.zero && !directive.hasPrecision;
 
+  // The digits are written in place, not formed aside and copied: a copy that reads them right
+  // after they were stored stalls the processor.
+  if (body + pad <= room()) {
+    char* p = _out + _position;
+    _position += static_cast<unsigned int>(body + pad);
+    if (pad > 0 && !directive.minus && !zeroPad) {
+      fillText(p, ' ', static_cast<std::size_t>(pad));
+      p += pad;
+    }
+    for (std::size_t i = 0; i < leadCount; ++i) *p++ = lead[i];
+    const std::uint64_t leadingZeros = zeroPad ? pad + zeros : zeros;
+    if (leadingZeros > 0) {
+      fillText(p, '0', static_cast<std::size_t>(leadingZeros));
+      p += leadingZeros;
+    }
+    p += count;
+    digitsBackwards(magnitude, radix, conversion, p);
+    if (pad > 0 && directive.minus) fillText(p, ' ', static_cast<std::size_t>(pad));
+    return;
+  }
+
+  // Near the end of the area: formed aside and cut to the room left.
+  char digits[24];
+  digitsBackwards(magnitude, radix, conversion, digits + count);
   if (directive.minus) {
     put(lead, leadCount);
     repeat('0', zeros);
-    put(first, count);
+    put(digits, count);
     repeat(' ', pad);
-  } else if (directive.zero && !directive.hasPrecision) {
+  } else if (zeroPad) {
     put(lead, leadCount);
     repeat('0', pad + zeros);
-    put(first, count);
+    put(digits, count);
   } else {
     repeat(' ', pad);
     put(lead, leadCount);
     repeat('0', zeros);
-    put(first, count);
+    put(digits, count);
   }
 }
 
