@@ -201,7 +201,10 @@ TEST_F(TracePrefix, PrefixKeepsTheChunksAtEveryFillLevel) {
     for (int i = 0; i < 2; ++i) t.putPrefix("c", tSSVersion(), 1, "f", 105, tTrace::kTraceBlockEntry).endl();
     t.enable();
     t.put(std::string(fill, '.'));
-    t.putPrefix("comp", tSSVersion(), 123, "C:\\src\\file.src", 105, tTrace::kTraceLine).put("x").endl();
+    t.putPrefix("comp", tSSVersion(), 123, "C:\\src\\file.src", 105, tTrace::kTraceLine);
+    // A buffer that the prefix fills is sent at once.
+    EXPECT_EQ(recorded.writes.size(), (fill + prefix.size()) / 255);
+    t.put("x").endl();
 
     const std::string text = std::string(fill, '.') + prefix + "x\n";
     std::vector<std::string> expected;
