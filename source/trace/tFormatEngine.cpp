@@ -202,6 +202,14 @@ void tEngine::integer(const tDirective& directive, bool negative, std::uint32_t 
   const unsigned int radix = conversion == 'o' ? 8 : (conversion == 'x' || conversion == 'X') ? 16 : 10;
   const std::size_t count = digitCount(magnitude, radix);
 
+  // A bare field, the common case: the digits alone.
+  if (!negative && !directive.hasWidth && !directive.hasPrecision && !directive.space && !directive.plus &&
+      !directive.hash && count <= room()) {
+    _position += static_cast<unsigned int>(count);
+    digitsBackwards(magnitude, radix, conversion, _out + _position);
+    return;
+  }
+
   char lead[3];
   std::size_t leadCount = 0;
   if (radix == 10) {
@@ -363,7 +371,9 @@ int tEngine::run(const char* format) {
       bool newline = false;
       for (; *end != '\0' && *end != '%'; ++end) newline |= *end == '\n';
       if (newline) _facts.mayHoldNewline = true;
-      put(f, static_cast<std::size_t>(end - f));
+      // Mostly a single separator between two conversions.
+      if (end - f == 1) put(*f);
+      else put(f, static_cast<std::size_t>(end - f));
       f = end;
       continue;
     }
