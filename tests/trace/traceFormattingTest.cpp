@@ -354,7 +354,12 @@ TEST_F(TraceFormatting, PutfTextsWithNewlinesAndNuls) {
       {"newline in the format", [](tTrace& t) { t.putf("%d\n%d", 1, 2); }, {"1\n2"}},
       {"newline in a string", [](tTrace& t) { t.putf("<%s>", "a\nb"); }, {"<a\nb>"}},
       {"newline in a wide string", [&](tTrace& t) { t.putf("<%ls>", wideNewline); }, {"<w\n>"}},
-      {"newline as the invalid conversion", [](tTrace& t) { t.putf("a%\nb"); },
+      {"newline as the invalid conversion",
+       [](tTrace& t) {
+         // Through a pointer, so that no format check of the compiler rejects the conversion.
+         tTrace& (tTrace::*const putf)(const char*, ...) = &tTrace::putf;
+         (t.*putf)("a%\nb");
+       },
        {"a<<invalid conversion specifier '\n'>>"}},
       {"wide character with low byte 0 ends the text", [&](tTrace& t) { t.putf("<%ls>", wideWithNul); }, {}},
   };
