@@ -158,7 +158,10 @@ class TOVALU_API tTrace : public tConfigurable {
     if (_isWriting() && text != nullptr) {
       const std::size_t length = std::strlen(text);
 #if defined(__GNUC__) && defined(__OPTIMIZE__)
-      if (__builtin_constant_p(length) && length <= 16 && __builtin_constant_p(__builtin_memchr(text, '\n', length) == nullptr) &&
+      // The tests stay in the condition: GCC settles a __builtin_constant_p stored in a variable
+      // before the call is inlined, and then never knows the literal.
+      if (__builtin_constant_p(length) && length <= 16 &&
+          __builtin_constant_p(__builtin_memchr(text, '\n', length) == nullptr) &&
           __builtin_memchr(text, '\n', length) == nullptr &&
           length < static_cast<std::size_t>(_line + (kLineBufferSize - 1) - _writePosition)) {
         copyText(_writePosition, text, length);
@@ -294,7 +297,8 @@ class TOVALU_API tTrace : public tConfigurable {
     static std::size_t shownFileStart(const char* file) {
       const char* const slash = std::strrchr(file, '/');
       const char* const backslash = std::strrchr(file, '\\');
-      const char* const last = slash == nullptr ? backslash : backslash == nullptr || slash > backslash ? slash : backslash;
+      const char* const last =
+          slash == nullptr ? backslash : backslash == nullptr || slash > backslash ? slash : backslash;
       return last != nullptr && last != file ? static_cast<std::size_t>(last + 1 - file) : 0;
     }
   };

@@ -193,7 +193,8 @@ void tTrace::_writePrefix(const tPrefixTexts& texts, const char* componentName, 
 
   const bool fieldWritten = fieldCount > 0;
   const bool closes = _truncation == 0 || width > 0;
-  const std::uint64_t indent = _indenting != 0 && _nestingLevel > 0 ? 2ull * static_cast<std::uint64_t>(_nestingLevel) : 0;
+  const std::uint64_t indent =
+      _indenting != 0 && _nestingLevel > 0 ? 2ull * static_cast<std::uint64_t>(_nestingLevel) : 0;
 
   // The common line: every field fits the budget uncut, no name holds a newline and the whole
   // prefix fits the buffer without filling it. It is written with plain copies; the result is
