@@ -56,7 +56,7 @@ bool needsQuotes(const char* name) {
 }  // namespace
 
 tAssertConfiguration::tAssertConfiguration(const tHost& host)
-    : _inline(), _entries(_inline), _configVariable(host.configVariable), _kernelSide(host.kernelSide) {
+    : _inlineEntries(), _entries(_inlineEntries), _configVariable(host.configVariable), _kernelSide(host.kernelSide) {
   // Entered in name order; the built-in names are constant text and fit the inline room.
   tConfigElem statusFlags;
   statusFlags.exceptions = false;
@@ -75,8 +75,8 @@ tAssertConfiguration::~tAssertConfiguration() {
   for (unsigned int i = 0; i < _count; ++i) {
     if (_entries[i].ownsName) _memDelete(const_cast<char*>(_entries[i].name));
   }
-  if (_entries != _inline) _memDelete(_entries);
-  _entries = _inline;
+  if (_entries != _inlineEntries) _memDelete(_entries);
+  _entries = _inlineEntries;
   _count = 0;
   _current = nullptr;
 }
@@ -126,7 +126,7 @@ bool tAssertConfiguration::_grow() {
   auto* entries = static_cast<tEntry*>(_memNewUsingCRT(sizeof(tEntry) * grown, 0, nullptr));
   if (entries == nullptr) return false;
   std::memcpy(static_cast<void*>(entries), _entries, sizeof(tEntry) * _count);
-  if (_entries != _inline) _memDelete(_entries);
+  if (_entries != _inlineEntries) _memDelete(_entries);
   _entries = entries;
   _capacity = grown;
   return true;

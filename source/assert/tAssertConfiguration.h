@@ -116,7 +116,7 @@ class TOVALU_API tAssertConfiguration : public tConfigurable {
   void _set(const char* category, bool tConfigElem::*flag, bool on);
   bool _get(const char* category, bool tConfigElem::*flag) const;
 
-  tEntry _inline[kInlineCapacity];
+  tEntry _inlineEntries[kInlineCapacity];
   tEntry* _entries;
   unsigned int _count = 0;
   unsigned int _capacity = kInlineCapacity;
