@@ -1,10 +1,6 @@
 // Diagnostics of the platform stand-in: the debugger output, halts, call stacks and event logs.
 #include "../../source/platform/moxDiagnostics.h"
 
-#include <execinfo.h>
-#include <signal.h>
-#include <syslog.h>
-
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -14,26 +10,32 @@
 #include <string>
 #include <vector>
 
+#include "moxSystem.h"
 #include "moxuTesting.h"
 
 namespace {
 
-// Where the debugger output goes: MOXU_DEBUG_OUTPUT = stderr (default), syslog, none or file:PATH.
+// Where the debugger output goes: MOXU_DEBUG_OUTPUT = stderr, the system's debugger print (syslog
+// on POSIX, debugger on Windows, where it is the default), none or file:PATH. Anything else, or a
+// file that cannot be opened, means the default.
 class tDebugOutput {
  public:
   tDebugOutput() {
+    const tKind fallback = moxuSystem::kSystemDebugOutputIsDefault ? kSystem : kStderr;
     const char* setting = std::getenv("MOXU_DEBUG_OUTPUT");
-    if (setting == nullptr || std::strcmp(setting, "stderr") == 0 || setting[0] == '\0') {
+    if (setting == nullptr || setting[0] == '\0') {
+      _kind = fallback;
+    } else if (std::strcmp(setting, "stderr") == 0) {
       _kind = kStderr;
-    } else if (std::strcmp(setting, "syslog") == 0) {
-      _kind = kSyslog;
+    } else if (std::strcmp(setting, moxuSystem::kSystemDebugOutputName) == 0) {
+      _kind = kSystem;
     } else if (std::strcmp(setting, "none") == 0) {
       _kind = kNone;
     } else if (std::strncmp(setting, "file:", 5) == 0) {
       _file = std::fopen(setting + 5, "a");
-      _kind = _file != nullptr ? kFile : kStderr;
+      _kind = _file != nullptr ? kFile : fallback;
     } else {
-      _kind = kStderr;
+      _kind = fallback;
     }
   }
 
@@ -52,8 +54,8 @@ class tDebugOutput {
         std::fputs(text, _file);
         std::fflush(_file);
         break;
-      case kSyslog:
-        syslog(LOG_DEBUG, "%s", text);
+      case kSystem:
+        moxuSystem::systemDebugPrint(text);
         break;
       case kNone:
         break;
@@ -82,7 +84,7 @@ class tDebugOutput {
   }
 
  private:
-  enum tKind { kStderr, kSyslog, kNone, kFile };
+  enum tKind { kStderr, kSystem, kNone, kFile };
   tKind _kind = kStderr;
   std::FILE* _file = nullptr;
   std::mutex _mutex;
@@ -111,22 +113,6 @@ std::string formatV(const char* format, va_list args) {
   return text;
 }
 
-// A tracer (debugger) is attached when /proc/self/status shows a non-zero TracerPid.
-bool debuggerAttached() {
-  std::FILE* status = std::fopen("/proc/self/status", "r");
-  if (status == nullptr) return false;
-  char line[256];
-  bool attached = false;
-  while (std::fgets(line, sizeof line, status) != nullptr) {
-    if (std::strncmp(line, "TracerPid:", 10) == 0) {
-      attached = std::strtol(line + 10, nullptr, 10) != 0;
-      break;
-    }
-  }
-  std::fclose(status);
-  return attached;
-}
-
 std::atomic<unsigned long> gHalts{0};
 
 struct tEventCapture {
@@ -153,21 +139,7 @@ void ssprintf(const char* format, ...) {
 
 void ssHalt() {
   ++gHalts;
-  if (debuggerAttached()) ::raise(SIGTRAP);
-}
-
-unsigned int _moxGetCallStack(unsigned int count, unsigned int skip, unsigned __int64* addresses) {
-  if (addresses == nullptr || count == 0) return 0;
-  constexpr int kMaxFrames = 64;
-  void* frames[kMaxFrames];
-  const int captured = ::backtrace(frames, kMaxFrames);
-  // Frame 0 is this function; the caller's own frame comes next.
-  const unsigned int first = 1 + skip;
-  unsigned int n = 0;
-  for (unsigned int i = first; i < static_cast<unsigned int>(captured) && n < count; ++i)
-    addresses[n++] = reinterpret_cast<std::uintptr_t>(frames[i]);
-  for (unsigned int i = n; i < count; ++i) addresses[i] = 0;
-  return n;
+  if (moxuSystem::debuggerAttached()) moxuSystem::breakIntoDebugger();
 }
 
 void _moxLogEvent(const char* source, const char* location, unsigned int value, const char* text,
@@ -179,7 +151,9 @@ void _moxLogEvent(const char* source, const char* location, unsigned int value, 
     message = formatV(format, args);
     va_end(args);
   }
-  syslog(LOG_ERR, "%s %s%s", source != nullptr ? source : "", location != nullptr ? location : "", message.c_str());
+  const std::string entry = std::string(source != nullptr ? source : "") + " " +
+                            (location != nullptr ? location : "") + message;
+  moxuSystem::systemLogEvent(true, entry.c_str());
   tEventCapture& capture = eventCapture();
   std::lock_guard<std::mutex> guard(capture.mutex);
   capture.events.push_back({source != nullptr ? source : "", location != nullptr ? location : "", value,
@@ -188,8 +162,10 @@ void _moxLogEvent(const char* source, const char* location, unsigned int value, 
 
 void pkgModulePackageEventLog(unsigned int event, const char* moduleName, const char* versionText,
                               const char* callbackName, tPackageEventCallback) {
-  syslog(LOG_INFO, "package event %u of %s %s (%s)", event, moduleName != nullptr ? moduleName : "",
-         versionText != nullptr ? versionText : "", callbackName != nullptr ? callbackName : "");
+  char entry[512];
+  std::snprintf(entry, sizeof entry, "package event %u of %s %s (%s)", event, moduleName != nullptr ? moduleName : "",
+                versionText != nullptr ? versionText : "", callbackName != nullptr ? callbackName : "");
+  moxuSystem::systemLogEvent(false, entry);
   tEventCapture& capture = eventCapture();
   std::lock_guard<std::mutex> guard(capture.mutex);
   capture.packageEvents.push_back({event, moduleName != nullptr ? moduleName : "",
