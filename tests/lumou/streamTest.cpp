@@ -39,7 +39,7 @@ tSample* makeFilledSample(unsigned depth) {
   sample->u64Value = 0xFEDCBA9876543210ull;
   sample->f64Value = -0.1;
   sample->narrow = std::string("with\0nul", 8);
-  sample->wide = L"w\x10FFFFz";
+  sample->wide = L"w\U0010FFFFz";
   sample->narrow += std::to_string(depth);
   if (depth > 0) sample->setChild(makeFilledSample(depth - 1));
   return sample;
