@@ -32,7 +32,7 @@ class tDebugOutput {
     } else if (std::strcmp(setting, "none") == 0) {
       _kind = kNone;
     } else if (std::strncmp(setting, "file:", 5) == 0) {
-      _file = std::fopen(setting + 5, "a");
+      _file = std::fopen(setting + 5, "ab");  // the text as written, also on Windows
       _kind = _file != nullptr ? kFile : fallback;
     } else {
       _kind = fallback;

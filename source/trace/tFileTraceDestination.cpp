@@ -107,10 +107,11 @@ unsigned long tFileTraceDestination::open() {
   std::memcpy(_currentPath, _configuredPath, kPathSize);
   if (!_configuredPathTooLong) {
     if (_overwriteAtOpen != 0) std::remove(_currentPath);
+    // Binary: the destination writes its own CR LF line ends, which text mode would double.
 #if defined(_MSC_VER)
-    if (fopen_s(&_stream, _currentPath, "a+") != 0) _stream = nullptr;
+    if (fopen_s(&_stream, _currentPath, "a+b") != 0) _stream = nullptr;
 #else
-    _stream = std::fopen(_currentPath, "a+");
+    _stream = std::fopen(_currentPath, "a+b");
 #endif
     if (_stream != nullptr) return 1;
   }

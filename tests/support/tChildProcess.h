@@ -13,7 +13,7 @@ struct tChildResult {
   bool exited = false;    // it ended by exit (not by a signal)
   int exitCode = -1;      // its exit code when exited
   int signal = 0;         // the signal that ended it otherwise (POSIX)
-  std::string output;     // standard output and standard error, interleaved
+  std::string output;     // standard output and standard error, interleaved (CR LF read as LF)
 };
 
 // Runs program with arguments (argv[0] is the program). Each entry of environment is

@@ -103,6 +103,15 @@ tChildResult runChild(const std::string& program, const std::vector<std::string>
   DWORD n = 0;
   while (ReadFile(readEnd, chunk, sizeof chunk, &n, nullptr) && n > 0) result.output.append(chunk, n);
   CloseHandle(readEnd);
+  // Text written through the C runtime's text mode ends its lines with CR LF; the tests compare
+  // lines as the program wrote them.
+  std::string lines;
+  for (std::size_t i = 0; i < result.output.size(); ++i) {
+    if (result.output[i] != '\r' || i + 1 == result.output.size() || result.output[i + 1] != '\n') {
+      lines += result.output[i];
+    }
+  }
+  result.output.swap(lines);
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD exitCode = 0;
   GetExitCodeProcess(process.hProcess, &exitCode);
