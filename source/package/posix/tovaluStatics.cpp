@@ -1,10 +1,10 @@
 // The library's process-wide objects, built in one translation unit so that their order of
 // construction is fixed (and their destruction runs in reverse order at unload).
-#include "../assert/tAssertConfiguration.h"
-#include "../config/tInstanceRegistry.h"
-#include "../trace/tFileTraceDestination.h"
-#include "../trace/tSerialTraceDestination.h"
-#include "../trace/tTrace.h"
+#include "../../assert/tAssertConfiguration.h"
+#include "../../config/tInstanceRegistry.h"
+#include "../../trace/tFileTraceDestination.h"
+#include "../../trace/tSerialTraceDestination.h"
+#include "../../trace/tTrace.h"
 
 namespace nTOVAL100 {
 
