@@ -166,6 +166,22 @@ void configurationApi() {
   trace.popConfiguration();
 }
 
+// A component checks that the installed library covers the versions it was built for.
+void versions() {
+  heading("versions");
+  long status = 0;
+  char text[tSSVersion::kTextSize];
+  TVL_TRACE(100).put("installed: ").put(nTOVAL100::getOldestCompatibleVersion(status).toString(text));
+  tTrace::getInstance().put(" - ").put(nTOVAL100::getCurrentVersion(status).toString(text)).endl();
+  nTOVAL100::compareVersion(tSSVersion(27, 0, 0, tSSVersion::kFinal, 0), tSSVersion(20, 0, 0, tSSVersion::kFinal, 0),
+                            status, "demo");
+  TVL_TRACE(100).put("a component for 20.0.0f0 - 27.0.0f0: status ").put(status).endl();
+  // A component that needs a newer library: the check fails and says why on the debugger output.
+  nTOVAL100::compareVersion(tSSVersion(31, 0, 0, tSSVersion::kFinal, 0), tSSVersion(30, 0, 0, tSSVersion::kFinal, 0),
+                            status, "demo");
+  TVL_TRACE(100).put("a component for 30.0.0f0 - 31.0.0f0: status ").put(status).endl();
+}
+
 }  // namespace
 
 int main() {
@@ -179,5 +195,6 @@ int main() {
   assertions();
   destinations();
   configurationApi();
+  versions();
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "iExternalizable.h"
 #include "moxMemory.h"
@@ -116,7 +117,12 @@ void tMemoryObjectWriter::writeF64(f64 value, long& status) {
 
 void tMemoryObjectWriter::writeObject(const iExternalizable& object, long& status) {
   if (status < 0) return;
-  const std::string name = object.getClass(status).getName(status);
+  std::string name;
+  try {
+    name = object.getClass(status).getName(status);
+  } catch (const std::bad_alloc&) {
+    lumoFoldStatus(status, kLumoStatusMemoryNotAvailable);
+  }
   if (status < 0) return;
   writeString(name, status);
   const std::size_t lengthAt = _size;

@@ -10,10 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "moxEventLogFile.h"
 #include "moxSystem.h"
 #include "moxuTesting.h"
 
 namespace {
+
+using moxuInternal::appendEventLogLine;
+using moxuInternal::escapeEventLogField;
 
 // Where the debugger output goes: MOXU_DEBUG_OUTPUT = stderr, the system's debugger print (syslog
 // on POSIX, debugger on Windows, where it is the default), none or file:PATH. Anything else, or a
@@ -151,27 +155,67 @@ void _moxLogEvent(const char* source, const char* location, unsigned int value, 
     message = formatV(format, args);
     va_end(args);
   }
-  const std::string entry = std::string(source != nullptr ? source : "") + " " +
-                            (location != nullptr ? location : "") + message;
-  moxuSystem::systemLogEvent(true, entry.c_str());
+  const std::string sourceText = source != nullptr ? source : "";
+  const std::string locationText = location != nullptr ? location : "";
+  const std::string extraText = text != nullptr ? text : "";
+  moxuSystem::systemLogEvent(true, (sourceText + " " + locationText + message).c_str());
+  appendEventLogLine("event\t" + escapeEventLogField(sourceText) + "\t" + escapeEventLogField(locationText) + "\t" +
+                       std::to_string(value) + "\t" + escapeEventLogField(extraText) + "\t" + escapeEventLogField(message));
   tEventCapture& capture = eventCapture();
   std::lock_guard<std::mutex> guard(capture.mutex);
-  capture.events.push_back({source != nullptr ? source : "", location != nullptr ? location : "", value,
-                            text != nullptr ? text : "", message});
+  capture.events.push_back({sourceText, locationText, value, extraText, message});
 }
 
 void pkgModulePackageEventLog(unsigned int event, const char* moduleName, const char* versionText,
-                              const char* callbackName, tPackageEventCallback) {
-  char entry[512];
-  std::snprintf(entry, sizeof entry, "package event %u of %s %s (%s)", event, moduleName != nullptr ? moduleName : "",
-                versionText != nullptr ? versionText : "", callbackName != nullptr ? callbackName : "");
-  moxuSystem::systemLogEvent(false, entry);
+                              const char* callbackName, tPackageEventCallback callback) {
+  const std::string module = moduleName != nullptr ? moduleName : "";
+  const std::string version = versionText != nullptr ? versionText : "";
+  const std::string name = callbackName != nullptr ? callbackName : "";
+  moxuSystem::systemLogEvent(false, ("package event " + std::to_string(event) + " of " + module + " " + version +
+                                     " (" + name + ")").c_str());
+  appendEventLogLine("package\t" + std::to_string(event) + "\t" + escapeEventLogField(module) + "\t" +
+                       escapeEventLogField(version) + "\t" + escapeEventLogField(name));
   tEventCapture& capture = eventCapture();
   std::lock_guard<std::mutex> guard(capture.mutex);
-  capture.packageEvents.push_back({event, moduleName != nullptr ? moduleName : "",
-                                   versionText != nullptr ? versionText : "",
-                                   callbackName != nullptr ? callbackName : ""});
+  capture.packageEvents.push_back({event, module, version, name, callback});
 }
+
+namespace moxuInternal {
+
+std::string escapeEventLogField(const std::string& field) {
+  std::string escaped;
+  escaped.reserve(field.size());
+  for (const char c : field) {
+    switch (c) {
+      case '\\':
+        escaped += "\\\\";
+        break;
+      case '\t':
+        escaped += "\\t";
+        break;
+      case '\n':
+        escaped += "\\n";
+        break;
+      case '\r':
+        escaped += "\\r";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
+// The file is opened for each line, so that what a process logged during its exit is on disk
+// when it ends.
+void appendEventLogLine(const std::string& line) {
+  const char* setting = std::getenv("MOXU_EVENT_LOG");
+  if (setting == nullptr || std::strncmp(setting, "file:", 5) != 0 || setting[5] == '\0') return;
+  // One appending write: lines of several processes sharing the file do not interleave.
+  moxuSystem::appendToFile(setting + 5, line + "\n");
+}
+
+}  // namespace moxuInternal
 
 namespace moxuTesting {
 

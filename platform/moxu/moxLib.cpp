@@ -3,10 +3,14 @@
 // by MOXU_MODULE_PATH or, when that is not set, in the folder that holds the stand-in itself.
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "../../source/platform/iLib.h"
+#include "moxEventLogFile.h"
 #include "moxSystem.h"
 
 namespace {
@@ -16,7 +20,8 @@ constexpr char kLocalHost[] = "localhost";
 
 class tMoxLib final : public iLib {
  public:
-  tMoxLib(void* handle, tMoxModuleGetInterface entry) : _handle(handle), _entry(entry) {}
+  tMoxLib(void* handle, tMoxModuleGetInterface entry, std::string locator)
+      : _handle(handle), _entry(entry), _locator(std::move(locator)) {}
   ~tMoxLib() override = default;
 
   void* getInterface(const char* name, unsigned int reserved) override {
@@ -24,11 +29,51 @@ class tMoxLib final : public iLib {
   }
 
   void* handle() const { return _handle; }
+  const std::string& locator() const { return _locator; }
 
  private:
   void* _handle;
   tMoxModuleGetInterface _entry;
+  std::string _locator;
 };
+
+// The modules loaded and not yet unloaded. What is still loaded when the platform layer itself
+// unloads (at process exit, say: a kernel handle the library dropped without releasing) has its
+// record freed then; the module stays mapped until the process ends.
+class tLoadedModules {
+ public:
+  ~tLoadedModules() {
+    std::lock_guard<std::mutex> guard(_mutex);
+    for (tMoxLib* lib : _modules) delete lib;
+    _modules.clear();
+  }
+  bool add(tMoxLib* lib) {
+    std::lock_guard<std::mutex> guard(_mutex);
+    try {
+      _modules.insert(lib);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return true;
+  }
+  // Whether lib was loaded and not yet unloaded; it is no longer from now on.
+  bool remove(iLib* lib) {
+    std::lock_guard<std::mutex> guard(_mutex);
+    return _modules.erase(static_cast<tMoxLib*>(lib)) != 0;
+  }
+
+ private:
+  std::mutex _mutex;
+  std::set<tMoxLib*> _modules;
+};
+
+tLoadedModules gLoadedModules;
+
+// The event log file shows every load (with its status) and every unload.
+void logModule(const char* what, const std::string& locator, long status) {
+  moxuInternal::appendEventLogLine(std::string("module\t") + what + "\t" + moxuInternal::escapeEventLogField(locator) +
+                                   "\t" + std::to_string(status));
+}
 
 void fail(long* status, long code) {
   if (status != nullptr && *status >= 0) *status = code;
@@ -62,44 +107,56 @@ std::string moduleFolder() {
   return moxuSystem::selfFolder();
 }
 
-}  // namespace
-
-iLib* libLoad(const iLib::tParamLoad& param, long* status) {
+iLib* loadModule(const iLib::tParamLoad& param, long& status) {
   const std::string name = moduleName(param.locator);
   if (param.version != 1 || name.empty()) {
-    fail(status, kMoxStatusLibBadLocator);
+    fail(&status, kMoxStatusLibBadLocator);
     return nullptr;
   }
   const std::string folder = moduleFolder();
   if (folder.empty()) {
-    fail(status, kMoxStatusLibNotFound);
+    fail(&status, kMoxStatusLibNotFound);
     return nullptr;
   }
   const std::string path = folder + moxuSystem::moduleFileName(name);
   void* handle = moxuSystem::openModule(path);
   if (handle == nullptr) {
-    fail(status, kMoxStatusLibNotFound);
+    fail(&status, kMoxStatusLibNotFound);
     return nullptr;
   }
   auto entry = reinterpret_cast<tMoxModuleGetInterface>(
       moxuSystem::moduleSymbol(handle, MOX_MODULE_GET_INTERFACE_SYMBOL));
   if (entry == nullptr) {
     moxuSystem::closeModule(handle);
-    fail(status, kMoxStatusLibBadModule);
+    fail(&status, kMoxStatusLibBadModule);
     return nullptr;
   }
-  auto* lib = new (std::nothrow) tMoxLib(handle, entry);
-  if (lib == nullptr) {
+  auto* lib = new (std::nothrow) tMoxLib(handle, entry, param.locator);
+  if (lib == nullptr || !gLoadedModules.add(lib)) {
+    delete lib;
     moxuSystem::closeModule(handle);
-    fail(status, kMoxStatusMemoryNotAvailable);
+    fail(&status, kMoxStatusMemoryNotAvailable);
+    return nullptr;
   }
   return lib;
 }
 
+}  // namespace
+
+iLib* libLoad(const iLib::tParamLoad& param, long* status) {
+  long result = 0;
+  iLib* lib = loadModule(param, result);
+  logModule("load", param.locator != nullptr ? param.locator : "", result);
+  if (status != nullptr && *status >= 0 && result < 0) *status = result;
+  return lib;
+}
+
 void libUnload(iLib* lib, long*) {
-  if (lib == nullptr) return;
+  // Null, and a module that is not loaded (unloaded already), are ignored.
+  if (lib == nullptr || !gLoadedModules.remove(lib)) return;
   auto* loaded = static_cast<tMoxLib*>(lib);
   void* handle = loaded->handle();
+  logModule("unload", loaded->locator(), 0);
   delete loaded;
   moxuSystem::closeModule(handle);
 }

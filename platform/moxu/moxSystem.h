@@ -31,6 +31,9 @@ void breakIntoDebugger();
 // Writes one entry to the system's event log; error tells an error from a note.
 void systemLogEvent(bool error, const char* text);
 
+// Appends text to the file at path (made when missing) in one write, then closes the file.
+void appendToFile(const char* path, const std::string& text);
+
 // --- module loading -------------------------------------------------------------------------------
 // The folder separator(s) of module paths, and the file name of the module with base name name.
 extern const char* const kFolderSeparators;

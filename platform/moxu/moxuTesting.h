@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../../source/platform/iBus.h"
+#include "../../source/platform/moxDiagnostics.h"
 #include "../../source/platform/moxExport.h"
 
 namespace moxuTesting {
@@ -52,6 +53,8 @@ struct tPackageEvent {
   std::string moduleName;
   std::string versionText;
   std::string callbackName;
+  // The callback passed along. The log only records it: the module calls it itself.
+  tPackageEventCallback callback;
 };
 MOXU_API std::vector<tLoggedEvent> takeLoggedEvents();
 MOXU_API std::vector<tPackageEvent> takePackageEvents();

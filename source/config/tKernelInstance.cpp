@@ -1,5 +1,6 @@
 #include "tKernelInstance.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <new>
@@ -12,7 +13,16 @@ namespace {
 constexpr long kStatusNoInstance = -89000;
 
 std::uint64_t address(const void* p) { return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)); }
+
+// Constant-initialised: valid before any static initialiser of the library runs.
+std::atomic<bool> gTwinAccessOpen{true};
 }  // namespace
+
+void tKernelInstance::openTwinAccess() { gTwinAccessOpen.store(true, std::memory_order_release); }
+
+void tKernelInstance::closeTwinAccess() { gTwinAccessOpen.store(false, std::memory_order_release); }
+
+bool tKernelInstance::twinAccessIsOpen() { return gTwinAccessOpen.load(std::memory_order_acquire); }
 
 tKernelInstance::tKernelInstance() : _blockPointer(&_block) {
   static_assert(offsetof(tKernelInstance, _block) == 0, "the command block starts the object");
@@ -28,7 +38,11 @@ tKernelInstance* tKernelInstance::create(const char* serviceName, std::uint32_t 
   // instance is kept and simply sends nothing.
   long loadStatus = 0;
   const iLib::tParamLoad param = {1, kMoxKernelTwinLocator, 0};
-  instance->_module = libLoad(param, &loadStatus);
+  if (twinAccessIsOpen()) {
+    instance->_module = libLoad(param, &loadStatus);
+  } else {
+    loadStatus = kStatusTwinAccessClosed;
+  }
   if (instance->_module != nullptr) {
     instance->_tunnel = static_cast<iConfigTunnel*>(instance->_module->getInterface(kConfigTunnelInterfaceName, 0));
   }
@@ -67,7 +81,7 @@ void tKernelInstance::queue(const tCommandRecord& record) {
 }
 
 void tKernelInstance::send() {
-  if (_tunnel != nullptr) _tunnel->send(_blockPointer, kCommandBlockSize, 0, 0);
+  if (_tunnel != nullptr && twinAccessIsOpen()) _tunnel->send(_blockPointer, kCommandBlockSize, 0, 0);
   _block.count = 0;
 }
 
@@ -91,7 +105,7 @@ void tKernelInstance::configure(const char* text, std::uint32_t length) {
 void tKernelInstance::inquire(char* buffer, unsigned int size, unsigned int* needed) {
   _queueAndSend(kOpInquire, address(buffer), size, address(needed));
   // Whatever the twin wrote, the caller's buffer ends inside its size.
-  if (_tunnel != nullptr && buffer != nullptr && size > 0) buffer[size - 1] = '\0';
+  if (_tunnel != nullptr && twinAccessIsOpen() && buffer != nullptr && size > 0) buffer[size - 1] = '\0';
 }
 
 void tKernelInstance::pushConfiguration() { _queueAndSend(kOpPush); }

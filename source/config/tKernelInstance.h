@@ -26,6 +26,16 @@ class TOVALU_API tKernelInstance {
   // Frees the object without telling the twin or unloading it (what is left at unload).
   static void abandon(tKernelInstance* instance);
 
+  // Whether instances may load and reach the twin. The module closes the access when it stops
+  // (and when its start failed): from then on a new instance is made as if the twin could not be
+  // loaded, and no instance sends, so that nothing reaches a twin that is unloaded or already
+  // destroyed at process exit.
+  static void openTwinAccess();
+  static void closeTwinAccess();
+  static bool twinAccessIsOpen();
+  // The load status a new instance keeps while the access is closed.
+  static constexpr long kStatusTwinAccessClosed = kMoxStatusLibNotFound;
+
   // One command each, queued and sent at once.
   void configure();
   void configure(const char* text, std::uint32_t length);

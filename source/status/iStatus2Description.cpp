@@ -1,10 +1,14 @@
 #include "iStatus2Description.h"
 
 #include "../platform/moxMemory.h"
+#include "brokerObjects.h"
 
 namespace nTOVAL100 {
 
 void* iStatus2Description::___classID = nullptr;
+
+nLUMO100::tClass iStatus2Description::staticGetClass(long&) { return staticClassOf<iStatus2Description>(); }
+nLUMO100::tClass iStatus2Description::staticGetClass() { return staticClassOf<iStatus2Description>(); }
 
 void iStatus2Description::toString(char* buffer, unsigned long size) const {
   if (buffer != nullptr && size != 0) buffer[0] = '\0';
@@ -26,8 +30,7 @@ const void* iStatus2Description::___CPPKRLCast(const iStatus2Description* p, nLU
 
 namespace {
 void* allocate(std::size_t size, tMemAllocationFlags flags, long* status) {
-  if (status != nullptr && *status < 0) return nullptr;
-  return _memNewUsingCRT(size, flags, status);
+  return allocateBrokerObject(size, flags, status);
 }
 }  // namespace
 

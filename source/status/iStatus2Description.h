@@ -4,6 +4,8 @@
 
 #include "../platform/iCloneableExternalizable.h"
 #include "../platform/moxTypes.h"
+#include "../platform/tClass.h"
+#include "../platform/tClassImplementation.h"
 #include "../tovaluExport.h"
 
 namespace nTOVAL100 {
@@ -11,6 +13,11 @@ namespace nTOVAL100 {
 class TOVALU_API iStatus2Description : public nLUMO100::iCloneableExternalizable {
  public:
   static void* ___classID;
+  // The registration of the abstract name "nTOVAL100::iStatus2Description"
+  // (its factory refuses with -88306).
+  static const nLUMO100::tClassImplementation ___myClassImplementation;
+  static nLUMO100::tClass staticGetClass(long& status);
+  static nLUMO100::tClass staticGetClass();
 
   // Writes an empty string: a NUL into the first byte when buffer is given and size is not 0.
   virtual void toString(char* buffer, unsigned long size) const;

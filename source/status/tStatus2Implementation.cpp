@@ -1,13 +1,12 @@
 #include "tStatus2Implementation.h"
 
 #include <cstring>
-#include <new>
-#include <string>
 
 #include "../platform/iObjectReader.h"
 #include "../platform/iObjectWriter.h"
 #include "../platform/moxDiagnostics.h"
 #include "../platform/moxMemory.h"
+#include "brokerObjects.h"
 #include "iStatus2Description.h"
 #include "tStatusCodes.h"
 
@@ -28,47 +27,11 @@ void storeTail(char* target, unsigned size, const char* text) {
   std::memcpy(target, text + (length - keep), keep);
 }
 
-// Deletes a broker object the program owns through its class; the deletion's own status is
-// dropped.
-void deleteThroughBroker(nLUMO100::tObject* object) {
-  if (object == nullptr) return;
-  nLUMO100::tObject* part = object->___ORBGetTObject();
-  long status = 0;
-  const nLUMO100::tClass objectClass = part->getClass(status);
-  objectClass.deleteInstance(part, status);
-}
-
 // A clone of description as an iStatus2Description, or null; failures stay here.
 iStatus2Description* cloneDescription(const iStatus2Description* description) {
   if (description == nullptr) return nullptr;
   long status = 0;
-  const auto* cloneable =
-      static_cast<const nLUMO100::iCloneable*>(description->___CPPKRLDynamicCast(&nLUMO100::iCloneable::___classID));
-  if (cloneable == nullptr) return nullptr;
-  nLUMO100::iCloneable* copy = cloneable->clone(status);
-  if (copy == nullptr) return nullptr;
-  if (status >= 0) {
-    nLUMO100::tClass recorded = copy->getTObjectClass(status);
-    if (recorded.getSecondWord() == 0) {
-      try {
-        const std::string name = copy->getClass(status).getName(status);
-        recorded = nLUMO100::tClass::forName(name, status);
-      } catch (const std::bad_alloc&) {
-        foldStatus(status, kStatusMemoryNotAvailable);
-      }
-      copy->setTObjectClass(recorded, status);
-    }
-  }
-  iStatus2Description* result = nullptr;
-  if (status >= 0) {
-    result = static_cast<iStatus2Description*>(copy->___CPPKRLDynamicCast(&iStatus2Description::___classID));
-    if (result == nullptr) foldStatus(status, kStatusInterfaceNotOffered);
-  }
-  if (status < 0) {
-    deleteThroughBroker(copy);
-    return nullptr;
-  }
-  return result;
+  return copyThroughInterface<iStatus2Description>(*description, status);
 }
 
 // Reads and drops count bytes; stops where the stream ends (its warning goes to status).

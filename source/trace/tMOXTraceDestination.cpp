@@ -6,13 +6,6 @@
 
 namespace nTOVAL100 {
 
-namespace {
-// No data and a constant initialiser: the instance exists before any static initialiser runs.
-tMOXTraceDestination gDebuggerDestination;
-}  // namespace
-
-tMOXTraceDestination& tMOXTraceDestination::getInstance() { return gDebuggerDestination; }
-
 iTraceDestination& tMOXTraceDestination::put(const char* text, unsigned int length) {
   // "%.<length>s" prints at most length characters.
   char format[2 + tNumberText::kTextSize + 1] = {'%', '.'};

@@ -7,8 +7,11 @@ namespace nTOVAL100 {
 
 class TOVALU_API tMOXTraceDestination : public iTraceDestination {
  public:
-  // The one instance; it lives as long as the library.
+  // The one instance; it lives as long as the library. It has no data and a constant
+  // initialiser, so it works before any static initialiser of the library has run.
   static tMOXTraceDestination& getInstance();
+
+  constexpr tMOXTraceDestination() = default;
 
   iTraceDestination& put(const char* text, unsigned int length) override;
   iTraceDestination& put(const char* text) override;

@@ -2,6 +2,7 @@
 #include "../moxSystem.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <syslog.h>
 #include <unistd.h>
@@ -44,6 +45,14 @@ bool debuggerAttached() {
 void breakIntoDebugger() { ::raise(SIGTRAP); }
 
 void systemLogEvent(bool error, const char* text) { syslog(error ? LOG_ERR : LOG_INFO, "%s", text); }
+
+void appendToFile(const char* path, const std::string& text) {
+  const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  const ssize_t written = ::write(fd, text.data(), text.size());
+  static_cast<void>(written);
+  ::close(fd);
+}
 
 const char* const kFolderSeparators = "/";
 

@@ -33,6 +33,16 @@ void systemLogEvent(bool error, const char* text) {
                nullptr);
 }
 
+void appendToFile(const char* path, const std::string& text) {
+  // Append access alone makes every write land at the end, also with other writers.
+  HANDLE file = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
 const char* const kFolderSeparators = "/\\";
 
 std::string moduleFileName(const std::string& name) { return name + ".dll"; }

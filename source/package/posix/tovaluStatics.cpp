@@ -1,36 +1,116 @@
-// The library's process-wide objects, built in one translation unit so that their order of
-// construction is fixed (and their destruction runs in reverse order at unload).
+// The library's process-wide objects, all built in this one translation unit so that the order of
+// construction is fixed. Each step registers its exit-time work as it ends (an object's destructor
+// is registered when its constructor returns), so destruction runs in exactly the reverse order:
+// the trace first, the registry last. Nothing before the trace writes trace output.
 #include "../../assert/tAssertConfiguration.h"
 #include "../../config/tInstanceRegistry.h"
+#include "../../status/brokerObjects.h"
+#include "../../status/iReportableTranslatorForEmptyContainers.h"
+#include "../../status/iReportableTranslatorForI64.h"
+#include "../../status/iReportableTranslatorTimeAbsolute.h"
+#include "../../status/iStatus2Description.h"
+#include "../../status/iStringIDToWideStringConverter.h"
+#include "../../status/iVariantReportable.h"
+#include "../../status/tJSONStatusDescription.h"
+#include "../../status/tReportItem.h"
+#include "../../status/tStatus2Description.h"
+#include "../../status/tStatus2DescriptionImplementation.h"
+#include "../../status/tTitleReportable.h"
+#include "../../status/tWhiteSpaceReportable.h"
 #include "../../trace/tFileTraceDestination.h"
+#include "../../trace/tMOXTraceDestination.h"
 #include "../../trace/tSerialTraceDestination.h"
 #include "../../trace/tTrace.h"
+#include "../tModuleEntryHook.h"
 
 namespace nTOVAL100 {
 
+using nLUMO100::tClassImplementation;
+
 namespace {
 
-// First: both singletons below may reach the kernel twin through it while they are built.
+// Deletes a destination singleton (made on first use) at unload.
+template <void (*kDelete)()>
+struct tDestinationExitHook {
+  ~tDestinationExitHook() { kDelete(); }
+};
+
+// 1. The instance registry and its lock: the assertion configuration and the trace reach the
+//    kernel twin through it while they are built.
 tInstanceRegistry gRegistry;
 
-// Deletes the serial destination singleton (when one was made) at unload.
-struct tSerialDestinationExitHook {
-  ~tSerialDestinationExitHook() { tSerialTraceDestination::deleteInstance(); }
-} gSerialDestinationExitHook;
+// 2. The serial destination singleton is deleted after everything that may still write to it.
+tDestinationExitHook<&tSerialTraceDestination::deleteInstance> gSerialDestinationExitHook;
 
+}  // namespace
+
+// 3. The broker registration of tJSONStatusDescription.
+const tClassImplementation tJSONStatusDescription::___myClassImplementation{
+    "nTOVAL100::tJSONStatusDescription", tJSONStatusDescription::___factory, tJSONStatusDescription::___deleter,
+    &tJSONStatusDescription::___classID};
+
+namespace {
+
+// 4. The assertion configuration: applies TVL_ASSERT_CONFIG and forwards it to "kernel/assert".
 tAssertConfiguration gAssertConfiguration;
 
-// Deletes the file destination singleton (when one was made) at unload, after the trace is gone.
-struct tFileDestinationExitHook {
-  ~tFileDestinationExitHook() { tFileTraceDestination::deleteInstance(); }
-} gFileDestinationExitHook;
+}  // namespace
 
+// 5. The broker registrations of the other status classes, made here in this order and withdrawn
+//    in reverse order at unload. A new registered class appends the definition of its
+//    ___myClassImplementation at the end of this table.
+const tClassImplementation iVariantReportable::___myClassImplementation{
+    "nTOVAL100::iVariantReportable", abstractClassFactory, abstractClassDeleter, &iVariantReportable::___classID};
+const tClassImplementation iStatus2Description::___myClassImplementation{
+    "nTOVAL100::iStatus2Description", abstractClassFactory, abstractClassDeleter, &iStatus2Description::___classID};
+const tClassImplementation iReportableTranslatorForEmptyContainers::___myClassImplementation{
+    "nTOVAL100::iReportableTranslatorForEmptyContainers", abstractClassFactory, abstractClassDeleter,
+    &iReportableTranslatorForEmptyContainers::___classID};
+const tClassImplementation iReportableTranslatorForI64::___myClassImplementation{
+    "nTOVAL100::iReportableTranslatorForI64", abstractClassFactory, abstractClassDeleter,
+    &iReportableTranslatorForI64::___classID};
+const tClassImplementation iReportableTranslatorTimeAbsolute::___myClassImplementation{
+    "nTOVAL100::iReportableTranslatorTimeAbsolute", abstractClassFactory, abstractClassDeleter,
+    &iReportableTranslatorTimeAbsolute::___classID};
+const tClassImplementation iStringIDToWideStringConverter::___myClassImplementation{
+    "nTOVAL100::iStringIDToWideStringConverter", abstractClassFactory, abstractClassDeleter,
+    &iStringIDToWideStringConverter::___classID};
+const tClassImplementation tTitleReportable::___myClassImplementation{
+    "nTOVAL100::tTitleReportable", tTitleReportable::___factory, tTitleReportable::___deleter,
+    &tTitleReportable::___classID};
+const tClassImplementation tWhiteSpaceReportable::___myClassImplementation{
+    "nTOVAL100::tWhiteSpaceReportable", tWhiteSpaceReportable::___factory, tWhiteSpaceReportable::___deleter,
+    &tWhiteSpaceReportable::___classID};
+const tClassImplementation tReportItem::___myClassImplementation{
+    "nTOVAL100::tReportItem", tReportItem::___factory, tReportItem::___deleter, &tReportItem::___classID};
+const tClassImplementation tStatus2DescriptionImplementation::___myClassImplementation{
+    "nTOVAL100::tStatus2DescriptionImplementation", tStatus2DescriptionImplementation::___factory,
+    tStatus2DescriptionImplementation::___deleter, &tStatus2DescriptionImplementation::___classID};
+const tClassImplementation tStatus2Description::___myClassImplementation{
+    "nTOVAL100::tStatus2Description", tStatus2Description::___factory, tStatus2Description::___deleter,
+    &tStatus2Description::___classID};
+
+namespace {
+
+// 6. The file destination singleton is deleted once the trace is gone.
+tDestinationExitHook<&tFileTraceDestination::deleteInstance> gFileDestinationExitHook;
+
+// 7. The debugger destination. Its initialiser is constant, so it already works before this
+//    point; what is placed here is the end of its life, right after the trace's.
+tMOXTraceDestination gDebuggerDestination;
+
+// 8. The trace: starts on the debugger destination and applies TVL_TRACE_CONFIG.
 tTrace gTrace;
+
+// Then the module entry: process attach once all of the above exists, process detach before any
+// of it is destroyed.
+tModuleEntryHook gModuleEntryHook;
 
 }  // namespace
 
 tInstanceRegistry& tInstanceRegistry::getInstance() { return gRegistry; }
 tAssertConfiguration& tAssertConfiguration::getInstance(const char*) { return gAssertConfiguration; }
+tMOXTraceDestination& tMOXTraceDestination::getInstance() { return gDebuggerDestination; }
 tTrace& tTrace::getInstance(const char*) { return gTrace; }
 
 }  // namespace nTOVAL100

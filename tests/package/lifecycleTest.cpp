@@ -1,0 +1,235 @@
+// The module's start and stop, each in a fresh process: the package events and the twin's load and
+// unload as the platform's event log file records them, a start without a twin, the order of the
+// start-up configuration, and programs that leave state behind at exit.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "package/tModulePackage.h"
+#include "platform/tClass.h"
+#include "tChildProcess.h"
+
+using tovaluTest::runChild;
+using tovaluTest::tChildResult;
+
+namespace {
+
+const std::string kChild = PACKAGE_CHILD;
+
+bool contains(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::string part;
+  std::istringstream in(text);
+  while (std::getline(in, part, separator)) parts.push_back(part);
+  return parts;
+}
+
+// A folder of its own for each test, removed with what it holds.
+class tTemporaryFolder {
+ public:
+  tTemporaryFolder() {
+    char pattern[] = "/tmp/tovalu-package-XXXXXX";
+    const char* made = ::mkdtemp(pattern);
+    if (made != nullptr) _path = made;
+  }
+  ~tTemporaryFolder() {
+    for (const std::string& name : _files) ::unlink((_path + "/" + name).c_str());
+    ::rmdir(_path.c_str());
+  }
+  tTemporaryFolder(const tTemporaryFolder&) = delete;
+  tTemporaryFolder& operator=(const tTemporaryFolder&) = delete;
+
+  const std::string& path() const { return _path; }
+  std::string file(const std::string& name) {
+    _files.push_back(name);
+    return _path + "/" + name;
+  }
+
+ private:
+  std::string _path;
+  std::vector<std::string> _files;
+};
+
+// A child run with the event log file in its own folder.
+struct tLoggedRun {
+  tChildResult result;
+  std::vector<std::vector<std::string>> log;  // one entry per line, split at tabs
+
+  // The log lines of one kind ("package", "module", "event") as "kind field1 ...".
+  std::vector<std::string> linesOf(const std::string& kind, std::size_t fields) const {
+    std::vector<std::string> lines;
+    for (const std::vector<std::string>& line : log) {
+      if (line.empty() || line[0] != kind) continue;
+      std::string text;
+      for (std::size_t i = 0; i < line.size() && i <= fields; ++i) text += (i > 0 ? " " : "") + line[i];
+      lines.push_back(text);
+    }
+    return lines;
+  }
+  // The package events and twin loads and unloads, in order, as "package N" or "module load STATUS".
+  std::vector<std::string> phases() const {
+    std::vector<std::string> lines;
+    for (const std::vector<std::string>& line : log) {
+      if (line.size() >= 2 && line[0] == "package") lines.push_back("package " + line[1]);
+      if (line.size() >= 4 && line[0] == "module") lines.push_back("module " + line[1] + " " + line[3]);
+    }
+    return lines;
+  }
+};
+
+tLoggedRun runLogged(tTemporaryFolder& folder, const std::vector<std::string>& arguments,
+                     std::vector<std::string> environment = {}) {
+  const std::string logFile = folder.file("events.log");
+  environment.push_back("MOXU_EVENT_LOG=file:" + logFile);
+  tLoggedRun run;
+  run.result = runChild(kChild, arguments, environment);
+  for (const std::string& line : split(readFile(logFile), '\n')) run.log.push_back(split(line, '\t'));
+  return run;
+}
+
+void expectCleanExit(const tChildResult& result) {
+  ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.output;
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_TRUE(contains(result.output, "returning from main")) << result.output;
+  for (const char* report : {"AddressSanitizer", "LeakSanitizer", "runtime error", "double free"})
+    EXPECT_FALSE(contains(result.output, report)) << result.output;
+}
+
+TEST(ModuleLifecycle, AttachLogsLoadThenStartAndDetachStopsThenUnloads) {
+  tTemporaryFolder folder;
+  const tLoggedRun run = runLogged(folder, {"state"});
+  ASSERT_TRUE(run.result.exited) << run.result.output;
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.output;
+
+  // Seen from inside, once main runs: both phases done, the twin held, the callback passed along.
+  EXPECT_TRUE(contains(run.result.output, "loaded=1 started=1 module=held\n")) << run.result.output;
+  const std::string versionText = "[26.3.0f213 ";
+  EXPECT_TRUE(contains(run.result.output, "package 0 libtovalu.so " + versionText)) << run.result.output;
+  EXPECT_TRUE(contains(run.result.output, "package 2 libtovalu.so " + versionText)) << run.result.output;
+  EXPECT_TRUE(contains(run.result.output, "] ssMain callback\n")) << run.result.output;
+  EXPECT_FALSE(contains(run.result.output, "package 1 ")) << run.result.output;
+  EXPECT_FALSE(contains(run.result.output, "event ")) << run.result.output;
+
+  // The whole life: load (the twin loads in its callback), start, stop, unload (the twin goes in
+  // its callback, before the event is logged), and no twin loaded after that.
+  const std::vector<std::string> expected = {"package 0", "module load 0", "package 2",
+                                             "package 3", "module unload 0", "package 1"};
+  EXPECT_EQ(run.phases(), expected);
+  for (const std::string& line : run.linesOf("package", 5)) {
+    EXPECT_TRUE(contains(line, " libtovalu.so 26.3.0f213 ")) << line;
+    EXPECT_TRUE(contains(line, " tovalu ")) << line;
+    EXPECT_TRUE(contains(line, " ssMain")) << line;
+  }
+}
+
+// The broker names the start-up registers, in their order there. Classes that get their own
+// registration add their name here.
+TEST(ModuleLifecycle, RegisteredNamesAreFoundWhileTheLibraryIsLoaded) {
+  const char* names[] = {
+      "nTOVAL100::tJSONStatusDescription",
+      "nTOVAL100::iVariantReportable",
+      "nTOVAL100::iStatus2Description",
+      "nTOVAL100::iReportableTranslatorForEmptyContainers",
+      "nTOVAL100::iReportableTranslatorForI64",
+      "nTOVAL100::iReportableTranslatorTimeAbsolute",
+      "nTOVAL100::iStringIDToWideStringConverter",
+      "nTOVAL100::tTitleReportable",
+      "nTOVAL100::tWhiteSpaceReportable",
+      "nTOVAL100::tReportItem",
+      "nTOVAL100::tStatus2DescriptionImplementation",
+      "nTOVAL100::tStatus2Description",
+  };
+  // This process uses the library, so the linker keeps it loaded.
+  ASSERT_TRUE(nTOVAL100::tModulePackage::getInstance().isStarted());
+  for (const char* name : names) {
+    long status = 0;
+    const nLUMO100::tClass found = nLUMO100::tClass::forName(name, status);
+    EXPECT_EQ(status, 0) << name;
+    ASSERT_NE(found.getImplementation(), nullptr) << name;
+    EXPECT_EQ(found.getName(status), name);
+  }
+}
+
+TEST(ModuleLifecycle, TwinThatCannotBeFoundFailsTheStart) {
+  tTemporaryFolder folder;
+  tTemporaryFolder emptyModuleFolder;
+  const tLoggedRun run = runLogged(folder, {"without-twin"}, {"MOXU_MODULE_PATH=" + emptyModuleFolder.path()});
+  ASSERT_TRUE(run.result.exited) << run.result.output;
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.output;
+
+  EXPECT_TRUE(contains(run.result.output, "loaded=0 started=0 module=none\n")) << run.result.output;
+  // The load event only: neither the start nor the unload event ran, and the detach path (at the
+  // failure and again at exit) found both flags clear.
+  const std::vector<std::string> expected = {"package 0", "module load -50601"};
+  EXPECT_EQ(run.phases(), expected);
+  const std::vector<std::string> events = run.linesOf("event", 5);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].rfind("event ssUser .\\\\source\\\\package\\\\windows\\\\tmplW32:82 -  10  DllMain(DLL_PROCESS_ATTACH) of /", 0),
+            0u)
+      << events[0];
+  EXPECT_TRUE(contains(events[0], "libtovalu.so failed with status -50601\\n")) << events[0];
+  EXPECT_TRUE(contains(run.result.output, "|10||DllMain(DLL_PROCESS_ATTACH) of /")) << run.result.output;
+
+  // The library keeps working without its twin: a kernel handle is made and sends nothing.
+  EXPECT_TRUE(contains(run.result.output, "handle=made text=untouched needed=7\n")) << run.result.output;
+}
+
+TEST(ModuleLifecycle, AssertionConfigurationIsForwardedBeforeTheTrace) {
+  const tChildResult result =
+      runChild(kChild, {"forwarded-order"},
+               {"MOXU_MODULE_PATH=" CONFIG_RECORDING_TWIN_FOLDER, "TVL_ASSERT_CONFIG=--category early --checks off",
+                "TVL_TRACE_CONFIG=--timestamp on", "TVLK_TRACE_CONFIG", "TVLK_ASSERT_CONFIG"});
+  ASSERT_TRUE(result.exited) << result.output;
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_EQ(result.output.rfind("acquire assert\nconfigure --category early --checks off\n"
+                                "acquire trace\nconfigure --timestamp on\n",
+                                0),
+            0u)
+      << result.output;
+}
+
+// Programs that return from main with state left behind end normally: the saved configurations are
+// popped in the trace's and the assertion configuration's destructors (the twin is gone by then
+// and is not reached), handles still acquired are dropped, a buffer destination and an open file
+// destination are let go in order.
+TEST(ModuleLifecycle, ExitWithStateLeftBehind) {
+  for (const char* scenario : {"saved-trace", "saved-assert", "handles", "buffer", "file", "all"}) {
+    SCOPED_TRACE(scenario);
+    tTemporaryFolder folder;
+    const std::string traceFile = folder.file("trace.log");
+    const tLoggedRun run = runLogged(folder, {scenario, traceFile}, {"MOXU_DEBUG_OUTPUT=stderr"});
+    expectCleanExit(run.result);
+    const std::vector<std::string> phases = run.phases();
+    ASSERT_GE(phases.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(phases.end() - 3, phases.end()),
+              (std::vector<std::string>{"package 3", "module unload 0", "package 1"}));
+
+    const std::string output = run.result.output;
+    const std::string afterMain = output.substr(output.find("returning from main"));
+    const std::string scenarioName = scenario;
+    if (scenarioName == "saved-trace" || scenarioName == "all") {
+      // The outer saved configuration is applied last: back to the file it named.
+      EXPECT_TRUE(contains(afterMain, "Switching trace destination to File = " + traceFile)) << output;
+    }
+    if (scenarioName == "file") {
+      EXPECT_EQ(readFile(traceFile), "last line before exit\r\n");
+    }
+  }
+}
+
+}  // namespace
