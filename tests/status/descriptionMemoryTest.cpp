@@ -27,7 +27,11 @@ struct tFaults {
 const tFaults kFaultKinds[] = {
     {"platform allocator", [](unsigned long n) { moxuTesting::failNthAllocation(n); },
      [] { return moxuTesting::allocationCount(); }},
+#if !defined(_WIN32)
+    // A replaced global operator new reaches the library's own allocations only where one
+    // definition serves the whole process; on Windows each DLL keeps its runtime's.
     {"global heap", [](unsigned long n) { failNthHeapAllocation(n); }, [] { return heapAllocationCount(); }},
+#endif
 };
 
 // The location of a status as "file:line", or "" without one.
