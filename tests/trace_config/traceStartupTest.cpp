@@ -50,4 +50,17 @@ TEST(TraceStartup, FileDestinationWritesAndIsDeletedAtExit) {
   EXPECT_EQ(content.str(), "probe line\r\n");
 }
 
+TEST(TraceStartup, FreshProcessOfOneTestStartsWithTheGivenVariable) {
+  if (!tovaluTest::inFreshProcess()) {
+    const tovaluTest::tChildResult child =
+        tovaluTest::runCurrentTestInFreshProcess({"TVL_TRACE_CONFIG=--off --prefixwidth 33"});
+    EXPECT_TRUE(child.exited) << child.output;
+    EXPECT_EQ(child.exitCode, 0) << child.output;
+    return;
+  }
+  nTOVAL100::tTrace& trace = nTOVAL100::tTrace::getInstance();
+  EXPECT_FALSE(trace.isEnabled());
+  EXPECT_NE(traceConfigTest::inquireText(trace).find(" --prefixwidth 33 "), std::string::npos);
+}
+
 }  // namespace
