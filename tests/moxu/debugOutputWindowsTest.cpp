@@ -80,13 +80,14 @@ TEST(DebugOutput, ByDefaultAndAsDebuggerItIsTheSystemDebuggerPrint) {
                {"MOXU_DEBUG_OUTPUT=none", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.setting);
-    monitor.take();
-    const tovaluTest::tChildResult result = tovaluTest::runChild(MOXU_DEBUG_OUTPUT_PROBE, {}, {c.setting});
+    // Every process's debugger print reaches the monitor: this probe's text names this run.
+    const std::string token = std::to_string(GetCurrentProcessId()) + "-" + c.setting;
+    const tovaluTest::tChildResult result = tovaluTest::runChild(MOXU_DEBUG_OUTPUT_PROBE, {token}, {c.setting});
     ASSERT_TRUE(result.exited);
     EXPECT_EQ(result.exitCode, 0);
     // The monitor takes each text before the sender goes on, so it is there when the child ends.
     const std::string seen = monitor.take();
-    EXPECT_EQ(seen.find("probe 7\n") != std::string::npos, c.printed) << seen;
+    EXPECT_EQ(seen.find("probe " + token + "\n") != std::string::npos, c.printed) << seen;
   }
 }
 
