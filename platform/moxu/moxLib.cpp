@@ -44,7 +44,7 @@ class tLoadedModules {
  public:
   ~tLoadedModules() {
     std::lock_guard<std::mutex> guard(_mutex);
-    for (tMoxLib* lib : _modules) delete lib;
+    for (iLib* lib : _modules) delete static_cast<tMoxLib*>(lib);
     _modules.clear();
   }
   bool add(tMoxLib* lib) {
@@ -56,15 +56,16 @@ class tLoadedModules {
     }
     return true;
   }
-  // Whether lib was loaded and not yet unloaded; it is no longer from now on.
+  // Whether lib was loaded and not yet unloaded; it is no longer from now on. lib is only
+  // compared, never read: it may be a module unloaded before.
   bool remove(iLib* lib) {
     std::lock_guard<std::mutex> guard(_mutex);
-    return _modules.erase(static_cast<tMoxLib*>(lib)) != 0;
+    return _modules.erase(lib) != 0;
   }
 
  private:
   std::mutex _mutex;
-  std::set<tMoxLib*> _modules;
+  std::set<iLib*> _modules;
 };
 
 tLoadedModules gLoadedModules;
