@@ -5,23 +5,13 @@
 
 #include <string>
 
+#include "busPorts.h"
 #include "platform/iBus.h"
 #include "tPseudoTerminal.h"
 
 namespace {
 
-constexpr unsigned int kData = 0x3F8;
-constexpr unsigned int kDivisorHigh = 0x3F9;
-constexpr unsigned int kLineControl = 0x3FB;
-constexpr unsigned int kLineStatus = 0x3FD;
-constexpr unsigned int kModemStatus = 0x3FE;
-
-void writePort(iBus& bus, std::uint32_t handle, unsigned int port, unsigned int value) {
-  bus.writeRegister(handle, port, value, iBus::kWriteFlags);
-}
-unsigned int readPort(iBus& bus, std::uint32_t handle, unsigned int port) {
-  return bus.readRegister(handle, port, iBus::kReadFlags);
-}
+using namespace busTest;
 
 class UartModel : public ::testing::Test {
  protected:

@@ -4,23 +4,13 @@
 #include <string>
 
 #include "moxuTesting.h"
+#include "busPorts.h"
 #include "platform/iBus.h"
 #include "tEnvironment.h"
 
 namespace {
 
-constexpr unsigned int kData = 0x3F8;
-constexpr unsigned int kDivisorHigh = 0x3F9;
-constexpr unsigned int kLineControl = 0x3FB;
-constexpr unsigned int kLineStatus = 0x3FD;
-constexpr unsigned int kModemStatus = 0x3FE;
-
-void writePort(iBus& bus, std::uint32_t handle, unsigned int port, unsigned int value) {
-  bus.writeRegister(handle, port, value, iBus::kWriteFlags);
-}
-unsigned int readPort(iBus& bus, std::uint32_t handle, unsigned int port) {
-  return bus.readRegister(handle, port, iBus::kReadFlags);
-}
+using namespace busTest;
 
 TEST(UartModelDevice, MissingDeviceGivesNoHandle) {
   const tovaluTest::tScopedEnvironment device("MOXU_SERIAL_DEVICE", "/nonexistent/tty");

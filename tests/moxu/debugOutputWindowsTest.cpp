@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -35,11 +37,11 @@ class tDebugMonitor {
 
   bool isOpen() const { return _bufferReady != nullptr && _dataReady != nullptr && _view != nullptr; }
 
-  std::string take() {
-    std::lock_guard<std::mutex> guard(_guard);
-    std::string text;
-    text.swap(_received);
-    return text;
+  // Whether piece arrives within the time given. A sender does not wait for the monitor to read
+  // its text, so it may arrive after the sender has ended.
+  bool waitFor(const std::string& piece, std::chrono::milliseconds limit) {
+    std::unique_lock<std::mutex> guard(_guard);
+    return _arrived.wait_for(guard, limit, [&] { return _received.find(piece) != std::string::npos; });
   }
 
  private:
@@ -53,8 +55,11 @@ class tDebugMonitor {
       if (_stop) break;
       // The sender's process id, then the NUL-terminated text.
       const char* text = _view + sizeof(DWORD);
-      std::lock_guard<std::mutex> guard(_guard);
-      _received.append(text, strnlen(text, kBufferSize - sizeof(DWORD)));
+      {
+        std::lock_guard<std::mutex> guard(_guard);
+        _received.append(text, strnlen(text, kBufferSize - sizeof(DWORD)));
+      }
+      _arrived.notify_all();
     }
   }
 
@@ -64,6 +69,7 @@ class tDebugMonitor {
   const char* _view = nullptr;
   std::atomic<bool> _stop{false};
   std::mutex _guard;
+  std::condition_variable _arrived;
   std::string _received;
   std::thread _reader;
 };
@@ -85,9 +91,7 @@ TEST(DebugOutput, ByDefaultAndAsDebuggerItIsTheSystemDebuggerPrint) {
     const tovaluTest::tChildResult result = tovaluTest::runChild(MOXU_DEBUG_OUTPUT_PROBE, {token}, {c.setting});
     ASSERT_TRUE(result.exited);
     EXPECT_EQ(result.exitCode, 0);
-    // The monitor takes each text before the sender goes on, so it is there when the child ends.
-    const std::string seen = monitor.take();
-    EXPECT_EQ(seen.find("probe " + token + "\n") != std::string::npos, c.printed) << seen;
+    EXPECT_EQ(monitor.waitFor("probe " + token + "\n", std::chrono::milliseconds(c.printed ? 5000 : 500)), c.printed);
   }
 }
 

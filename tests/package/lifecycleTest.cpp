@@ -148,52 +148,41 @@ TEST(ModuleLifecycle, RegisteredNamesAreFoundWhileTheLibraryIsLoaded) {
   }
 }
 
-#if defined(_WIN32)
-// On Windows the failed start fails the load of tovalu.dll itself: a program linked with it does not
-// start.
-TEST(ModuleLifecycle, TwinThatCannotBeFoundFailsTheStart) {
-  tTemporaryFolder folder;
-  tTemporaryFolder emptyModuleFolder;
-  const tLoggedRun run = runLogged(folder, {"without-twin"}, {"MOXU_MODULE_PATH=" + emptyModuleFolder.path()});
-  ASSERT_TRUE(run.result.started);
-  constexpr unsigned int kDllInitFailed = 0xC0000142u;
-  EXPECT_EQ(static_cast<unsigned int>(run.result.exitCode), kDllInitFailed) << run.result.output;
-  EXPECT_FALSE(contains(run.result.output, "loaded=")) << run.result.output;
-  const std::vector<std::string> expected = {"package 0", "module load -50601"};
-  EXPECT_EQ(run.phases(), expected);
-  const std::vector<std::string> events = run.linesOf("event", 5);
-  ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0].rfind("event ssUser .\\\\source\\\\package\\\\windows\\\\tmplW32:82 -  10  DllMain(DLL_PROCESS_ATTACH) of ", 0),
-            0u)
-      << events[0];
-  EXPECT_TRUE(contains(events[0], "tovalu.dll failed with status -50601\\n")) << events[0];
-}
-
-#else
 TEST(ModuleLifecycle, TwinThatCannotBeFoundFailsTheStart) {
   tTemporaryFolder folder;
   tTemporaryFolder emptyModuleFolder;
   const tLoggedRun run = runLogged(folder, {"without-twin"}, {"MOXU_MODULE_PATH=" + emptyModuleFolder.path()});
   ASSERT_TRUE(run.result.exited) << run.result.output;
+#if defined(_WIN32)
+  // The failed start fails the load of tovalu.dll itself: a program linked with it does not start.
+  constexpr unsigned int kDllInitFailed = 0xC0000142u;
+  EXPECT_EQ(static_cast<unsigned int>(run.result.exitCode), kDllInitFailed) << run.result.output;
+  EXPECT_FALSE(contains(run.result.output, "loaded=")) << run.result.output;
+  const std::string moduleFolder = "";  // a drive letter
+#else
   ASSERT_EQ(run.result.exitCode, 0) << run.result.output;
-
   EXPECT_TRUE(contains(run.result.output, "loaded=0 started=0 module=none\n")) << run.result.output;
+  const std::string moduleFolder = "/";
+#endif
   // The load event only: neither the start nor the unload event ran, and the detach path (at the
   // failure and again at exit) found both flags clear.
   const std::vector<std::string> expected = {"package 0", "module load -50601"};
   EXPECT_EQ(run.phases(), expected);
   const std::vector<std::string> events = run.linesOf("event", 5);
   ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0].rfind("event ssUser .\\\\source\\\\package\\\\windows\\\\tmplW32:82 -  10  DllMain(DLL_PROCESS_ATTACH) of /", 0),
+  EXPECT_EQ(events[0].rfind("event ssUser .\\\\source\\\\package\\\\windows\\\\tmplW32:82 -  10  DllMain(DLL_PROCESS_ATTACH) of " +
+                                moduleFolder,
+                            0),
             0u)
       << events[0];
-  EXPECT_TRUE(contains(events[0], "libtovalu.so failed with status -50601\\n")) << events[0];
+  EXPECT_TRUE(contains(events[0], kModuleFile + " failed with status -50601\\n")) << events[0];
+#if !defined(_WIN32)
   EXPECT_TRUE(contains(run.result.output, "|10||DllMain(DLL_PROCESS_ATTACH) of /")) << run.result.output;
 
   // The library keeps working without its twin: a kernel handle is made and sends nothing.
   EXPECT_TRUE(contains(run.result.output, "handle=made text=untouched needed=7\n")) << run.result.output;
-}
 #endif
+}
 
 TEST(ModuleLifecycle, AssertionConfigurationIsForwardedBeforeTheTrace) {
   const tChildResult result =
