@@ -1,9 +1,12 @@
-// Call stacks of the platform stand-in on POSIX: the C library's backtrace.
+// Call-stack capture of the platform stand-in on POSIX systems: the C library's backtrace. (On
+// Windows, windows/moxCallStack.cpp.)
+#if !defined(_WIN32)
+
 #include <execinfo.h>
 
 #include <cstdint>
 
-#include "../../../source/platform/moxDiagnostics.h"
+#include "../../source/platform/moxDiagnostics.h"
 
 unsigned int _moxGetCallStack(unsigned int count, unsigned int skip, unsigned __int64* addresses) {
   if (addresses == nullptr || count == 0) return 0;
@@ -18,3 +21,5 @@ unsigned int _moxGetCallStack(unsigned int count, unsigned int skip, unsigned __
   for (unsigned int i = n; i < count; ++i) addresses[i] = 0;
   return n;
 }
+
+#endif
