@@ -15,6 +15,10 @@
 #include <string>
 
 #include "assert/tovaluContracts.h"
+#include "tMemoryObjectReader.h"
+#include "tMemoryObjectWriter.h"
+#include "tSampleTranslator.h"
+#include "tSampleValueReportable.h"
 #include "tovalu.h"
 #include "trace/tovaluTrace.h"
 
@@ -79,6 +83,53 @@ void statusValues() {
   nTOVAL100::tStatus2 copy = status;  // copies share where the code was set
   copy.setCode(-1, "demo", __FILE__, __LINE__);  // an error is never replaced
   TVL_TRACE(100).put("status: ").put(copy).endl();
+}
+
+// The report of a status's structured description, through the sample translator.
+std::wstring reportOf(const nTOVAL100::tStatus2& status) {
+  const nTOVAL100::iStatus2Description* attached = status.getImplementation()->getDescription();
+  const auto* description = static_cast<const nTOVAL100::tStatus2Description*>(
+      attached->___CPPKRLDynamicCast(&nTOVAL100::tStatus2Description::___classID));
+  std::wstring report;
+  nTOVAL100::tStatus2 renderStatus;
+  if (description != nullptr) description->generateReport(tovaluExample::tSampleTranslator(), report, renderStatus);
+  return report;
+}
+
+void statusDescriptions(const char* statusFile) {
+  heading("status descriptions");
+  using tUsage = tovaluExample::tSampleTranslator;
+  // What went wrong, as report items: a heading, values and line breaks.
+  nTOVAL100::tStatus2 status;
+  nTOVAL100::tStatus2Description description(status);
+  description.addHeader(tUsage::kMeasurementFailed, status);
+  description.addReportItem(tUsage::kMeasuredValue, tovaluExample::tSampleValueReportable(5.25), status);
+  description.addNewline(status);
+  description.addReportItem(tUsage::kAllowedRange, tovaluExample::tSampleValueReportable(4.5), status);
+
+  nTOVAL100::tStatus2 failure;
+  failure.setCode(-20, "demo", __FILE__, __LINE__);
+  failure.setDescription(description);  // the status keeps a clone
+  const std::wstring report = reportOf(failure);
+  TVL_TRACE(100).put("report: ").put(report).endl();
+
+  // Into bytes and back: the copy renders the same.
+  nLUMO100::tMemoryObjectWriter writer;
+  long streamStatus = 0;
+  failure.writeExternal(writer, streamStatus);
+  nLUMO100::tMemoryObjectReader reader(writer.getData(), writer.getSize());
+  nTOVAL100::tStatus2 copy;
+  copy.readExternal(reader, streamStatus);
+  TVL_TRACE(100).put("streamed ").put(static_cast<unsigned int>(writer.getSize())).put(" bytes, copy ")
+      .put(reportOf(copy) == report ? "renders the same" : "differs").endl();
+
+  // For another process: tovalu_read_status reads the file and prints the status and its report.
+  if (std::FILE* file = std::fopen(statusFile, "wb")) {
+    const bool written = std::fwrite(writer.getData(), 1, writer.getSize(), file) == writer.getSize();
+    if (std::fclose(file) == 0 && written) {
+      TVL_TRACE(100).put("wrote ").put(statusFile).put("; show it with: tovalu_read_status ").put(statusFile).endl();
+    }
+  }
 }
 
 void assertions() {
@@ -184,7 +235,8 @@ void versions() {
 
 }  // namespace
 
-int main() {
+// The optional argument names the file the status with a description is written to.
+int main(int argc, char** argv) {
   tTrace& trace = tTrace::getInstance();
   trace.put("tovalu demo: lines written through the process-wide trace").endl();
   trace.put("text without a prefix joins the current line, ").put("and endl ends it").endl();
@@ -192,6 +244,7 @@ int main() {
   prefixedLines();
   values();
   statusValues();
+  statusDescriptions(argc > 1 ? argv[1] : "tovalu_demo_status.bin");
   assertions();
   destinations();
   configurationApi();

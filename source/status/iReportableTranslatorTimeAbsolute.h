@@ -3,11 +3,10 @@
 
 #include <string>
 
-#include "../platform/tClass.h"
-#include "../platform/tClassImplementation.h"
 #include "../platform/tObject.h"
 #include "../platform/tSSTimeAbsolute.h"
 #include "../tovaluExport.h"
+#include "tBrokerInterface.h"
 
 namespace nTOVAL100 {
 
@@ -15,22 +14,12 @@ class tStatus2;
 
 class TOVALU_API iReportableTranslatorTimeAbsolute : public virtual nLUMO100::tObject {
  public:
-  static void* ___classID;
-  // The registration of the abstract name "nTOVAL100::iReportableTranslatorTimeAbsolute"
-  // (its factory refuses with -88306).
-  static const nLUMO100::tClassImplementation ___myClassImplementation;
-  static nLUMO100::tClass staticGetClass(long& status);
-  static nLUMO100::tClass staticGetClass();
+  // Registered under the abstract name "nTOVAL100::iReportableTranslatorTimeAbsolute".
+  TOVALU_BROKER_INTERFACE(iReportableTranslatorTimeAbsolute, nLUMO100::tObject)
 
   // The version of the extension the object implements; the library does not call it.
   virtual unsigned long getExtensionVersion(tStatus2& status) const = 0;
   virtual std::wstring translateTimeAbsolute(const tSSTimeAbsolute& value, tStatus2& status) const = 0;
-
-  void* ___CPPKRLDynamicCast(nLUMO100::tClassID classID) override;
-  const void* ___CPPKRLDynamicCast(nLUMO100::tClassID classID) const override;
-  // This object for its own class ID; otherwise nLUMO100::tObject's chain answers.
-  static void* ___CPPKRLCast(iReportableTranslatorTimeAbsolute* p, nLUMO100::tClassID classID);
-  static const void* ___CPPKRLCast(const iReportableTranslatorTimeAbsolute* p, nLUMO100::tClassID classID);
 };
 
 }  // namespace nTOVAL100

@@ -4,10 +4,9 @@
 
 #include <string>
 
-#include "../platform/tClass.h"
-#include "../platform/tClassImplementation.h"
 #include "../platform/tObject.h"
 #include "../tovaluExport.h"
+#include "tBrokerInterface.h"
 
 namespace nTOVAL100 {
 
@@ -15,21 +14,11 @@ class tStatus2;
 
 class TOVALU_API iStringIDToWideStringConverter : public virtual nLUMO100::tObject {
  public:
-  static void* ___classID;
-  // The registration of the abstract name "nTOVAL100::iStringIDToWideStringConverter"
-  // (its factory refuses with -88306).
-  static const nLUMO100::tClassImplementation ___myClassImplementation;
-  static nLUMO100::tClass staticGetClass(long& status);
-  static nLUMO100::tClass staticGetClass();
+  // Registered under the abstract name "nTOVAL100::iStringIDToWideStringConverter".
+  TOVALU_BROKER_INTERFACE(iStringIDToWideStringConverter, nLUMO100::tObject)
 
   // The text of the string identifier stringID.
   virtual std::wstring convert(long stringID, tStatus2& status) const = 0;
-
-  void* ___CPPKRLDynamicCast(nLUMO100::tClassID classID) override;
-  const void* ___CPPKRLDynamicCast(nLUMO100::tClassID classID) const override;
-  // This object for its own class ID; otherwise nLUMO100::tObject's chain answers.
-  static void* ___CPPKRLCast(iStringIDToWideStringConverter* p, nLUMO100::tClassID classID);
-  static const void* ___CPPKRLCast(const iStringIDToWideStringConverter* p, nLUMO100::tClassID classID);
 };
 
 }  // namespace nTOVAL100

@@ -4,6 +4,7 @@
 
 #include "brokerObjects.h"
 #include "containerGrowth.h"
+#include "reportText.h"
 #include "tErrorLocation.h"
 
 namespace nTOVAL100 {
@@ -73,19 +74,25 @@ void tReportItem::___assignForClone(const tReportItem& source, long& status) {
 
 void tReportItem::generateReport(const iReportableTranslator& translator, std::wstring& text,
                                  tStatus2& status) const {
-  if (_reportable == nullptr || status.getCode() < 0) return;
   std::wstring piece;
+  generateReport(translator, text, piece, status);
+}
+
+void tReportItem::generateReport(const iReportableTranslator& translator, std::wstring& text, std::wstring& piece,
+                                 tStatus2& status) const {
+  if (_reportable == nullptr || status.getCode() < 0) return;
   // The translator's texts come as new strings; one it could not make (or extend) is reported as
-  // the piece that could not be made.
+  // the piece that could not be made. The piece is built in the caller's buffer, whose room is
+  // kept from item to item.
   if (!growContainer([&] {
-        piece = translator.translateUsageType(_usageType, status);
+        piece.assign(translator.translateUsageType(_usageType, status));
         _reportable->generateReport(translator, piece, status);
       })) {
     setError(status, kStatusMemoryNotAvailable, kUsageTypeTextFailed);
     return;
   }
   if (status.getCode() < 0) return;
-  if (!growContainer([&] { text += piece; })) setError(status, kStatusMemoryNotAvailable, kReportTextFailed);
+  appendReportText(text, [&]() -> const std::wstring& { return piece; }, status, kReportTextFailed);
 }
 
 void tReportItem::writeExternal(nLUMO100::iObjectWriter& writer, long& status) const {

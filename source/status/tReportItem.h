@@ -47,6 +47,10 @@ class TOVALU_API tReportItem : public tCloneableBrokerClass<tReportItem, nLUMO10
   // Appends the item's piece to text: the translator's text for the usage type, extended by the
   // reportable. An item without reportable appends nothing; nothing when status is negative.
   void generateReport(const iReportableTranslator& translator, std::wstring& text, tStatus2& status) const;
+  // The same, building the piece in piece (its contents are replaced), so that a caller rendering
+  // many items reuses one buffer.
+  void generateReport(const iReportableTranslator& translator, std::wstring& text, std::wstring& piece,
+                      tStatus2& status) const;
 
   // The copy step of clone: this item's status is folded into status before and after the
   // assignment.

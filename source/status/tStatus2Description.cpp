@@ -64,14 +64,14 @@ void tStatus2Description::addReportItem(long usageType, const iVariantReportable
 
 void tStatus2Description::addHeader(long usageType, tStatus2& status) {
   if (tStatus2DescriptionImplementation* implementation = _ready(status, kAddHeader)) {
-    const tTitleReportable title;
+    tTitleReportable title;
     implementation->appendReportItem(usageType, &title, status);
   }
 }
 
 void tStatus2Description::addNewline(tStatus2& status) {
   if (tStatus2DescriptionImplementation* implementation = _ready(status, kAddNewline)) {
-    const tWhiteSpaceReportable space;
+    tWhiteSpaceReportable space;
     implementation->appendReportItem(kNewlineUsageType, &space, status);
   }
 }

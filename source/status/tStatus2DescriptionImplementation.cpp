@@ -4,6 +4,7 @@
 
 #include "brokerObjects.h"
 #include "containerGrowth.h"
+#include "reportText.h"
 
 namespace nTOVAL100 {
 
@@ -51,6 +52,9 @@ tStatus2DescriptionImplementation& tStatus2DescriptionImplementation::operator=(
     const tStatus2DescriptionImplementation& other) {
   if (this == &other) return *this;
   nLUMO100::tObject::operator=(other);
+  // Every item is made anew as a copy: an item assigned over keeps itself when its own status holds
+  // an error, which would leave it in the copy.
+  _items.clear();
   _growItems([&] { _items = other._items; });
   if (_itemsFailed) setError(_status, kStatusMemoryNotAvailable, kCopyFailed);
   for (const tReportItem& item : _items) {
@@ -212,12 +216,11 @@ bool tStatus2DescriptionImplementation::operator==(const tStatus2DescriptionImpl
 
 void tStatus2DescriptionImplementation::generateReport(const iReportableTranslator& translator, std::wstring& text,
                                                        tStatus2& status) const {
+  std::wstring piece;
   for (std::size_t i = 0; i < _items.size() && status.getCode() >= 0; ++i) {
-    _items[i].generateReport(translator, text, status);
+    _items[i].generateReport(translator, text, piece, status);
     if (i + 1 == _items.size() || status.getCode() < 0) continue;
-    if (!growContainer([&] { text += translator.getItemSeparator(status); })) {
-      setError(status, kStatusMemoryNotAvailable, kItemSeparatorFailed);
-    }
+    appendReportText(text, [&] { return translator.getItemSeparator(status); }, status, kItemSeparatorFailed);
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "descriptionFixture.h"
 #include "failingHeap.h"
+#include "status/tStatus2DescriptionImplementation.h"
 #include "tRecordingTranslator.h"
 
 namespace {
@@ -230,6 +231,84 @@ TEST(DescriptionMemory, EveryAllocationFailsInTurn) {
     }
   }
   moxuTesting::resetAllocationFaults();
+}
+
+}  // namespace
+
+namespace {
+
+// A heading, eight values and a line break.
+void fillTenItems(nTOVAL100::tStatus2Description& description, nTOVAL100::tStatus2& status) {
+  description.addHeader(7, status);
+  for (int i = 0; i < 8; ++i) description.addReportItem(5, statusTest::tNumberReportable(i), status);
+  description.addNewline(status);
+}
+
+struct tAllocations {
+  unsigned long platform;
+  unsigned long heap;
+};
+
+template <typename tStep>
+tAllocations allocationsOf(tStep&& step) {
+  const unsigned long platform = moxuTesting::allocationCount();
+  const unsigned long heap = statusTest::heapAllocationCount();
+  step();
+  return {moxuTesting::allocationCount() - platform, statusTest::heapAllocationCount() - heap};
+}
+
+// Per item an operation makes the item's clone of its reportable (one platform block, and one
+// heap string: the broker's name of the clone's class, looked up to record it as found by name);
+// beyond that only the array grows.
+TEST(DescriptionMemory, AllocationsPerItemAreTheCloneAndTheArrayGrowth) {
+  nTOVAL100::tStatus2 status;
+  nTOVAL100::tStatus2Description description;
+  const tAllocations adding = allocationsOf([&] { fillTenItems(description, status); });
+  EXPECT_EQ(adding.platform, 10u);
+  EXPECT_EQ(adding.heap, 10u + 5u);  // names, and the array at 1, 2, 4, 8 and 16 items
+
+  nLUMO100::iCloneable* copy = nullptr;
+  long code = 0;
+  const tAllocations cloning = allocationsOf([&] { copy = description.clone(code); });
+  EXPECT_EQ(cloning.platform, 2u + 10u);  // the description and its implementation object
+  // The items' reportables already record their class as found by name and their clones take it
+  // over, so only the array is copied.
+  EXPECT_EQ(cloning.heap, 1u);
+  nTOVAL100::deleteThroughBroker(copy, code);
+
+  std::wstring text;
+  text.reserve(4096);
+  const statusTest::tRecordingTranslator translator;
+  translator.calls.reserve(64);
+  const tAllocations rendering = allocationsOf([&] { description.generateReport(translator, text, status); });
+  EXPECT_EQ(rendering.platform, 0u);
+  EXPECT_EQ(status.getCode(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DescriptionMemory, AnArrayAssignedAgainRecoversItemsThatFailedToCopy) {
+  const long live = moxuTesting::liveBlockCount();
+  {
+    nTOVAL100::tStatus2 status;
+    nTOVAL100::tStatus2DescriptionImplementation source;
+    const statusTest::tNumberReportable one(1);
+    const statusTest::tNumberReportable two(2);
+    source.appendReportItem(1, &one, status);
+    source.appendReportItem(2, &two, status);
+    nTOVAL100::tStatus2DescriptionImplementation copy;
+    moxuTesting::failNthAllocation(1);  // the clone of the first item's reportable
+    copy = source;
+    moxuTesting::resetAllocationFaults();
+    EXPECT_EQ(copy.getStatus().getCode(), nTOVAL100::kStatusMemoryNotAvailable);
+    EXPECT_EQ(copy.getReportablePtrAtIndex(0, status), nullptr);
+    copy = source;
+    EXPECT_TRUE(copy == source);
+    EXPECT_EQ(status.getCode(), 0);
+  }
+  EXPECT_EQ(moxuTesting::liveBlockCount(), live);
 }
 
 }  // namespace

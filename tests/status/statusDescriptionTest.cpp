@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "descriptionFixture.h"
+#include "status/tReportItem.h"
 #include "status/tTitleReportable.h"
 #include "status/tWhiteSpaceReportable.h"
 #include "tRecordingTranslator.h"
@@ -124,6 +125,7 @@ TEST_F(tDescriptionTest, SearchesFindMatchesInTurn) {
   std::string name = "x";
   description.getReportableClassNameAtIndex(4, name, status);
   EXPECT_EQ(name, "");
+  EXPECT_EQ(description.getUsageTypeAtIndex(4, status), 8);
 
   using tSearch = std::function<std::uint32_t(unsigned long&, unsigned long)>;
   long dropped = 0;
@@ -304,6 +306,28 @@ TEST_F(tDescriptionTest, CloneAndAttachToAStatus) {
   tRecordingTranslator translator;
   attached->generateReport(translator, text, status);
   EXPECT_EQ(text, L"[<usage(7)>]<itemSep>[<usage(5)><prefix>]<i32(42)><itemSep><usage(223)>");
+}
+
+TEST_F(tDescriptionTest, AReportItemClonesWithItsReportableOrNotAtAll) {
+  tStatus2 status;
+  const tNumberReportable number(42);
+  const tReportItem item(5, &number, status);
+  long code = 0;
+  nLUMO100::iCloneable* copy = item.clone(code);
+  ASSERT_NE(copy, nullptr);
+  const auto* cloned = static_cast<const tReportItem*>(copy->___CPPKRLDynamicCast(&tReportItem::___classID));
+  ASSERT_NE(cloned, nullptr);
+  EXPECT_EQ(cloned->getUsageType(), 5);
+  ASSERT_NE(cloned->getReportable(), nullptr);
+  EXPECT_NE(cloned->getReportable(), item.getReportable());
+  EXPECT_EQ(cloned->getReportable()->isEquivalent(*item.getReportable(), status), 1u);
+  deleteThroughBroker(copy, code);
+
+  // A reportable that cannot be copied makes the clone fail; nothing is left behind.
+  tNumberReportable::cloneMode = tNumberReportable::tCloneMode::foreignClone;
+  EXPECT_EQ(item.clone(code), nullptr);
+  EXPECT_EQ(code, kStatusInterfaceNotOffered);
+  EXPECT_EQ(status.getCode(), 0);
 }
 
 }  // namespace
