@@ -10,4 +10,14 @@ void failNthHeapAllocation(unsigned long n);
 // Throwing allocations made since the process started.
 unsigned long heapAllocationCount();
 
+// Whether the replacement also serves the library's allocations: where one definition of operator
+// new serves the whole process. On Windows each DLL keeps its runtime's, and only the test's own
+// allocations are counted.
+constexpr bool kHeapReplacementReachesTheLibrary =
+#if defined(_WIN32)
+    false;
+#else
+    true;
+#endif
+
 }  // namespace statusTest
