@@ -17,6 +17,7 @@
 #include "assert/tovaluContracts.h"
 #include "tMemoryObjectReader.h"
 #include "tMemoryObjectWriter.h"
+#include "tSampleMessageTable.h"
 #include "tSampleTranslator.h"
 #include "tSampleValueReportable.h"
 #include "tovalu.h"
@@ -129,6 +130,51 @@ void statusDescriptions(const char* statusFile) {
     if (std::fclose(file) == 0 && written) {
       TVL_TRACE(100).put("wrote ").put(statusFile).put("; show it with: tovalu_read_status ").put(statusFile).endl();
     }
+  }
+}
+
+// One of each of the library's value reportables in one description, rendered in English.
+void valueReportables() {
+  heading("value reportables");
+  using namespace nTOVAL100;
+  using tUsage = tovaluExample::tSampleTranslator;
+  tStatus2 status;
+  tStatus2Description description(status);
+  description.addHeader(tUsage::kMeasurementFailed, status);
+  // Each value on a line of its own.
+  const auto add = [&](long usageType, const iVariantReportable& value) {
+    description.addNewline(status);
+    description.addReportItem(usageType, value, status);
+  };
+  add(tUsage::kChannel, tIntrinsicTypeReportable<nLUMO100::i32>(3, status));
+  add(tUsage::kSampleCount, tIntrinsicTypeReportable<nLUMO100::u32>(std::vector<nLUMO100::u32>{4096, 8192}, status));
+  add(tUsage::kFileOffset, tIntrinsicTypeReportable<nLUMO100::i64>(5000000000LL, status));
+  add(tUsage::kTimestampTicks, tIntrinsicTypeReportable<nLUMO100::u64>(18446744073709551615ull, status));
+  add(tUsage::kMeasuredValue, tIntrinsicTypeReportable<nLUMO100::f64>(std::vector<nLUMO100::f64>{5.25, 5.5}, status));
+  add(tUsage::kDevice, tIntrinsicTypeReportable<std::wstring>(std::wstring(L"DAQ-7"), status));
+  add(tUsage::kSamples, tIntrinsicTypeReportable<nLUMO100::f64>());  // no values
+  add(tUsage::kAllowedRange, tBoundedRangeReportable<nLUMO100::f64>(-5.0, 5.0, status));
+  add(tUsage::kProperties, tPropertyIDReportable(std::vector<long>{tUsage::kSampleRate, tUsage::kCoupling}, status));
+  add(tUsage::kSetting, tEnumPropertyReportable(tUsage::kCoupling, tUsage::kCouplingDC, status));
+  // Message texts come from the program's own string table, a converter class registered by name.
+  using tMessages = tovaluExample::tSampleMessageTable;
+  add(tUsage::kMessage, tStringProxyReportable(std::vector<long>{tMessages::kOverrange, tMessages::kCalibrationDue},
+                                               tMessages::kName, status));
+  add(tUsage::kInterface, tGUIDReportable(nLUMO100::tGUID(0x6B29FC40, 0xCA471067, 0xB31D00DD, 0x010662DA), status));
+  tSSTimeAbsolute startedAt;
+  startedAt.seconds = 1766534400;
+  startedAt.fraction = 0x8000000000000000ull;  // half a second
+  add(tUsage::kStartedAt, tSSTimeAbsoluteReportable(startedAt, status));
+
+  std::wstring report;
+  description.generateReport(tovaluExample::tSampleTranslator(), report, status);
+  TVL_TRACE(100).put("report (status ").put(static_cast<int>(status.getCode())).put("):").endl();
+  std::size_t begin = 0;
+  for (std::size_t end; begin < report.size(); begin = end + 1) {
+    end = report.find(L'\n', begin);
+    if (end == std::wstring::npos) end = report.size();
+    const std::size_t first = report.find_first_not_of(L' ', begin);
+    if (first < end) TVL_TRACE(100).put("  ").put(report.substr(first, end - first)).endl();
   }
 }
 
@@ -245,6 +291,7 @@ int main(int argc, char** argv) {
   values();
   statusValues();
   statusDescriptions(argc > 1 ? argv[1] : "tovalu_demo_status.bin");
+  valueReportables();
   assertions();
   destinations();
   configurationApi();

@@ -53,6 +53,13 @@ std::wstring tSampleTranslator::translateUsageType(long usageType, tStatus2&) co
     case kAllowedRange: return L"Allowed range";
     case kSetting: return L"Setting";
     case kStartedAt: return L"Started at";
+    case kSampleCount: return L"Sample count";
+    case kFileOffset: return L"File offset";
+    case kTimestampTicks: return L"Time stamp";
+    case kProperties: return L"Properties";
+    case kMessage: return L"Message";
+    case kInterface: return L"Interface";
+    case kSamples: return L"Samples";
     case nTOVAL100::tStatus2Description::kNewlineUsageType: return L"\n";
     default: return format(L"Usage type %ld", usageType);
   }

@@ -25,6 +25,13 @@ class tSampleTranslator : public nTOVAL100::iReportableTranslator,
     kAllowedRange = 4,
     kSetting = 5,
     kStartedAt = 6,
+    kSampleCount = 7,
+    kFileOffset = 8,
+    kTimestampTicks = 9,
+    kProperties = 10,
+    kMessage = 11,
+    kInterface = 12,
+    kSamples = 13,
   };
   // The properties and enumerated values it knows.
   enum tPropertyID : long { kSampleRate = 1, kCoupling = 2 };

@@ -1,9 +1,5 @@
 #include "tJSONStatusDescription.h"
 
-#include <cstring>
-#include <string>
-
-#include "../platform/moxMemory.h"
 #include "containerGrowth.h"
 #include "tStatusCodes.h"
 
@@ -15,21 +11,7 @@ tJSONStatusDescription::tJSONStatusDescription() = default;
 
 tJSONStatusDescription::tJSONStatusDescription(const char* text, long& status) { setJSON(text, status); }
 
-tJSONStatusDescription::~tJSONStatusDescription() { _memDelete(_text); }
-
-void tJSONStatusDescription::_store(const char* text, std::size_t length) {
-  // length + 1 cannot wrap: length counts bytes that exist.
-  auto* copy = static_cast<char*>(_memNewUsingCRT(length + 1, 0, nullptr));
-  if (copy == nullptr) {
-    _storageFailed = true;
-    return;
-  }
-  if (length > 0) std::memcpy(copy, text, length);
-  copy[length] = '\0';
-  _memDelete(_text);
-  _text = copy;
-  _length = length;
-}
+tJSONStatusDescription::~tJSONStatusDescription() = default;
 
 void tJSONStatusDescription::_reportStorageFailure(long& status) const {
   if (_storageFailed) foldStatus(status, kStatusMemoryNotAvailable);
@@ -37,7 +19,8 @@ void tJSONStatusDescription::_reportStorageFailure(long& status) const {
 
 void tJSONStatusDescription::setJSON(const char* text, long& status) {
   if (status < 0) return;
-  _store(text, std::strlen(text));
+  // A null text is taken as empty; a failed assignment leaves the old text as it was.
+  if (!growContainer([&] { _text.assign(text != nullptr ? text : ""); })) _storageFailed = true;
   _reportStorageFailure(status);
 }
 
@@ -46,17 +29,12 @@ void tJSONStatusDescription::___assignForClone(const tJSONStatusDescription& sou
 }
 
 void tJSONStatusDescription::writeExternal(nLUMO100::iObjectWriter& writer, long& status) const {
-  std::string text;
-  if (!growContainer([&] { text.assign(getJSON(), _length); })) {
-    foldStatus(status, kStatusMemoryNotAvailable);
-    return;
-  }
-  writer.writeString(text, status);
+  writer.writeString(_text, status);
 }
 
 void tJSONStatusDescription::readExternal(nLUMO100::iObjectReader& reader, long& status) {
-  const std::string text = reader.readString(status);
-  _store(text.data(), text.size());
+  // The string the reader made becomes the text as it is: nothing is copied, nothing can fail.
+  _text = reader.readString(status);
   _reportStorageFailure(status);
 }
 

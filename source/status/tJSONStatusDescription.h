@@ -2,7 +2,7 @@
 // stores, copies, streams and returns the text; it never parses, checks or renders it.
 #pragma once
 
-#include <cstddef>
+#include <string>
 
 #include "../platform/iObjectReader.h"
 #include "../platform/iObjectWriter.h"
@@ -28,31 +28,27 @@ class TOVALU_API tJSONStatusDescription : public tCloneableBrokerClass<tJSONStat
   tJSONStatusDescription(const tJSONStatusDescription&) = delete;
   tJSONStatusDescription& operator=(const tJSONStatusDescription&) = delete;
 
-  // With a status that is not negative, replaces the text with text (NUL-terminated, not null).
+  // With a status that is not negative, replaces the text with text (NUL-terminated; null counts as empty).
   // Once storing a text has failed for lack of memory, this and every later setJSON and
   // readExternal report -50352 (unless the status is already negative); the text stored before
   // the failure is kept.
   void setJSON(const char* text, long& status);
   // The stored text, valid until the text next changes.
-  const char* getJSON() const { return _text != nullptr ? _text : ""; }
+  const char* getJSON() const { return _text.c_str(); }
 
   // The copy step of clone: setJSON with the source's text (the recorded class is not copied).
   void ___assignForClone(const tJSONStatusDescription& source, long& status);
 
-  // The text as one narrow string, whatever the status holds.
+  // The text as one narrow string, whatever the status holds; needs no memory of its own.
   void writeExternal(nLUMO100::iObjectWriter& writer, long& status) const override;
   // Reads one narrow string and makes it the text, whatever the status holds; then the storage
   // check of setJSON applies.
   void readExternal(nLUMO100::iObjectReader& reader, long& status) override;
 
  private:
-  // Replaces the text with length bytes (NUL bytes among them kept); a failed allocation keeps the
-  // old text and sets the failure flag.
-  void _store(const char* text, std::size_t length);
   void _reportStorageFailure(long& status) const;
 
-  char* _text = nullptr;  // NUL-terminated, from the platform allocator; null: empty
-  std::size_t _length = 0;
+  std::string _text;  // NUL bytes read from a stream are kept
   bool _storageFailed = false;
 };
 

@@ -120,8 +120,7 @@ TEST(ModuleLifecycle, AttachLogsLoadThenStartAndDetachStopsThenUnloads) {
   }
 }
 
-// The broker names the start-up registers, in their order there. Classes that get their own
-// registration add their name here.
+// The 28 broker names the start-up registers, in their order there.
 TEST(ModuleLifecycle, RegisteredNamesAreFoundWhileTheLibraryIsLoaded) {
   const char* names[] = {
       "nTOVAL100::tJSONStatusDescription",
@@ -136,7 +135,24 @@ TEST(ModuleLifecycle, RegisteredNamesAreFoundWhileTheLibraryIsLoaded) {
       "nTOVAL100::tReportItem",
       "nTOVAL100::tStatus2DescriptionImplementation",
       "nTOVAL100::tStatus2Description",
+      "nTOVAL100::tIntrinsicTypeReportable<i32>",
+      "nTOVAL100::tIntrinsicTypeReportable<u32>",
+      "nTOVAL100::tIntrinsicTypeReportable<i64>",
+      "nTOVAL100::tIntrinsicTypeReportable<u64>",
+      "nTOVAL100::tIntrinsicTypeReportable<f64>",
+      "nTOVAL100::tIntrinsicTypeReportable<_STL::wstring>",
+      "nTOVAL100::tBoundedRangeReportable<i32>",
+      "nTOVAL100::tBoundedRangeReportable<u32>",
+      "nTOVAL100::tBoundedRangeReportable<i64>",
+      "nTOVAL100::tBoundedRangeReportable<u64>",
+      "nTOVAL100::tBoundedRangeReportable<f64>",
+      "nTOVAL100::tPropertyIDReportable",
+      "nTOVAL100::tEnumPropertyReportable",
+      "nTOVAL100::tStringProxyReportable",
+      "nTOVAL100::tGUIDReportable",
+      "nTOVAL100::tSSTimeAbsoluteReportable",
   };
+  static_assert(sizeof(names) / sizeof(names[0]) == 28, "every name the start-up registers");
   // This process uses the library, so the linker keeps it loaded.
   ASSERT_TRUE(nTOVAL100::tModulePackage::getInstance().isStarted());
   for (const char* name : names) {

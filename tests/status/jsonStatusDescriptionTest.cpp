@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "failingHeap.h"
 #include "moxuTesting.h"
 #include "platform/tClass.h"
 #include "status/brokerObjects.h"
@@ -51,6 +52,12 @@ TEST(JSONStatusDescription, TextFollowsTheStatus) {
   described.setJSON("[]", status);
   EXPECT_EQ(status, 7);
   EXPECT_STREQ(described.getJSON(), "[]");
+
+  // A null text is an empty one, not a crash.
+  status = 0;
+  described.setJSON(nullptr, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_STREQ(described.getJSON(), "");
 }
 
 TEST(JSONStatusDescription, CloneCopiesTheTextButNotTheRecordedClass) {
@@ -103,12 +110,37 @@ TEST(JSONStatusDescription, StreamHoldsExactlyOneNarrowStringAndRestoresItByteFo
   }
 }
 
+TEST(JSONStatusDescription, NulBytesReadFromAStreamAreWrittenBackAsRead) {
+  const char text[] = "{\"a\":\"x\0y\"}\0";
+  tMemoryObjectWriter source;
+  long sourceStatus = 0;
+  source.writeString(std::string(text, sizeof text - 1), sourceStatus);
+  const Bytes stream = bytesOf(source);
+  tMemoryObjectReader reader(stream.data(), stream.size());
+  long status = 0;
+  tJSONStatusDescription read;
+  read.readExternal(reader, status);
+  ASSERT_EQ(status, 0);
+  EXPECT_STREQ(read.getJSON(), "{\"a\":\"x");
+
+  tMemoryObjectWriter writer;
+  read.writeExternal(writer, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(bytesOf(writer) == stream);
+}
+
 TEST(JSONStatusDescription, TravelsWithAStatusAsABrokerObject) {
   long status = 0;
   tJSONStatusDescription description("{\"channel\":3}", status);
   nTOVAL100::tStatus2 original;
   original.setCode(-50352, "mydriver", "source/mydriver", 12);
   ASSERT_EQ(original.setDescription(description), 1u);
+  // The status text shows where the description is, not its text.
+  char shown[2048];
+  original.toString(shown, sizeof shown);
+  const std::string text = shown;
+  EXPECT_EQ(text.substr(text.size() - 2), "\n\t");
+  EXPECT_EQ(text.find("channel"), std::string::npos);
 
   tMemoryObjectWriter writer;
   original.writeExternal(writer, status);
@@ -136,45 +168,93 @@ TEST(JSONStatusDescription, StringLongerThanTheStreamEndsReadingWithoutReadingBe
   EXPECT_STREQ(read.getJSON(), "");
 }
 
-TEST(JSONStatusDescription, FailedStorageIsStickyAndKeepsTheText) {
-  const long blocksBefore = moxuTesting::liveBlockCount();
-  {
-    long status = 0;
-    tJSONStatusDescription description("kept", status);
-    ASSERT_EQ(status, 0);
+// Records what reaches the stream without allocating, so that it can run with the heap failing.
+class tStringRecordingWriter : public nLUMO100::iObjectWriter {
+ public:
+  explicit tStringRecordingWriter(const std::string& expected) : _expected(expected) {}
 
-    moxuTesting::failNthAllocation(1);
-    status = 3;
-    description.setJSON("{\"lost\":true}", status);
-    moxuTesting::resetAllocationFaults();
-    EXPECT_EQ(status, -50352);
-    EXPECT_STREQ(description.getJSON(), "kept");
-
-    // Memory is back, the flag stays: the text changes, the failure is still reported.
-    status = 0;
-    description.setJSON("{}", status);
-    EXPECT_EQ(status, -50352);
-    EXPECT_STREQ(description.getJSON(), "{}");
-
-    tMemoryObjectWriter writer;
-    long writeStatus = 0;
-    writer.writeString("[1]", writeStatus);
-    tMemoryObjectReader reader(writer.getData(), writer.getSize());
-    status = 0;
-    description.readExternal(reader, status);
-    EXPECT_EQ(status, -50352);
-    EXPECT_STREQ(description.getJSON(), "[1]");
-
-    // A clone whose text cannot be stored is gone again.
-    status = 0;
-    tJSONStatusDescription fresh("{}", status);
-    moxuTesting::failAllocationsAfter(1);
-    nLUMO100::iCloneable* clone = fresh.clone(status);
-    moxuTesting::resetAllocationFaults();
-    EXPECT_EQ(clone, nullptr);
-    EXPECT_EQ(status, -50352);
+  void writeString(const std::string& value, long&) override {
+    ++strings;
+    matches = value == _expected;
   }
+  void writeWString(const std::wstring&, long&) override { ++others; }
+  void writeU8(u8, long&) override { ++others; }
+  void writeI32(nLUMO100::i32, long&) override { ++others; }
+  void writeU32(nLUMO100::u32, long&) override { ++others; }
+  void writeI64(nLUMO100::i64, long&) override { ++others; }
+  void writeU64(nLUMO100::u64, long&) override { ++others; }
+  void writeF64(nLUMO100::f64, long&) override { ++others; }
+  void writeObject(const nLUMO100::iExternalizable&, long&) override { ++others; }
+
+  int strings = 0;
+  int others = 0;
+  bool matches = false;
+
+ private:
+  const std::string& _expected;
+};
+
+// Texts longer than any string's inline buffer, so that storing them takes a heap allocation.
+const std::string kKeptText = "{\"kept\":\"before the failure\"}";
+const std::string kLostText = "{\"lost\":\"while memory ran out\"}";
+
+TEST(JSONStatusDescription, FailedStorageIsStickyAndKeepsTheText) {
+  long status = 0;
+  tJSONStatusDescription description(kKeptText.c_str(), status);
+  ASSERT_EQ(status, 0);
+
+  statusTest::failNthHeapAllocation(1);
+  status = 3;
+  description.setJSON(kLostText.c_str(), status);
+  statusTest::failNthHeapAllocation(0);
+  EXPECT_EQ(status, -50352);
+  EXPECT_EQ(description.getJSON(), kKeptText);
+
+  // Memory is back, the flag stays: the text changes, the failure is still reported.
+  status = 0;
+  description.setJSON("{}", status);
+  EXPECT_EQ(status, -50352);
+  EXPECT_STREQ(description.getJSON(), "{}");
+
+  tMemoryObjectWriter writer;
+  long writeStatus = 0;
+  writer.writeString("[1]", writeStatus);
+  tMemoryObjectReader reader(writer.getData(), writer.getSize());
+  status = 0;
+  description.readExternal(reader, status);
+  EXPECT_EQ(status, -50352);
+  EXPECT_STREQ(description.getJSON(), "[1]");
+
+  // A clone whose text cannot be stored is gone again, and takes no memory with it.
+  const long blocksBefore = moxuTesting::liveBlockCount();
+  status = 0;
+  tJSONStatusDescription fresh(kKeptText.c_str(), status);
+  statusTest::failNthHeapAllocation(1);
+  nLUMO100::iCloneable* clone = fresh.clone(status);
+  statusTest::failNthHeapAllocation(0);
+  EXPECT_EQ(clone, nullptr);
+  EXPECT_EQ(status, -50352);
   EXPECT_EQ(moxuTesting::liveBlockCount(), blocksBefore);
+}
+
+// The text is written as it is stored, with no copy that could fail on the way, and the write is
+// made whatever the status holds.
+TEST(JSONStatusDescription, WritingNeedsNoMemoryAndIgnoresTheStatus) {
+  long status = 0;
+  const tJSONStatusDescription description(kKeptText.c_str(), status);
+  ASSERT_EQ(status, 0);
+  for (long before : {0L, 5L, -7L}) {
+    SCOPED_TRACE(before);
+    tStringRecordingWriter writer(kKeptText);
+    status = before;
+    statusTest::failNthHeapAllocation(1);
+    description.writeExternal(writer, status);
+    statusTest::failNthHeapAllocation(0);
+    EXPECT_EQ(status, before);
+    EXPECT_EQ(writer.strings, 1);
+    EXPECT_EQ(writer.others, 0);
+    EXPECT_TRUE(writer.matches);
+  }
 }
 
 }  // namespace

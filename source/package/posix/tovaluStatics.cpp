@@ -11,10 +11,17 @@
 #include "../../status/iStatus2Description.h"
 #include "../../status/iStringIDToWideStringConverter.h"
 #include "../../status/iVariantReportable.h"
+#include "../../status/tBoundedRangeReportable.h"
+#include "../../status/tEnumPropertyReportable.h"
+#include "../../status/tGUIDReportable.h"
+#include "../../status/tIntrinsicTypeReportable.h"
 #include "../../status/tJSONStatusDescription.h"
+#include "../../status/tPropertyIDReportable.h"
 #include "../../status/tReportItem.h"
+#include "../../status/tSSTimeAbsoluteReportable.h"
 #include "../../status/tStatus2Description.h"
 #include "../../status/tStatus2DescriptionImplementation.h"
+#include "../../status/tStringProxyReportable.h"
 #include "../../status/tTitleReportable.h"
 #include "../../status/tWhiteSpaceReportable.h"
 #include "../../trace/tFileTraceDestination.h"
@@ -89,6 +96,40 @@ const tClassImplementation tStatus2DescriptionImplementation::___myClassImplemen
 const tClassImplementation tStatus2Description::___myClassImplementation{
     "nTOVAL100::tStatus2Description", tStatus2Description::___factory, tStatus2Description::___deleter,
     &tStatus2Description::___classID};
+
+// The value reportables. The instances of the class templates are explicit specializations, so
+// that they keep their place in this order.
+#define TOVALU_REGISTER_VALUE_REPORTABLE(K, NAME) \
+  const tClassImplementation K::___myClassImplementation { NAME, K::___factory, K::___deleter, &K::___classID }
+template <>
+TOVALU_REGISTER_VALUE_REPORTABLE(tIntrinsicTypeReportable<nLUMO100::i32>, "nTOVAL100::tIntrinsicTypeReportable<i32>");
+template <>
+TOVALU_REGISTER_VALUE_REPORTABLE(tIntrinsicTypeReportable<nLUMO100::u32>, "nTOVAL100::tIntrinsicTypeReportable<u32>");
+template <>
+TOVALU_REGISTER_VALUE_REPORTABLE(tIntrinsicTypeReportable<nLUMO100::i64>, "nTOVAL100::tIntrinsicTypeReportable<i64>");
+template <>
+TOVALU_REGISTER_VALUE_REPORTABLE(tIntrinsicTypeReportable<nLUMO100::u64>, "nTOVAL100::tIntrinsicTypeReportable<u64>");
+template <>
+TOVALU_REGISTER_VALUE_REPORTABLE(tIntrinsicTypeReportable<nLUMO100::f64>, "nTOVAL100::tIntrinsicTypeReportable<f64>");
+template <>
+TOVALU_REGISTER_VALUE_REPORTABLE(tIntrinsicTypeReportable<std::wstring>,
+                                 "nTOVAL100::tIntrinsicTypeReportable<_STL::wstring>");
+template <>
+TOVALU_REGISTER_VALUE_REPORTABLE(tBoundedRangeReportable<nLUMO100::i32>, "nTOVAL100::tBoundedRangeReportable<i32>");
+template <>
+TOVALU_REGISTER_VALUE_REPORTABLE(tBoundedRangeReportable<nLUMO100::u32>, "nTOVAL100::tBoundedRangeReportable<u32>");
+template <>
+TOVALU_REGISTER_VALUE_REPORTABLE(tBoundedRangeReportable<nLUMO100::i64>, "nTOVAL100::tBoundedRangeReportable<i64>");
+template <>
+TOVALU_REGISTER_VALUE_REPORTABLE(tBoundedRangeReportable<nLUMO100::u64>, "nTOVAL100::tBoundedRangeReportable<u64>");
+template <>
+TOVALU_REGISTER_VALUE_REPORTABLE(tBoundedRangeReportable<nLUMO100::f64>, "nTOVAL100::tBoundedRangeReportable<f64>");
+TOVALU_REGISTER_VALUE_REPORTABLE(tPropertyIDReportable, "nTOVAL100::tPropertyIDReportable");
+TOVALU_REGISTER_VALUE_REPORTABLE(tEnumPropertyReportable, "nTOVAL100::tEnumPropertyReportable");
+TOVALU_REGISTER_VALUE_REPORTABLE(tStringProxyReportable, "nTOVAL100::tStringProxyReportable");
+TOVALU_REGISTER_VALUE_REPORTABLE(tGUIDReportable, "nTOVAL100::tGUIDReportable");
+TOVALU_REGISTER_VALUE_REPORTABLE(tSSTimeAbsoluteReportable, "nTOVAL100::tSSTimeAbsoluteReportable");
+#undef TOVALU_REGISTER_VALUE_REPORTABLE
 
 namespace {
 
