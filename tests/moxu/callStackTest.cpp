@@ -7,6 +7,15 @@
 
 #include "platform/moxDiagnostics.h"
 
+// Sanitizers intercept the C library's backtrace and add a frame of their own first.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#  define CALL_STACK_INTERCEPTED 1
+#elif defined(__has_feature)
+#  if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#    define CALL_STACK_INTERCEPTED 1
+#  endif
+#endif
+
 namespace {
 
 struct tCapture {
@@ -29,9 +38,8 @@ TEST(CallStack, SkipDropsInnerFramesAndTheRestIsZeroed) {
   ASSERT_GE(whole.count, 3u);
   EXPECT_LE(whole.count, 10u);
   for (unsigned int i = 0; i < 10; ++i) EXPECT_EQ(whole.addresses[i] == 0, i >= whole.count) << i;
-  // The first frame is the caller's: a return address inside captureFromHere. (AddressSanitizer
-  // intercepts the C library's backtrace and adds its own frame first.)
-#if !defined(__SANITIZE_ADDRESS__)
+  // The first frame is the caller's: a return address inside captureFromHere.
+#if !defined(CALL_STACK_INTERCEPTED)
   const auto caller = reinterpret_cast<std::uintptr_t>(&captureFromHere);
   EXPECT_GT(whole.addresses[0], caller);
   EXPECT_LT(whole.addresses[0], caller + 4096);
