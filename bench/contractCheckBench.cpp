@@ -36,7 +36,8 @@ void BM_LookupAmongCategories(benchmark::State& state) {
   for (int i = 0; i < state.range(0); ++i) text += " --category component" + std::to_string(i);
   configuration.configure(text.c_str());
   const std::string name = "component" + std::to_string(state.range(0) / 2);
-  for (auto _ : state) benchmark::DoNotOptimize(configuration.findCategory(name.c_str()));
+  nTOVAL100::tAssertConfiguration::tConfigElem switches;
+  for (auto _ : state) benchmark::DoNotOptimize(configuration.findCategory(name.c_str(), switches));
 }
 BENCHMARK(BM_LookupAmongCategories)->Arg(4)->Arg(1000);
 

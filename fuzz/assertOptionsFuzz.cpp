@@ -49,8 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static_cast<void>(inquireAll(configuration));
 
     configuration.configure(text.c_str());
+    tAssertConfiguration::tConfigElem current;
     TOVALU_FUZZ_CHECK(configuration.getCurrentCategory() == nullptr ||
-                      configuration.findCategory(configuration.getCurrentCategory()) != nullptr);
+                      configuration.findCategory(configuration.getCurrentCategory(), current));
     const std::string after = inquireAll(configuration);
     checkInquire(configuration, after, static_cast<unsigned int>(size % 97));
 
@@ -62,8 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     configuration.popConfiguration();
     TOVALU_FUZZ_CHECK(configuration.getSavedCount() == 0);
     if (fault.active()) return 0;
-    const tAssertConfiguration::tConfigElem* builtIn = configuration.findCategory(tAssertConfiguration::kDefault);
-    TOVALU_FUZZ_CHECK(builtIn != nullptr);
+    tAssertConfiguration::tConfigElem defaults;
+    TOVALU_FUZZ_CHECK(configuration.findCategory(tAssertConfiguration::kDefault, defaults));
+    const tAssertConfiguration::tConfigElem* const builtIn = &defaults;
     const tAssertConfiguration::tConfigElem startUp;
     TOVALU_FUZZ_CHECK(builtIn->terminateOnViolation == startUp.terminateOnViolation &&
                       builtIn->breakOnViolation == startUp.breakOnViolation &&

@@ -65,6 +65,8 @@ void tTwinTunnel::send(void* block, unsigned int size, unsigned int, unsigned in
   const std::uint32_t room = (size - kCommandBlockHeaderSize) / sizeof(tCommandRecord);
   if (count > room) count = room;
   std::uint32_t handle = commands->kernelHandle;
+  // The services are not built for concurrent configuration: blocks run one at a time.
+  const std::lock_guard<std::mutex> serial(_serial);
   for (std::uint32_t i = 0; i < count; ++i) _execute(handle, commands->records[i]);
 }
 

@@ -33,6 +33,8 @@ class tTwinTunnel final : public iConfigTunnel {
   tConfigurable* _serviceOf(std::uint32_t handle);
 
   std::mutex _guard;
+  // Held while a block's commands run.
+  std::mutex _serial;
   std::map<std::uint32_t, tConfigurable*> _instances;
   std::uint32_t _nextHandle = 1;
 };

@@ -11,6 +11,8 @@ namespace {
 
 std::atomic<unsigned long> gAllocations{0};
 std::atomic<long> gLiveBlocks{0};
+// Largest size asked for since the last takeLargestAllocation.
+std::atomic<std::size_t> gLargest{0};
 // Fault injection: the allocation with this serial number fails (0: none) ...
 std::atomic<unsigned long> gFailSerial{0};
 // ... and every allocation with a serial number above this one fails (0: none).
@@ -25,6 +27,9 @@ bool shouldFail(unsigned long serial) {
 
 void* allocateAligned(std::size_t size, std::size_t alignment, long* status) {
   const unsigned long serial = ++gAllocations;
+  std::size_t largest = gLargest.load(std::memory_order_relaxed);
+  while (size > largest && !gLargest.compare_exchange_weak(largest, size, std::memory_order_relaxed)) {
+  }
   if (alignment < 16) alignment = 16;
   if ((alignment & (alignment - 1)) != 0) alignment = 16;
   void* block = nullptr;
@@ -74,5 +79,7 @@ void resetAllocationFaults() {
 unsigned long allocationCount() { return gAllocations.load(); }
 
 long liveBlockCount() { return gLiveBlocks.load(); }
+
+std::size_t takeLargestAllocation() { return gLargest.exchange(0); }
 
 }  // namespace moxuTesting

@@ -2,6 +2,7 @@
 // calls these functions.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -24,6 +25,8 @@ MOXU_API void resetAllocationFaults();
 // Allocations made (successful or not) and blocks still live, counted over the whole process.
 MOXU_API unsigned long allocationCount();
 MOXU_API long liveBlockCount();
+// The largest size asked for (successful or not) since the last call.
+MOXU_API std::size_t takeLargestAllocation();
 
 // --- locks ------------------------------------------------------------------------------------
 // Makes the next syncOpen fail.

@@ -9,39 +9,28 @@
 
 namespace nTOVAL100 {
 
-namespace {
-
-typedef bool tAssertConfiguration::tConfigElem::*tFlag;
-
-bool isEnabled(const char* category, tFlag flag) {
-  const tAssertConfiguration::tConfigElem* elem = tAssertConfiguration::getInstance().findCategory(category);
-  return elem != nullptr && elem->*flag;
-}
-
-}  // namespace
-
 bool evalRequire(const char* category, const char*, tSSVersion, unsigned int, const char*) {
-  return isEnabled(category, &tAssertConfiguration::tConfigElem::preconditions);
+  return tAssertConfiguration::getInstance().preconditionsAreEnabled(category);
 }
 
 bool evalEnsure(const char* category, const char*, tSSVersion, unsigned int, const char*) {
-  return isEnabled(category, &tAssertConfiguration::tConfigElem::postconditions);
+  return tAssertConfiguration::getInstance().postconditionsAreEnabled(category);
 }
 
 bool evalClassInvariant(const char* category, const char*, tSSVersion, unsigned int, const char*) {
-  return isEnabled(category, &tAssertConfiguration::tConfigElem::classInvariants);
+  return tAssertConfiguration::getInstance().classInvariantsAreEnabled(category);
 }
 
 bool evalLoopInvariant(const char* category, const char*, tSSVersion, unsigned int, const char*) {
-  return isEnabled(category, &tAssertConfiguration::tConfigElem::loopInvariants);
+  return tAssertConfiguration::getInstance().loopInvariantsAreEnabled(category);
 }
 
 bool evalCheck(const char* category, const char*, tSSVersion, unsigned int, const char*) {
-  return isEnabled(category, &tAssertConfiguration::tConfigElem::checks);
+  return tAssertConfiguration::getInstance().checksAreEnabled(category);
 }
 
 bool evalException(const char* category, const char*, tSSVersion, unsigned int, const char*) {
-  return isEnabled(category, &tAssertConfiguration::tConfigElem::exceptions);
+  return tAssertConfiguration::getInstance().exceptionsAreEnabled(category);
 }
 
 void notificationAction(const char* category, const char* componentName, tSSVersion componentVersion,
@@ -61,10 +50,11 @@ void notificationAction(const char* category, const char* componentName, tSSVers
 }
 
 void continuationAction(const char* category, const char*, tSSVersion, unsigned int, const char*) {
-  const tAssertConfiguration::tConfigElem* elem = tAssertConfiguration::getInstance().findCategory(category);
-  if (elem == nullptr) return;
-  if (elem->terminateOnViolation) terminate();
-  if (elem->breakOnViolation) ssHalt();
+  tAssertConfiguration::tConfigElem elem;
+  // One copy of the switches, so that the reaction follows one state of the category.
+  if (!tAssertConfiguration::getInstance().findCategory(category, elem)) return;
+  if (elem.terminateOnViolation) terminate();
+  if (elem.breakOnViolation) ssHalt();
 }
 
 void breakToDebugger() { ssHalt(); }

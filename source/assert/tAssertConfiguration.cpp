@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "../config/configurationApi.h"
 #include "../config/tInquireWriter.h"
@@ -32,7 +33,10 @@ const tFlagOption kFlagOptions[] = {
     {"--exceptions", &tAssertConfiguration::tConfigElem::exceptions},
 };
 
+constexpr unsigned int kFlagCount = sizeof kFlagOptions / sizeof kFlagOptions[0];
+
 const char kCategoryOption[] = "--category";
+const char kCategoryHexOption[] = "--categoryhex";
 
 // Byte-wise comparison as strcmp does it (unsigned characters). Most names differ in their first
 // byte, which is compared inline, so the lookup of every contract check rarely calls strcmp.
@@ -43,41 +47,112 @@ inline int compareNames(const char* a, const char* b) {
 
 bool isSpace(char c) { return c == ' ' || (c >= 9 && c <= 13); }
 
-// A name the tokenizer would not give back as one token as it stands (empty, or with white space)
-// is written in double quotes.
-bool needsQuotes(const char* name) {
-  if (*name == '\0') return true;
+// How a name is written so that the tokenizer gives it back as it is: as it stands when it is a
+// token of its own (not empty, no white space, no opening double quote), in double quotes when it
+// holds no double quote, and otherwise (only a caller's argument vector can make such a name) in
+// hexadecimal after kCategoryHexOption.
+enum class tNameForm { kPlain, kQuoted, kHex };
+
+tNameForm nameForm(const char* name) {
+  bool space = false;
+  bool quote = false;
   for (const char* p = name; *p != '\0'; ++p) {
-    if (isSpace(*p)) return true;
+    space = space || isSpace(*p);
+    quote = quote || *p == '"';
   }
-  return false;
+  if (*name != '\0' && *name != '"' && !space) return tNameForm::kPlain;
+  return quote ? tNameForm::kHex : tNameForm::kQuoted;
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// The name a hexadecimal token spells, in a buffer from the platform allocator; null when the
+// token is not an even number of hexadecimal digits of non-zero bytes, or memory ran out.
+char* decodeHexName(const char* token) {
+  const std::size_t digits = std::strlen(token);
+  if (digits % 2 != 0) return nullptr;
+  auto* name = static_cast<char*>(_memNewUsingCRT(digits / 2 + 1, 0, nullptr));
+  if (name == nullptr) return nullptr;
+  for (std::size_t i = 0; i < digits / 2; ++i) {
+    const int high = hexDigit(token[2 * i]);
+    const int low = hexDigit(token[2 * i + 1]);
+    if (high < 0 || low < 0 || (high | low) == 0) {
+      _memDelete(name);
+      return nullptr;
+    }
+    name[i] = static_cast<char>(high * 16 + low);
+  }
+  name[digits / 2] = '\0';
+  return name;
+}
+
+std::uint8_t switchBits(const tAssertConfiguration::tConfigElem& elem) {
+  std::uint8_t bits = 0;
+  for (unsigned int i = 0; i < kFlagCount; ++i) {
+    if (elem.*kFlagOptions[i].flag) bits = static_cast<std::uint8_t>(bits | (1u << i));
+  }
+  return bits;
+}
+
+tAssertConfiguration::tConfigElem switchesOf(std::uint8_t bits) {
+  // Spelled out (in the order of kFlagOptions): lookups copy the switches on every call.
+  tAssertConfiguration::tConfigElem elem;
+  elem.terminateOnViolation = (bits & 0x01) != 0;
+  elem.breakOnViolation = (bits & 0x02) != 0;
+  elem.preconditions = (bits & 0x04) != 0;
+  elem.postconditions = (bits & 0x08) != 0;
+  elem.classInvariants = (bits & 0x10) != 0;
+  elem.loopInvariants = (bits & 0x20) != 0;
+  elem.checks = (bits & 0x40) != 0;
+  elem.exceptions = (bits & 0x80) != 0;
+  return elem;
 }
 
 }  // namespace
 
 tAssertConfiguration::tAssertConfiguration(const tHost& host)
-    : _inlineEntries(), _entries(_inlineEntries), _configVariable(host.configVariable), _kernelSide(host.kernelSide) {
-  // Entered in name order; the built-in names are constant text and fit the inline room.
+    : _configVariable(host.configVariable), _kernelSide(host.kernelSide) {
+  // In name order; the built-in names are constant text, and their table needs no allocation.
   tConfigElem statusFlags;
   statusFlags.exceptions = false;
   tConfigElem warningFlags;
   warningFlags.breakOnViolation = false;
-  _entries[_count++] = tEntry{kDefault, false, tConfigElem()};
-  _entries[_count++] = tEntry{kStatusFatal, false, statusFlags};
-  _entries[_count++] = tEntry{kStatusWarning, false, statusFlags};
-  _entries[_count++] = tEntry{kWarning, false, warningFlags};
+  const struct {
+    const char* name;
+    tConfigElem flags;
+  } builtIn[kBuiltInCount] = {
+      {kDefault, tConfigElem()}, {kStatusFatal, statusFlags}, {kStatusWarning, statusFlags}, {kWarning, warningFlags}};
+  for (unsigned int i = 0; i < kBuiltInCount; ++i) {
+    _builtIn[i].name = builtIn[i].name;
+    _builtIn[i].switches.store(switchBits(builtIn[i].flags), std::memory_order_relaxed);
+    _builtInSlots[i] = tSlot{_builtIn[i].name, &_builtIn[i]};
+  }
+  _builtInTable.release = [](tRetiredSnapshots::tRetirable*) {};  // part of this object
+  _builtInTable.count = kBuiltInCount;
+  _builtInTable.slots = _builtInSlots;
+  _table.store(&_builtInTable, std::memory_order_release);
   _current = kDefault;
   configure();
 }
 
 tAssertConfiguration::~tAssertConfiguration() {
   while (!_saved.isEmpty()) popConfiguration();
-  for (unsigned int i = 0; i < _count; ++i) {
-    if (_entries[i].ownsName) _memDelete(const_cast<char*>(_entries[i].name));
+  _retiredTables.releaseAll();
+  const tTable* const table = _table.exchange(&_builtInTable, std::memory_order_acq_rel);
+  // Categories are never removed, so the last table holds every created one.
+  for (unsigned int i = 0; i < table->count; ++i) {
+    tCategory* const category = table->slots[i].category;
+    if (category < _builtIn || category >= _builtIn + kBuiltInCount) {
+      category->~tCategory();
+      _memDelete(category);
+    }
   }
-  if (_entries != _inlineEntries) _memDelete(_entries);
-  _entries = _inlineEntries;
-  _count = 0;
+  if (table != &_builtInTable) _memDelete(const_cast<tTable*>(table));
   _current = nullptr;
 }
 
@@ -85,11 +160,12 @@ tAssertConfiguration::~tAssertConfiguration() {
 // The table
 
 unsigned int tAssertConfiguration::_lowerBound(const char* category) const {
+  const tTable* const table = _table.load(std::memory_order_acquire);
   unsigned int low = 0;
-  unsigned int high = _count;
+  unsigned int high = table->count;
   while (low < high) {
     const unsigned int middle = low + (high - low) / 2;
-    if (compareNames(_entries[middle].name, category) < 0) {
+    if (compareNames(table->slots[middle].name, category) < 0) {
       low = middle + 1;
     } else {
       high = middle;
@@ -98,14 +174,17 @@ unsigned int tAssertConfiguration::_lowerBound(const char* category) const {
   return low;
 }
 
-const tAssertConfiguration::tConfigElem* tAssertConfiguration::findCategory(const char* category) const {
+const tAssertConfiguration::tCategory* tAssertConfiguration::_find(const char* category) const {
   if (category == nullptr) return nullptr;
+  // One load of the published table; it does not change while it is searched.
+  const tTable* const table = _table.load(std::memory_order_acquire);
   unsigned int low = 0;
-  unsigned int high = _count;
+  unsigned int high = table->count;
   while (low < high) {
     const unsigned int middle = low + (high - low) / 2;
-    const int order = compareNames(_entries[middle].name, category);
-    if (order == 0) return &_entries[middle].flags;
+    const tSlot& slot = table->slots[middle];
+    const int order = compareNames(slot.name, category);
+    if (order == 0) return slot.category;
     if (order < 0) {
       low = middle + 1;
     } else {
@@ -115,51 +194,68 @@ const tAssertConfiguration::tConfigElem* tAssertConfiguration::findCategory(cons
   return nullptr;
 }
 
-tAssertConfiguration::tConfigElem* tAssertConfiguration::_find(const char* category) {
-  return const_cast<tConfigElem*>(findCategory(category));
-}
-
-bool tAssertConfiguration::_grow() {
-  if (_count < _capacity) return true;
-  const unsigned int grown = _capacity * 2;
-  if (grown <= _capacity) return false;  // cannot double any further
-  auto* entries = static_cast<tEntry*>(_memNewUsingCRT(sizeof(tEntry) * grown, 0, nullptr));
-  if (entries == nullptr) return false;
-  std::memcpy(static_cast<void*>(entries), _entries, sizeof(tEntry) * _count);
-  if (_entries != _inlineEntries) _memDelete(_entries);
-  _entries = entries;
-  _capacity = grown;
+bool tAssertConfiguration::findCategory(const char* category, tConfigElem& switches) const {
+  const tCategory* const entry = _find(category);
+  if (entry == nullptr) return false;
+  switches = switchesOf(entry->switches.load(std::memory_order_relaxed));
   return true;
 }
 
-void tAssertConfiguration::_insertEntry(unsigned int position, const tEntry& entry) {
-  std::memmove(static_cast<void*>(_entries + position + 1), _entries + position,
-               sizeof(tEntry) * (_count - position));
-  _entries[position] = entry;
-  ++_count;
-}
-
 const char* tAssertConfiguration::_create(const char* name, unsigned int position) {
+  const tTable* const table = _table.load(std::memory_order_acquire);
+  if (table->count == ~0u) return nullptr;
   const std::size_t length = std::strlen(name);
-  auto* copy = static_cast<char*>(_memNewUsingCRT(length + 1, 0, nullptr));
-  if (copy == nullptr) return nullptr;
-  if (!_grow()) {
-    _memDelete(copy);
+  // The category and its name in one block, then the table that holds it.
+  void* block = _memNewUsingCRT(sizeof(tCategory) + length + 1, 0, nullptr);
+  if (block == nullptr) return nullptr;
+  const unsigned int count = table->count + 1;
+  void* tableBlock = _memNewUsingCRT(sizeof(tTable) + sizeof(tSlot) * count, 0, nullptr);
+  if (tableBlock == nullptr) {
+    _memDelete(block);
     return nullptr;
   }
+  char* const copy = static_cast<char*>(block) + sizeof(tCategory);
   std::memcpy(copy, name, length + 1);
-  _insertEntry(position, tEntry{copy, true, tConfigElem()});
+  tCategory* const category = new (block) tCategory;
+  category->name = copy;
+  category->switches.store(switchBits(tConfigElem()), std::memory_order_relaxed);
+
+  tTable* const grown = new (tableBlock) tTable;
+  grown->release = [](tRetiredSnapshots::tRetirable* retired) {
+    tTable* const old = static_cast<tTable*>(retired);
+    old->~tTable();
+    _memDelete(old);
+  };
+  grown->count = count;
+  grown->slots = reinterpret_cast<tSlot*>(static_cast<char*>(tableBlock) + sizeof(tTable));
+  std::memcpy(static_cast<void*>(grown->slots), table->slots, sizeof(tSlot) * position);
+  grown->slots[position] = tSlot{copy, category};
+  std::memcpy(static_cast<void*>(grown->slots + position + 1), table->slots + position,
+              sizeof(tSlot) * (table->count - position));
+
+  _table.store(grown, std::memory_order_release);
+  if (table != &_builtInTable) _retiredTables.retire(const_cast<tTable*>(table));
   return copy;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Configuration
 
+const char* tAssertConfiguration::_select(const char* name) {
+  const unsigned int position = _lowerBound(name);
+  const tTable* const table = _table.load(std::memory_order_acquire);
+  if (position < table->count && compareNames(table->slots[position].name, name) == 0) {
+    return table->slots[position].name;
+  }
+  return _create(name, position);  // null when it could not be entered
+}
+
 void tAssertConfiguration::configure(int argc, char** const argv) {
   if (argv == nullptr || argc <= 0) return;
-  tFlag pendingFlag = nullptr;
-  tConfigElem* pendingTarget = nullptr;
+  unsigned int pendingBit = 0;
+  tCategory* pendingTarget = nullptr;
   bool categoryPending = false;
+  bool hexPending = false;  // the pending name is written in hexadecimal
 
   for (int i = 0; i < argc; ++i) {
     const char* token = argv[i];
@@ -167,7 +263,7 @@ void tAssertConfiguration::configure(int argc, char** const argv) {
 
     if (pendingTarget != nullptr) {
       const bool off = std::strcmp(token, "off") == 0;
-      pendingTarget->*pendingFlag = !off;
+      _setSwitch(*pendingTarget, pendingBit, !off);
       pendingTarget = nullptr;
       if (off || std::strcmp(token, "on") == 0) continue;
       // Anything else leaves the flag on and is an option of its own.
@@ -175,30 +271,31 @@ void tAssertConfiguration::configure(int argc, char** const argv) {
       categoryPending = false;
       if (std::strncmp(token, "--", 2) == 0) {
         _current = kDefault;
-        continue;
-      }
-      const unsigned int position = _lowerBound(token);
-      if (position < _count && compareNames(_entries[position].name, token) == 0) {
-        _current = _entries[position].name;
+      } else if (hexPending) {
+        char* const name = decodeHexName(token);
+        // A token that spells no name leaves no category current.
+        _current = name != nullptr ? _select(name) : nullptr;
+        _memDelete(name);
       } else {
-        _current = _create(token, position);  // null when it could not be entered
+        _current = _select(token);
       }
       continue;
     }
 
-    if (std::strcmp(token, kCategoryOption) == 0) {
+    if (std::strcmp(token, kCategoryOption) == 0 || std::strcmp(token, kCategoryHexOption) == 0) {
       categoryPending = true;
+      hexPending = token[sizeof kCategoryOption - 1] != '\0';
       continue;
     }
-    for (const tFlagOption& option : kFlagOptions) {
-      if (std::strcmp(token, option.option) == 0) {
-        pendingFlag = option.flag;
-        pendingTarget = _find(_current);
+    for (unsigned int bit = 0; bit < kFlagCount; ++bit) {
+      if (std::strcmp(token, kFlagOptions[bit].option) == 0) {
+        pendingBit = bit;
+        pendingTarget = const_cast<tCategory*>(_find(_current));
         break;
       }
     }
   }
-  if (pendingTarget != nullptr) pendingTarget->*pendingFlag = true;
+  if (pendingTarget != nullptr) _setSwitch(*pendingTarget, pendingBit, true);
 }
 
 void tAssertConfiguration::configure() {
@@ -224,20 +321,37 @@ void tAssertConfiguration::configure() {
 
 void tAssertConfiguration::inquire(char* buffer, unsigned int size, unsigned int* needed) {
   tInquireWriter writer(buffer, size);
-  for (unsigned int i = 0; i < _count; ++i) {
-    const tEntry& entry = _entries[i];
-    writer.append(" --category ");
-    if (needsQuotes(entry.name)) {
-      writer.append("\"");
-      writer.append(entry.name);
-      writer.append("\"");
-    } else {
-      writer.append(entry.name);
+  const tTable* const table = _table.load(std::memory_order_acquire);
+  for (unsigned int i = 0; i < table->count; ++i) {
+    const tCategory& entry = *table->slots[i].category;
+    const std::uint8_t switches = entry.switches.load(std::memory_order_relaxed);
+    switch (nameForm(entry.name)) {
+      case tNameForm::kPlain:
+        writer.append(" --category ");
+        writer.append(entry.name);
+        break;
+      case tNameForm::kQuoted:
+        writer.append(" --category \"");
+        writer.append(entry.name);
+        writer.append("\"");
+        break;
+      case tNameForm::kHex: {
+        static const char kDigits[] = "0123456789ABCDEF";
+        writer.append(" ");
+        writer.append(kCategoryHexOption);
+        writer.append(" ");
+        for (const char* p = entry.name; *p != '\0'; ++p) {
+          const unsigned char byte = static_cast<unsigned char>(*p);
+          const char pair[3] = {kDigits[byte >> 4], kDigits[byte & 15], '\0'};
+          writer.append(pair);
+        }
+        break;
+      }
     }
-    for (const tFlagOption& option : kFlagOptions) {
+    for (unsigned int bit = 0; bit < kFlagCount; ++bit) {
       writer.append(" ");
-      writer.append(option.option);
-      writer.append(entry.flags.*option.flag ? " on" : " off");
+      writer.append(kFlagOptions[bit].option);
+      writer.append((switches & (1u << bit)) != 0 ? " on" : " off");
     }
   }
   writer.finish(needed);
@@ -254,30 +368,37 @@ void tAssertConfiguration::popConfiguration() {
 // ---------------------------------------------------------------------------------------------
 // Switches
 
-bool tAssertConfiguration::_get(const char* category, tFlag flag) const {
-  const tConfigElem* elem = findCategory(category);
-  return elem != nullptr && elem->*flag;
+bool tAssertConfiguration::_get(const char* category, unsigned int bit) const {
+  const tCategory* const entry = _find(category);
+  return entry != nullptr && (entry->switches.load(std::memory_order_relaxed) & (1u << bit)) != 0;
 }
 
-void tAssertConfiguration::_set(const char* category, tFlag flag, bool on) {
-  tConfigElem* elem = _find(category);
-  if (elem != nullptr) elem->*flag = on;
+void tAssertConfiguration::_setSwitch(tCategory& category, unsigned int bit, bool on) {
+  // One store of the whole set: a lookup on another thread reads the switches before or after.
+  const std::uint8_t mask = static_cast<std::uint8_t>(1u << bit);
+  const std::uint8_t old = category.switches.load(std::memory_order_relaxed);
+  category.switches.store(static_cast<std::uint8_t>(on ? old | mask : old & ~mask), std::memory_order_relaxed);
 }
 
-#define TOVALU_ASSERT_SWITCH(query, enabler, disabler, member)                                          \
-  bool tAssertConfiguration::query(const char* category) const { return _get(category, &tConfigElem::member); } \
-  void tAssertConfiguration::enabler(const char* category) { _set(category, &tConfigElem::member, true); }      \
-  void tAssertConfiguration::disabler(const char* category) { _set(category, &tConfigElem::member, false); }
+void tAssertConfiguration::_set(const char* category, unsigned int bit, bool on) {
+  const tCategory* const entry = _find(category);
+  if (entry != nullptr) _setSwitch(*const_cast<tCategory*>(entry), bit, on);
+}
 
-TOVALU_ASSERT_SWITCH(terminateOnViolationIsEnabled, enableTerminateOnViolation, disableTerminateOnViolation,
-                     terminateOnViolation)
-TOVALU_ASSERT_SWITCH(breakOnViolationIsEnabled, enableBreakOnViolation, disableBreakOnViolation, breakOnViolation)
-TOVALU_ASSERT_SWITCH(preconditionsAreEnabled, enablePreconditions, disablePreconditions, preconditions)
-TOVALU_ASSERT_SWITCH(postconditionsAreEnabled, enablePostconditions, disablePostconditions, postconditions)
-TOVALU_ASSERT_SWITCH(classInvariantsAreEnabled, enableClassInvariants, disableClassInvariants, classInvariants)
-TOVALU_ASSERT_SWITCH(loopInvariantsAreEnabled, enableLoopInvariants, disableLoopInvariants, loopInvariants)
-TOVALU_ASSERT_SWITCH(checksAreEnabled, enableChecks, disableChecks, checks)
-TOVALU_ASSERT_SWITCH(exceptionsAreEnabled, enableExceptions, disableExceptions, exceptions)
+#define TOVALU_ASSERT_SWITCH(query, enabler, disabler, bit)                                      \
+  bool tAssertConfiguration::query(const char* category) const { return _get(category, bit); } \
+  void tAssertConfiguration::enabler(const char* category) { _set(category, bit, true); }      \
+  void tAssertConfiguration::disabler(const char* category) { _set(category, bit, false); }
+
+// The last argument is the switch's position in kFlagOptions (its bit).
+TOVALU_ASSERT_SWITCH(terminateOnViolationIsEnabled, enableTerminateOnViolation, disableTerminateOnViolation, 0)
+TOVALU_ASSERT_SWITCH(breakOnViolationIsEnabled, enableBreakOnViolation, disableBreakOnViolation, 1)
+TOVALU_ASSERT_SWITCH(preconditionsAreEnabled, enablePreconditions, disablePreconditions, 2)
+TOVALU_ASSERT_SWITCH(postconditionsAreEnabled, enablePostconditions, disablePostconditions, 3)
+TOVALU_ASSERT_SWITCH(classInvariantsAreEnabled, enableClassInvariants, disableClassInvariants, 4)
+TOVALU_ASSERT_SWITCH(loopInvariantsAreEnabled, enableLoopInvariants, disableLoopInvariants, 5)
+TOVALU_ASSERT_SWITCH(checksAreEnabled, enableChecks, disableChecks, 6)
+TOVALU_ASSERT_SWITCH(exceptionsAreEnabled, enableExceptions, disableExceptions, 7)
 
 #undef TOVALU_ASSERT_SWITCH
 

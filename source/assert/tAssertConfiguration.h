@@ -2,8 +2,12 @@
 // and what a violation does (break into the debugger, terminate the process).
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
 #include "../config/tConfigurable.h"
 #include "../config/tConfigurationStack.h"
+#include "../config/tRetiredSnapshots.h"
 #include "../tovaluExport.h"
 
 namespace nTOVAL100 {
@@ -48,7 +52,9 @@ class TOVALU_API tAssertConfiguration : public tConfigurable {
 
   // --- configuration -----------------------------------------------------------------------
   using tConfigurable::configure;
-  // Options: "--category NAME" selects (and, when new, creates) the current category;
+  // Options: "--category NAME" selects (and, when new, creates) the current category, and so does
+  // "--categoryhex HEX" for a name written as hexadecimal bytes (inquire writes names that no
+  // token can hold that way);
   // "--terminate", "--break", "--preconditions", "--postconditions", "--classinvariants",
   // "--loopinvariants", "--checks" and "--exceptions", each optionally followed by "on" or "off"
   // (on when neither follows), set a switch of the current category. Other tokens are ignored.
@@ -62,11 +68,12 @@ class TOVALU_API tAssertConfiguration : public tConfigurable {
   void popConfiguration() override;
 
   // --- lookups -------------------------------------------------------------------------------
-  // The switches of a category, or null when the category is not in the table.
-  const tConfigElem* findCategory(const char* category) const;
+  // Copies the switches of a category into switches; false (switches unchanged) when the
+  // category is not in the table. Safe on any thread while another one configures.
+  bool findCategory(const char* category, tConfigElem& switches) const;
   // Name of the category that flag options apply to; null after a category could not be created.
   const char* getCurrentCategory() const { return _current; }
-  unsigned int getCategoryCount() const { return _count; }
+  unsigned int getCategoryCount() const { return _table.load(std::memory_order_acquire)->count; }
   // Depth of the stack of saved configurations.
   unsigned int getSavedCount() const { return _saved.depth(); }
 
@@ -97,29 +104,42 @@ class TOVALU_API tAssertConfiguration : public tConfigurable {
   void disableExceptions(const char* category);
 
  private:
-  struct tEntry {
+  // A category: its name and its switches (bit i is the i-th switch of tConfigElem). It keeps
+  // its address until the configuration is destroyed, so a lookup may read it at any time.
+  struct tCategory {
     const char* name;
-    bool ownsName;  // a created category's copy (from the platform allocator)
-    tConfigElem flags;
+    std::atomic<std::uint8_t> switches;
   };
-  // Categories held without any allocation; the four built-ins always fit.
-  static constexpr unsigned int kInlineCapacity = 8;
+  // The table that lookups read: the categories in byte-wise order of their names. It is never
+  // changed once published; creating a category publishes a new table and retires this one.
+  struct tSlot {
+    const char* name;  // the category's name, here so that a search reads only the table
+    tCategory* category;
+  };
+  struct tTable : tRetiredSnapshots::tRetirable {
+    unsigned int count;
+    tSlot* slots;  // right behind the table in its block
+  };
+  static constexpr unsigned int kBuiltInCount = 4;
 
-  tConfigElem* _find(const char* category);
-  // Position of the first entry whose name is not below category.
+  // Position of the first category whose name is not below category.
   unsigned int _lowerBound(const char* category) const;
-  // Enters a created category with default switches; returns its name (the table's copy), or
-  // null when the copy or the room for it could not be allocated (the table is then unchanged).
+  // The category of that name in the published table, or null.
+  const tCategory* _find(const char* category) const;
+  // The name of the category of that name, entered first when it is new (null when it could not).
+  const char* _select(const char* name);
+  // Enters a created category with default switches; returns its name, or null when the
+  // category or the new table could not be allocated (the table is then unchanged).
   const char* _create(const char* name, unsigned int position);
-  void _insertEntry(unsigned int position, const tEntry& entry);
-  bool _grow();
-  void _set(const char* category, bool tConfigElem::*flag, bool on);
-  bool _get(const char* category, bool tConfigElem::*flag) const;
+  void _set(const char* category, unsigned int bit, bool on);
+  static void _setSwitch(tCategory& category, unsigned int bit, bool on);
+  bool _get(const char* category, unsigned int bit) const;
 
-  tEntry _inlineEntries[kInlineCapacity];
-  tEntry* _entries;
-  unsigned int _count = 0;
-  unsigned int _capacity = kInlineCapacity;
+  tCategory _builtIn[kBuiltInCount];
+  tSlot _builtInSlots[kBuiltInCount];
+  tTable _builtInTable;
+  std::atomic<const tTable*> _table{nullptr};
+  tRetiredSnapshots _retiredTables;
   const char* _current = nullptr;
   // Saved texts, each tagged with the category that was current.
   tConfigurationStack _saved;

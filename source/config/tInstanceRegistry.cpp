@@ -193,8 +193,11 @@ void tInstanceRegistry::releaseInstance(unsigned long handle) {
   _ringPosition = (_ringPosition + 1) % kRingSlots;
   _lock->release(nullptr);
 
-  // The twin is told outside the lock.
-  if (record.kind == kKernel) tKernelInstance::destroy(record.kernel);
+  // The twin is told outside the lock, once no call that found the instance is still running.
+  if (record.kind == kKernel) {
+    record.kernel->markReleased();
+    record.kernel->releaseReference();
+  }
 }
 
 long tInstanceRegistry::_lookup(unsigned long handle, tRecord& record) {
@@ -207,6 +210,8 @@ long tInstanceRegistry::_lookup(unsigned long handle, tRecord& record) {
   const std::uint32_t at = _lowerBound(key);
   if (at < _count && _entries[at].handle == key) {
     record = _entries[at].record;
+    // The call holds the kernel instance until it is done (_dispatch lets go).
+    if (record.kind == kKernel) record.kernel->retain();
   } else {
     result = kStatusNotRegistered;
   }
@@ -228,84 +233,74 @@ void tInstanceRegistry::setLastHandleForTesting(std::uint32_t last) {
 // ---------------------------------------------------------------------------------------------
 // Dispatch: the target's work runs after the lock is released.
 
-void tInstanceRegistry::configure(unsigned long handle) {
+template <typename tUserCall, typename tKernelCall>
+void tInstanceRegistry::_dispatch(unsigned long handle, tUserCall&& userCall, tKernelCall&& kernelCall) {
   tRecord record{};
   if (_lookup(handle, record) < 0) return;
   if (record.kind == kUser) {
-    record.user->configure();
-  } else {
-    record.kernel->configure();
+    userCall(*record.user);
+    return;
   }
+  kernelCall(*record.kernel);
+  record.kernel->releaseReference();
+}
+
+void tInstanceRegistry::configure(unsigned long handle) {
+  _dispatch(
+      handle, [](tConfigurable& user) { user.configure(); }, [](tKernelInstance& kernel) { kernel.configure(); });
 }
 
 void tInstanceRegistry::configure(unsigned long handle, const char* text) {
-  tRecord record{};
-  if (_lookup(handle, record) < 0) return;
-  if (record.kind == kUser) {
-    record.user->configure(text);
-    return;
-  }
-  const std::size_t length = text != nullptr ? std::strlen(text) : 0;
-  if (length > UINT32_MAX) return;
-  record.kernel->configure(text, static_cast<std::uint32_t>(length));
+  _dispatch(
+      handle, [text](tConfigurable& user) { user.configure(text); },
+      [text](tKernelInstance& kernel) {
+        const std::size_t length = text != nullptr ? std::strlen(text) : 0;
+        if (length <= UINT32_MAX) kernel.configure(text, static_cast<std::uint32_t>(length));
+      });
 }
 
 void tInstanceRegistry::configure(unsigned long handle, int argc, char** const argv) {
-  tRecord record{};
-  if (_lookup(handle, record) < 0) return;
-  if (record.kind == kUser) {
-    record.user->configure(argc, argv);
-    return;
-  }
-  if (argc <= 0 || argv == nullptr) return;
-  // The arguments joined by single spaces; one byte per argument holds the separators and the
-  // terminator. The text lives on the general-purpose heap only until the send returns.
-  std::size_t size = 0;
-  for (int i = 0; i < argc; ++i) size += (argv[i] != nullptr ? std::strlen(argv[i]) : 0) + 1;
-  char* joined = static_cast<char*>(std::malloc(size));
-  if (joined == nullptr) return;
-  char* end = joined;
-  for (int i = 0; i < argc; ++i) {
-    if (i > 0) *end++ = ' ';
-    if (argv[i] == nullptr) continue;
-    const std::size_t length = std::strlen(argv[i]);
-    std::memcpy(end, argv[i], length);
-    end += length;
-  }
-  *end = '\0';
-  const std::size_t length = static_cast<std::size_t>(end - joined);
-  if (length <= UINT32_MAX) record.kernel->configure(joined, static_cast<std::uint32_t>(length));
-  std::free(joined);
+  _dispatch(
+      handle, [argc, argv](tConfigurable& user) { user.configure(argc, argv); },
+      [argc, argv](tKernelInstance& kernel) {
+        if (argc <= 0 || argv == nullptr) return;
+        // The arguments joined by single spaces; one byte per argument holds the separators and
+        // the terminator. The text lives on the general-purpose heap only until the send returns.
+        std::size_t size = 0;
+        for (int i = 0; i < argc; ++i) size += (argv[i] != nullptr ? std::strlen(argv[i]) : 0) + 1;
+        char* joined = static_cast<char*>(std::malloc(size));
+        if (joined == nullptr) return;
+        char* end = joined;
+        for (int i = 0; i < argc; ++i) {
+          if (i > 0) *end++ = ' ';
+          if (argv[i] == nullptr) continue;
+          const std::size_t length = std::strlen(argv[i]);
+          std::memcpy(end, argv[i], length);
+          end += length;
+        }
+        *end = '\0';
+        const std::size_t length = static_cast<std::size_t>(end - joined);
+        if (length <= UINT32_MAX) kernel.configure(joined, static_cast<std::uint32_t>(length));
+        std::free(joined);
+      });
 }
 
 void tInstanceRegistry::inquire(unsigned long handle, char* buffer, unsigned int size, unsigned int* needed) {
-  tRecord record{};
-  if (_lookup(handle, record) < 0) return;
-  if (record.kind == kUser) {
-    record.user->inquire(buffer, size, needed);
-  } else {
-    record.kernel->inquire(buffer, size, needed);
-  }
+  _dispatch(
+      handle, [=](tConfigurable& user) { user.inquire(buffer, size, needed); },
+      [=](tKernelInstance& kernel) { kernel.inquire(buffer, size, needed); });
 }
 
 void tInstanceRegistry::pushConfiguration(unsigned long handle) {
-  tRecord record{};
-  if (_lookup(handle, record) < 0) return;
-  if (record.kind == kUser) {
-    record.user->pushConfiguration();
-  } else {
-    record.kernel->pushConfiguration();
-  }
+  _dispatch(
+      handle, [](tConfigurable& user) { user.pushConfiguration(); },
+      [](tKernelInstance& kernel) { kernel.pushConfiguration(); });
 }
 
 void tInstanceRegistry::popConfiguration(unsigned long handle) {
-  tRecord record{};
-  if (_lookup(handle, record) < 0) return;
-  if (record.kind == kUser) {
-    record.user->popConfiguration();
-  } else {
-    record.kernel->popConfiguration();
-  }
+  _dispatch(
+      handle, [](tConfigurable& user) { user.popConfiguration(); },
+      [](tKernelInstance& kernel) { kernel.popConfiguration(); });
 }
 
 }  // namespace nTOVAL100

@@ -74,8 +74,11 @@ class TOVALU_API tInstanceRegistry {
   };
 
   // The record a handle names (0), or why there is none (-50020 for a handle that is not
-  // registered). Takes and releases the lock.
+  // registered). Takes and releases the lock. A kernel instance found is retained for the caller.
   long _lookup(unsigned long handle, tRecord& record);
+  // Runs the call for the target a handle names; a kernel instance is held while its call runs.
+  template <typename tUserCall, typename tKernelCall>
+  void _dispatch(unsigned long handle, tUserCall&& userCall, tKernelCall&& kernelCall);
   // Index of the first entry whose handle is not below handle.
   std::uint32_t _lowerBound(std::uint32_t handle) const;
   bool _contains(std::uint32_t handle) const;

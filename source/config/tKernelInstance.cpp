@@ -96,20 +96,39 @@ void tKernelInstance::_queueAndSend(std::uint32_t opcode, std::uint64_t argument
   send();
 }
 
-void tKernelInstance::configure() { _queueAndSend(kOpConfigureEnv); }
+void tKernelInstance::releaseReference() {
+  if (_references.fetch_sub(1, std::memory_order_acq_rel) == 1) destroy(this);
+}
+
+void tKernelInstance::markReleased() {
+  const std::lock_guard<std::mutex> guard(_callGuard);
+  _released = true;
+}
+
+bool tKernelInstance::_command(std::uint32_t opcode, std::uint64_t argument1, std::uint64_t argument2,
+                               std::uint64_t argument3) {
+  const std::lock_guard<std::mutex> guard(_callGuard);
+  if (_released) return false;
+  _queueAndSend(opcode, argument1, argument2, argument3);
+  return true;
+}
+
+void tKernelInstance::configure() { _command(kOpConfigureEnv); }
 
 void tKernelInstance::configure(const char* text, std::uint32_t length) {
-  _queueAndSend(kOpConfigureText, address(text), length);
+  _command(kOpConfigureText, address(text), length);
 }
 
 void tKernelInstance::inquire(char* buffer, unsigned int size, unsigned int* needed) {
-  _queueAndSend(kOpInquire, address(buffer), size, address(needed));
   // Whatever the twin wrote, the caller's buffer ends inside its size.
-  if (_tunnel != nullptr && twinAccessIsOpen() && buffer != nullptr && size > 0) buffer[size - 1] = '\0';
+  if (_command(kOpInquire, address(buffer), size, address(needed)) && _tunnel != nullptr && twinAccessIsOpen() &&
+      buffer != nullptr && size > 0) {
+    buffer[size - 1] = '\0';
+  }
 }
 
-void tKernelInstance::pushConfiguration() { _queueAndSend(kOpPush); }
+void tKernelInstance::pushConfiguration() { _command(kOpPush); }
 
-void tKernelInstance::popConfiguration() { _queueAndSend(kOpPop); }
+void tKernelInstance::popConfiguration() { _command(kOpPop); }
 
 }  // namespace nTOVAL100

@@ -2,7 +2,9 @@
 // module and its configuration tunnel.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "../platform/iLib.h"
 #include "../tovaluExport.h"
@@ -36,7 +38,16 @@ class TOVALU_API tKernelInstance {
   // The load status a new instance keeps while the access is closed.
   static constexpr long kStatusTwinAccessClosed = kMoxStatusLibNotFound;
 
-  // One command each, queued and sent at once.
+  // Shared use by the registry. The creator holds the first reference; every call that found the
+  // instance through its handle holds one more while it runs. Whoever lets go of the last one
+  // tears the instance down (destroy), so the instance outlives every call that found it.
+  void retain() { _references.fetch_add(1, std::memory_order_relaxed); }
+  void releaseReference();
+  // Ends the instance's service: waits for a command in progress, then makes every further
+  // configuration call do nothing (the teardown still tells the twin).
+  void markReleased();
+
+  // One command each, queued and sent at once; one call at a time uses the command block.
   void configure();
   void configure(const char* text, std::uint32_t length);
   void inquire(char* buffer, unsigned int size, unsigned int* needed);
@@ -62,11 +73,18 @@ class TOVALU_API tKernelInstance {
 
   void _queueAndSend(std::uint32_t opcode, std::uint64_t argument1 = 0, std::uint64_t argument2 = 0,
                      std::uint64_t argument3 = 0);
+  // _queueAndSend for a configuration call, under the call lock; false (nothing sent) once the
+  // instance was released.
+  bool _command(std::uint32_t opcode, std::uint64_t argument1 = 0, std::uint64_t argument2 = 0,
+                std::uint64_t argument3 = 0);
 
   tCommandBlock _block;  // first in the object
   tCommandBlock* _blockPointer;
   iLib* _module = nullptr;
   iConfigTunnel* _tunnel = nullptr;
+  std::mutex _callGuard;
+  bool _released = false;  // under _callGuard
+  std::atomic<unsigned int> _references{1};
 };
 
 }  // namespace nTOVAL100

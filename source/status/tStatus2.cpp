@@ -159,6 +159,13 @@ void tStatus2::readExternal(nLUMO100::iObjectReader& reader, long& status) {
   _implementation = tStatus2Implementation::create(code, "", "", 0, nullptr, true);
   if (_implementation == nullptr) {
     if (_code >= 0) _code = kStatusMemoryNotAvailable;
+    // The implementation's bytes are read into an object on the stack and dropped, so that what
+    // follows in the stream is read in its place; the caller learns that the status is not whole.
+    {
+      tStatus2Implementation skipped(code, "", "", 0, nullptr, false);
+      skipped.readExternal(reader, status);
+    }
+    if (status >= 0) status = kStatusMemoryNotAvailable;
     return;
   }
   _implementation->readExternal(reader, status);

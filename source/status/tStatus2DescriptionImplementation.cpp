@@ -234,6 +234,15 @@ void tStatus2DescriptionImplementation::writeExternal(nLUMO100::iObjectWriter& w
 
 void tStatus2DescriptionImplementation::readExternal(nLUMO100::iObjectReader& reader, long& status) {
   foldStatus(status, _status.getCode());
+  // The reader marks the end of the stream with a warning, which another warning already held
+  // would hide (the first warning wins) and leave a lying count reading default items: the items
+  // are read on a status that starts without that warning, folded into status at the end.
+  long reading = status > 0 && status != kStatusStreamLimit ? 0 : status;
+  _readItems(reader, reading);
+  foldStatus(status, reading);
+}
+
+void tStatus2DescriptionImplementation::_readItems(nLUMO100::iObjectReader& reader, long& status) {
   const nLUMO100::u32 count = reader.readU32(status);
   if (status < 0 || status == kStatusStreamLimit) return;
   _items.clear();

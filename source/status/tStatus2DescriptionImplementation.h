@@ -82,6 +82,8 @@ class TOVALU_API tStatus2DescriptionImplementation
                 const tErrorLocation& location);
   // false, after -88600 at location, when index is not below the count.
   bool _hasIndex(unsigned long index, tStatus2& status, const tErrorLocation& location) const;
+  // Reads the count and the items for readExternal.
+  void _readItems(nLUMO100::iObjectReader& reader, long& status);
   // Index of the first item at or after start for which matches answers true, through index.
   template <typename tMatch>
   std::uint32_t _find(unsigned long& index, unsigned long start, tMatch&& matches) const;

@@ -1,9 +1,13 @@
 #include "tFileTraceDestination.h"
 
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <new>
+#include <system_error>
 
 #include "../config/tInquireWriter.h"
+#include "../platform/moxDiagnostics.h"
 #include "../platform/moxMemory.h"
 
 namespace nTOVAL100 {
@@ -16,6 +20,19 @@ bool gDeleted = false;
 void copyPath(char* field, const char* path) {
   std::strncpy(field, path, tFileTraceDestination::kPathSize - 1);
   field[tFileTraceDestination::kPathSize - 1] = '\0';
+}
+
+// Overwrite mode empties the file by deleting it, so it deletes only a regular file: a path that
+// names a directory, a device, a FIFO, a socket or a symbolic link (which is not followed) is
+// left alone and cannot be opened. A path that names nothing is created by the open.
+bool removeForOverwrite(const char* path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+  if (status.type() == std::filesystem::file_type::not_found) return true;
+  if (error || status.type() != std::filesystem::file_type::regular) return false;
+  // As before, a file that cannot be deleted is opened for appending all the same.
+  std::remove(path);
+  return true;
 }
 
 bool holdsWhiteSpace(const char* text) {
@@ -60,13 +77,28 @@ iTraceDestination& tFileTraceDestination::put(const char* text, unsigned int len
   while (p < end) {
     const void* found = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
     const char* const stop = found != nullptr ? static_cast<const char*>(found) : end;
-    std::fwrite(p, 1, static_cast<std::size_t>(stop - p), _stream);
-    if (stop == end) break;
-    std::fwrite("\r\n", 1, 2, _stream);
+    const std::size_t run = static_cast<std::size_t>(stop - p);
+    bool written = std::fwrite(p, 1, run, _stream) == run;
+    if (stop == end) {
+      if (!written) _reportWriteError();
+      break;
+    }
+    written = std::fwrite("\r\n", 1, 2, _stream) == 2 && written;
+    if (!written) _reportWriteError();
     p = stop + 1;
   }
-  std::fflush(_stream);
+  if (std::fflush(_stream) != 0) _reportWriteError();
   return *this;
+}
+
+void tFileTraceDestination::_reportWriteError() {
+  // Once per open: a full disk fails every line, and the debugger output should not fill up
+  // with the same complaint. The destination stays, so lines arrive again once there is room.
+  if (_writeErrorReported) return;
+  _writeErrorReported = true;
+  const int error = errno;
+  ssprintf("\ntovalu: writing the trace file %s failed: %s\n", _currentPath,
+           error != 0 ? std::strerror(error) : "write error");
 }
 
 iTraceDestination& tFileTraceDestination::put(const char* text) {
@@ -105,8 +137,8 @@ unsigned long tFileTraceDestination::open() {
   close();
   _overwriteAtOpen = _configuredOverwrite;
   std::memcpy(_currentPath, _configuredPath, kPathSize);
-  if (!_configuredPathTooLong) {
-    if (_overwriteAtOpen != 0) std::remove(_currentPath);
+  _writeErrorReported = false;
+  if (!_configuredPathTooLong && (_overwriteAtOpen == 0 || removeForOverwrite(_currentPath))) {
     // Binary: the destination writes its own CR LF line ends, which text mode would double.
 #if defined(_MSC_VER)
     if (fopen_s(&_stream, _currentPath, "a+b") != 0) _stream = nullptr;

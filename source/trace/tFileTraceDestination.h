@@ -22,7 +22,8 @@ class TOVALU_API tFileTraceDestination : public iTraceDestination {
 
   ~tFileTraceDestination() override;
 
-  // Writes the text; a line feed goes out as CR LF. Flushes after every call.
+  // Writes the text; a line feed goes out as CR LF. Flushes after every call. The first write or
+  // flush that fails after an open is reported once through the debugger print.
   iTraceDestination& put(const char* text, unsigned int length) override;
   iTraceDestination& put(const char* text) override;
   // Tokens: "overwrite", "append" (the default of every call), anything else is the path.
@@ -30,7 +31,9 @@ class TOVALU_API tFileTraceDestination : public iTraceDestination {
   // " --destination file " and the current path.
   char* inquire(char* buffer, unsigned int size, unsigned int* needed) override;
   // Opens the configured path for appending (emptied first in overwrite mode). A path too long
-  // for the path field is refused: open fails without touching any file.
+  // for the path field is refused: open fails without touching any file. In overwrite mode only
+  // a regular file is deleted; any other object at the path (a directory, device, FIFO, socket
+  // or symbolic link) makes open fail and is left as it is.
   unsigned long open() override;
   void close() override;
   // "File = " and the configured path.
@@ -46,6 +49,7 @@ class TOVALU_API tFileTraceDestination : public iTraceDestination {
   tFileTraceDestination();
   void _setConfiguredPath(const char* path);
   void _updateDescription();
+  void _reportWriteError();
 
   std::FILE* _stream = nullptr;
   char _currentPath[kPathSize];
@@ -55,6 +59,7 @@ class TOVALU_API tFileTraceDestination : public iTraceDestination {
   char _description[512];
   // The configured path was longer than the path field holds (open refuses it).
   bool _configuredPathTooLong = false;
+  bool _writeErrorReported = false;
 };
 
 }  // namespace nTOVAL100

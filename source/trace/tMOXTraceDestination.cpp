@@ -1,25 +1,26 @@
 #include "tMOXTraceDestination.h"
 
+#include <cstring>
+
 #include "../config/tInquireWriter.h"
 #include "../platform/moxDiagnostics.h"
-#include "tNumberText.h"
 
 namespace nTOVAL100 {
 
 iTraceDestination& tMOXTraceDestination::put(const char* text, unsigned int length) {
-  // "%.<length>s" prints at most length characters.
-  char format[2 + tNumberText::kTextSize + 1] = {'%', '.'};
-  const unsigned int digits = tNumberText::format(length, 10, format + 2);
-  format[2 + digits] = 's';
-  format[3 + digits] = '\0';
-#if defined(__GNUC__)
-#  pragma GCC diagnostic push
-#  pragma GCC diagnostic ignored "-Wformat-nonliteral"
-#endif
-  ssprintf(format, text != nullptr ? text : "");
-#if defined(__GNUC__)
-#  pragma GCC diagnostic pop
-#endif
+  if (text == nullptr) return *this;
+  // A printf precision is an int: a longer text goes out in parts, each ending at a NUL as the
+  // whole text would.
+  constexpr unsigned int kMaxPart = 0x40000000u;
+  while (length > 0) {
+    const unsigned int part = length < kMaxPart ? length : kMaxPart;
+    const void* nul = std::memchr(text, '\0', part);
+    const unsigned int n = nul != nullptr ? static_cast<unsigned int>(static_cast<const char*>(nul) - text) : part;
+    ssprintf("%.*s", static_cast<int>(n), text);
+    if (nul != nullptr) break;
+    text += part;
+    length -= part;
+  }
   return *this;
 }
 

@@ -28,19 +28,33 @@ tTrace::tTrace(const tHost& host)
       _kernelSide(host.kernelSide),
       _counterSource(&readTimeStampCounter) {
   std::memset(_line, 0, sizeof _line);
-  _filter = tTraceFilter::create();
-  if (_filter != nullptr) _filter->addCondition(tTraceFilter::kNone, tTraceFilter::kVerbosity, ">=100");
+  tTraceFilter* const filter = tTraceFilter::create();
+  if (filter != nullptr) filter->addCondition(tTraceFilter::kNone, tTraceFilter::kVerbosity, ">=100");
+  _filter.store(filter, std::memory_order_release);
   configure();
 }
 
 tTrace::~tTrace() {
   while (!_savedConfigurations.isEmpty()) popConfiguration();
-  if (_mutex != nullptr) {
-    syncClose(_mutex, nullptr);
-    _mutex = nullptr;
-  }
-  tTraceFilter::destroy(_filter);
-  _filter = nullptr;
+  syncClose(_mutex.exchange(nullptr), nullptr);
+  tTraceFilter::destroy(_filter.exchange(nullptr, std::memory_order_acq_rel));
+  _retiredFilters.releaseAll();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Filter publication
+
+tTraceFilter* tTrace::_editFilter(tTraceFilter*& working) {
+  if (working != nullptr) return working;
+  const tTraceFilter* const published = _filter.load(std::memory_order_acquire);
+  if (published != nullptr) working = tTraceFilter::copyOf(*published);
+  return working;
+}
+
+void tTrace::_publishFilter(tTraceFilter* working) {
+  if (working == nullptr) return;
+  // Configuration runs on one thread at a time, so nothing replaced the filter since the copy.
+  _retiredFilters.retire(_filter.exchange(working, std::memory_order_acq_rel));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -48,7 +62,7 @@ tTrace::~tTrace() {
 
 void tTrace::_flush() {
   *_writePosition = '\0';
-  _destination->put(_line);
+  _destination.load(std::memory_order_acquire)->put(_line);
   _writePosition = _line;
 }
 
@@ -77,7 +91,8 @@ void tTrace::_append(const char* text, std::size_t length) {
     length -= n;
     if (_writePosition == end) _flush();
   }
-  if (newline && _writePosition != _line) _flush();
+  // Also when a full buffer was just sent: the newline's send then hands over an empty piece.
+  if (newline) _flush();
 }
 
 void tTrace::_appendText(const char* text) {
@@ -157,29 +172,57 @@ tTrace& tTrace::endl() {
 // The line lock
 
 void tTrace::_acquireLineLock() {
-  if (_mutexEnabled == 0 || _mutex == nullptr) return;
+  if (_mutexEnabled == 0) return;
+  iSync* const lock = _mutex.load(std::memory_order_acquire);
+  if (lock == nullptr) return;
   const void* self = currentThreadKey();
   if (_lineLockHolder.load(std::memory_order_relaxed) == self) return;  // already held by this line
-  _mutex->acquire(iSync::kWaitForever, nullptr);
+  lock->acquire(iSync::kWaitForever, nullptr);
   _lineLockHolder.store(self, std::memory_order_relaxed);
 }
 
 void tTrace::_releaseLineLock() {
-  if (_mutex == nullptr) return;
   // Only the thread that took the lock for its line gives it back; a line that took none (or a
   // message line written by configuration) releases nothing.
-  if (_lineLockHolder.load(std::memory_order_relaxed) != currentThreadKey()) return;
+  iSync* const lock = _mutex.load(std::memory_order_acquire);
+  if (lock == nullptr) return;
+  if (_lineLockHolder.load(std::memory_order_relaxed) != currentThreadKey() || _lineLockPinned) return;
   _lineLockHolder.store(nullptr, std::memory_order_relaxed);
-  _mutex->release(nullptr);
+  lock->release(nullptr);
 }
 
 void tTrace::_setMutexSwitch(std::uint32_t on) {
   // Changed under the lock, so that a line in progress on another thread is not cut. A thread
   // that holds the lock for its own line already has it (the lock is not recursive).
-  const bool take = _mutex != nullptr && _lineLockHolder.load(std::memory_order_relaxed) != currentThreadKey();
-  if (take) _mutex->acquire(iSync::kWaitForever, nullptr);
+  iSync* const lock = _mutex.load(std::memory_order_acquire);
+  const bool take = lock != nullptr && _lineLockHolder.load(std::memory_order_relaxed) != currentThreadKey();
+  if (take) lock->acquire(iSync::kWaitForever, nullptr);
   _mutexEnabled = on;
-  if (take) _mutex->release(nullptr);
+  if (take) lock->release(nullptr);
+}
+
+tTrace::tLineLockPin::tLineLockPin(tTrace& trace) : _trace(trace) {
+  iSync* const lock = trace._mutex.load(std::memory_order_acquire);
+  if (lock == nullptr) return;
+  const void* self = currentThreadKey();
+  if (trace._lineLockHolder.load(std::memory_order_relaxed) != self) {
+    if (trace._mutexEnabled == 0) return;
+    lock->acquire(iSync::kWaitForever, nullptr);
+    trace._lineLockHolder.store(self, std::memory_order_relaxed);
+    _took = true;
+  }
+  // The lock is this thread's now (taken here or for its own line): keep it across endl.
+  _active = true;
+  _wasPinned = trace._lineLockPinned;
+  trace._lineLockPinned = true;
+}
+
+tTrace::tLineLockPin::~tLineLockPin() {
+  if (!_active) return;
+  _trace._lineLockPinned = _wasPinned;
+  if (!_took) return;
+  _trace._lineLockHolder.store(nullptr, std::memory_order_relaxed);
+  _trace._mutex.load(std::memory_order_acquire)->release(nullptr);
 }
 
 }  // namespace nTOVAL100

@@ -8,6 +8,8 @@
 
 #include "../config/tConfigurable.h"
 #include "../config/tConfigurationStack.h"
+#include "../config/tRelaxed.h"
+#include "../config/tRetiredSnapshots.h"
 #include "../platform/iSync.h"
 #include "../platform/moxMemory.h"
 #include "../platform/tSSVersion.h"
@@ -32,6 +34,8 @@ class TOVALU_API tTrace : public tConfigurable {
   static constexpr unsigned int kMaxTraceLine = 1024;
   // Size of the line buffer; a chunk sent to the destination holds at most one less.
   static constexpr unsigned int kLineBufferSize = 256;
+  // Longest configuration text of the twin's trace that calibrate reads back.
+  static constexpr unsigned int kMaxCalibrationAnswer = 0x10000;
   // Name of the lock behind the mutex switch.
   static constexpr const char* kMutexName = "nTOVAL100::tTrace::_mutex";
 
@@ -65,7 +69,7 @@ class TOVALU_API tTrace : public tConfigurable {
 
   // Switches to destination; returns the destination current when the call began.
   iTraceDestination* setDestination(iTraceDestination& destination);
-  iTraceDestination* getDestination() const { return _destination; }
+  iTraceDestination* getDestination() const { return _destination.load(std::memory_order_acquire); }
 
   // --- switches ----------------------------------------------------------------------------
   unsigned long isEnabled() const { return _enabled; }
@@ -160,7 +164,9 @@ class TOVALU_API tTrace : public tConfigurable {
   tTrace& putf(const char* format, ...);
 
   // --- filter (used by configuration and tests) ------------------------------------------------
-  tTraceFilter* getFilter() const { return _filter; }
+  // The published filter (null when it could not be made). It does not change; configuration
+  // replaces it whole.
+  const tTraceFilter* getFilter() const { return _filter.load(std::memory_order_acquire); }
   bool lineIsSuppressed() const { return _lineSuppressed != 0; }
 
  private:
@@ -179,47 +185,73 @@ class TOVALU_API tTrace : public tConfigurable {
   void _releaseLineLock();
   // Sets the mutex switch while holding the lock (when it exists).
   void _setMutexSwitch(std::uint32_t on);
+  // Keeps the line lock (when the mutex switch is on) for a configuration step that writes its
+  // own lines or changes what lines use, so that it does not cut into another thread's line.
+  class tLineLockPin {
+   public:
+    explicit tLineLockPin(tTrace& trace);
+    ~tLineLockPin();
+    tLineLockPin(const tLineLockPin&) = delete;
+    tLineLockPin& operator=(const tLineLockPin&) = delete;
+
+   private:
+    tTrace& _trace;
+    bool _active = false;
+    bool _took = false;
+    bool _wasPinned = false;
+  };
+
+  // The copy of the published filter that a configuration run edits, made on its first edit
+  // (null: there is no filter, or the copy could not be made and the edit is dropped).
+  tTraceFilter* _editFilter(tTraceFilter*& working);
+  // Publishes an edited copy in place of the filter it was made from, which is retired.
+  void _publishFilter(tTraceFilter* working);
 
   // Measures the overheads on this trace (kernel side of calibrate).
   void _measureOverheads();
 
   // --- state, in the order of the trace's state table ---
-  iTraceDestination* _destination;
-  tTraceFilter* _filter = nullptr;
+  // Settings are read by lines on any thread while configuration changes them.
+  std::atomic<iTraceDestination*> _destination;
+  std::atomic<tTraceFilter*> _filter{nullptr};
   tConfigurationStack _savedConfigurations;
-  std::uint32_t _enabled = 1;
-  std::uint32_t _componentName = 1;
-  std::uint32_t _componentVersion = 0;
-  std::uint32_t _lineNumber = 1;
-  std::uint32_t _fileName = 1;
-  std::uint32_t _filePath = 0;
-  std::uint32_t _timeStamp = 0;
-  std::uint32_t _timeDelta = 0;
-  std::uint32_t _verbosity = 0;
-  std::uint32_t _threadId = 0;
-  std::uint32_t _mutexEnabled = 0;
-  std::uint32_t _indenting = 1;
-  std::uint32_t _truncation = 1;
+  tRelaxed<std::uint32_t> _enabled{1};
+  tRelaxed<std::uint32_t> _componentName{1};
+  tRelaxed<std::uint32_t> _componentVersion{0};
+  tRelaxed<std::uint32_t> _lineNumber{1};
+  tRelaxed<std::uint32_t> _fileName{1};
+  tRelaxed<std::uint32_t> _filePath{0};
+  tRelaxed<std::uint32_t> _timeStamp{0};
+  tRelaxed<std::uint32_t> _timeDelta{0};
+  tRelaxed<std::uint32_t> _verbosity{0};
+  tRelaxed<std::uint32_t> _threadId{0};
+  tRelaxed<std::uint32_t> _mutexEnabled{0};
+  tRelaxed<std::uint32_t> _indenting{1};
+  tRelaxed<std::uint32_t> _truncation{1};
   std::uint32_t _lineSuppressed = 0;
-  std::uint32_t _minPrefixWidth = 50;
+  tRelaxed<std::uint32_t> _minPrefixWidth{50};
   std::int32_t _nestingLevel = 0;
-  std::uint64_t _lastLineEnd = 0;
-  std::uint64_t _entryOverhead = 0;
-  std::uint64_t _exitOverhead = 0;
-  std::uint64_t _plainOverhead = 0;
-  std::uint64_t _currentPrefixTime = 0;
-  iSync* _mutex = nullptr;
-  std::uint32_t _kernelToken[2] = {0, 0};
+  tRelaxed<std::uint64_t> _lastLineEnd{0};
+  tRelaxed<std::uint64_t> _entryOverhead{0};
+  tRelaxed<std::uint64_t> _exitOverhead{0};
+  tRelaxed<std::uint64_t> _plainOverhead{0};
+  tRelaxed<std::uint64_t> _currentPrefixTime{0};
+  std::atomic<iSync*> _mutex{nullptr};
+  tRelaxed<std::uint32_t> _kernelToken[2] = {0, 0};
   char _line[kLineBufferSize];
   char* _writePosition;
-  std::uint64_t _carriedDelta = 0;
+  tRelaxed<std::uint64_t> _carriedDelta{0};
 
   // --- host and bookkeeping ---
+  // Filters replaced by configuration, kept while lines may still read them.
+  tRetiredSnapshots _retiredFilters;
   const char* _configVariable;
   bool _kernelSide;
   tCounterSource _counterSource;
   // The thread that holds _mutex through the current line (null: none).
   std::atomic<const void*> _lineLockHolder{nullptr};
+  // Set by the holder while a configuration step keeps the lock across the lines it writes.
+  bool _lineLockPinned = false;
 };
 
 }  // namespace nTOVAL100

@@ -102,18 +102,20 @@ void tTrace::configure(int argc, char** const argv) {
 
   tWaiting waiting = tWaiting::kNothing;
   const tSwitchOption* pendingSwitch = nullptr;
+  // Filter edits go to one copy, published whole at the end of the run.
+  tTraceFilter* workingFilter = nullptr;
 
   // The option waiting for an argument found none (another option follows, or the end).
   const auto endWaiting = [&](int position) {
     switch (waiting) {
       case tWaiting::kSwitchArgument:
         switches[pendingSwitch->which] = 1;
-        if (pendingSwitch->field != tTraceFilter::kNoField && _filter != nullptr) {
-          _filter->removeField(pendingSwitch->field);
+        if (pendingSwitch->field != tTraceFilter::kNoField) {
+          if (tTraceFilter* filter = _editFilter(workingFilter)) filter->removeField(pendingSwitch->field);
         }
         break;
       case tWaiting::kFilter:
-        if (_filter != nullptr) _filter->clear();
+        if (tTraceFilter* filter = _editFilter(workingFilter)) filter->clear();
         break;
       case tWaiting::kDestinationName: selected = &tMOXTraceDestination::getInstance(); break;
       case tWaiting::kDestinationArguments:
@@ -139,22 +141,28 @@ void tTrace::configure(int argc, char** const argv) {
             switches[pendingSwitch->which] = 0;
           } else {
             switches[pendingSwitch->which] = 1;
-            if (pendingSwitch->field != tTraceFilter::kNoField && _filter != nullptr) {
-              _filter->addCondition(tTraceFilter::kAnd, pendingSwitch->field, token);
+            if (pendingSwitch->field != tTraceFilter::kNoField) {
+              if (tTraceFilter* filter = _editFilter(workingFilter)) {
+                filter->addCondition(tTraceFilter::kAnd, pendingSwitch->field, token);
+              }
             }
           }
           waiting = tWaiting::kNothing;
           break;
-        case tWaiting::kWidth:
-          // Only a token that begins with a digit is a number; anything else leaves the width.
-          if (token[0] >= '0' && token[0] <= '9') {
+        case tWaiting::kWidth: {
+          // Only a token that begins with a digit (after blanks, which the number parser skips) is
+          // a number; anything else leaves the width.
+          const char* digits = token;
+          while (*digits == ' ' || (*digits >= 9 && *digits <= 13)) ++digits;
+          if (*digits >= '0' && *digits <= '9') {
             width = tNumberText::parse(token);
             widthGiven = true;
           }
           waiting = tWaiting::kNothing;
           break;
+        }
         case tWaiting::kFilter:
-          if (_filter != nullptr) _filter->applyExpression(token);
+          if (tTraceFilter* filter = _editFilter(workingFilter)) filter->applyExpression(token);
           waiting = tWaiting::kNothing;
           break;
         case tWaiting::kDestinationName: {
@@ -185,11 +193,10 @@ void tTrace::configure(int argc, char** const argv) {
             // The kernel side shares the user side's lock through the token it is sent.
             iSync* lock = syncOpenByKernelToken(kernelToken, nullptr);
             if (lock != nullptr) {
-              if (lock == _mutex) {
+              if (lock == _mutex.load(std::memory_order_acquire)) {
                 syncClose(lock, nullptr);
               } else {
-                if (_mutex != nullptr) syncClose(_mutex, nullptr);
-                _mutex = lock;
+                syncClose(_mutex.exchange(lock), nullptr);
               }
             }
           }
@@ -224,8 +231,9 @@ void tTrace::configure(int argc, char** const argv) {
     // Unknown options are ignored.
   }
   endWaiting(argc);
+  _publishFilter(workingFilter);
 
-  std::uint32_t* const stored[] = {&_enabled,  &_componentName, &_componentVersion, &_lineNumber, &_fileName,
+  tRelaxed<std::uint32_t>* const stored[] = {&_enabled,  &_componentName, &_componentVersion, &_lineNumber, &_fileName,
                                    &_filePath, &_timeStamp,     &_timeDelta,        &_verbosity,  &_threadId};
   for (int s = kEnabled; s <= kThreadId; ++s) {
     if (switches[s] >= 0) *stored[s] = static_cast<std::uint32_t>(switches[s]);
@@ -259,7 +267,7 @@ void tTrace::inquire(char* buffer, unsigned int size, unsigned int* needed) {
   writer.append(_enabled != 0 ? "--on" : "--off");
 
   unsigned int destinationNeeded = 0;
-  _destination->inquire(writer.tail(), writer.room(), &destinationNeeded);
+  getDestination()->inquire(writer.tail(), writer.room(), &destinationNeeded);
   writer.commit(destinationNeeded > 0 ? destinationNeeded - 1 : 0);
 
   const struct {
@@ -275,10 +283,11 @@ void tTrace::inquire(char* buffer, unsigned int size, unsigned int* needed) {
   }
   writer.append(" --prefixwidth ");
   writer.appendDecimal(_minPrefixWidth);
-  if (_filter != nullptr) _filter->appendText(writer);
+  if (const tTraceFilter* filter = getFilter()) filter->appendText(writer);
   writer.append(_mutexEnabled != 0 ? " --mutex on" : " --mutex off");
   writer.append(" --calibrate");
-  for (std::uint64_t overhead : {_entryOverhead, _exitOverhead, _plainOverhead}) {
+  for (std::uint64_t overhead : {std::uint64_t{_entryOverhead}, std::uint64_t{_exitOverhead},
+                                 std::uint64_t{_plainOverhead}}) {
     writer.append(" ");
     writer.appendDecimal(overhead);
   }
@@ -296,7 +305,9 @@ void tTrace::popConfiguration() {
 // Destination switching
 
 iTraceDestination* tTrace::setDestination(iTraceDestination& destination) {
-  iTraceDestination* const old = _destination;
+  // Lines of other threads are not cut by the messages, nor written to a closed destination.
+  const tLineLockPin pin(*this);
+  iTraceDestination* const old = getDestination();
   put("Switching trace destination to ").put(destination.getDescription()).endl();
 
   unsigned int needed = 0;
@@ -335,11 +346,12 @@ iTraceDestination* tTrace::setDestination(iTraceDestination& destination) {
 // The named lock
 
 void tTrace::enableMutex() {
-  if (_mutex == nullptr) {
-    _mutex = syncOpen(iSync::tParam{1, iSync::kKindNamed, kMutexName}, nullptr);
-    if (_mutex != nullptr) {
+  if (_mutex.load(std::memory_order_acquire) == nullptr) {
+    iSync* const lock = syncOpen(iSync::tParam{1, iSync::kKindNamed, kMutexName}, nullptr);
+    _mutex.store(lock, std::memory_order_release);
+    if (lock != nullptr) {
       iSync::tKernelToken token{0, 0};
-      _mutex->getKernelToken(&token, 0, 0);
+      lock->getKernelToken(&token, 0, 0);
       _kernelToken[0] = token.first;
       _kernelToken[1] = token.second;
       if (!_kernelSide) {

@@ -59,7 +59,34 @@ tTraceFilter::~tTraceFilter() { clear(); }
 
 tTraceFilter* tTraceFilter::create() {
   void* block = _memNewUsingCRT(sizeof(tTraceFilter), 0, nullptr);
-  return block != nullptr ? new (block) tTraceFilter : nullptr;
+  if (block == nullptr) return nullptr;
+  tTraceFilter* const filter = new (block) tTraceFilter;
+  filter->release = [](tRetirable* retired) { destroy(static_cast<tTraceFilter*>(retired)); };
+  return filter;
+}
+
+tTraceFilter* tTraceFilter::copyOf(const tTraceFilter& source) {
+  tTraceFilter* const copy = create();
+  if (copy == nullptr) return nullptr;
+  for (const tLink* link = source._sentinel.next; link != &source._sentinel; link = link->next) {
+    const tCondition* const c = static_cast<const tCondition*>(link);
+    const std::size_t textSize = c->text != nullptr ? std::strlen(c->text) + 1 : 0;
+    tMemBlockReferenceBase reference;
+    void* block = reference.allocate(sizeof(tCondition) + textSize, 0, nullptr, 0, 16);
+    if (block == nullptr) {
+      destroy(copy);
+      return nullptr;
+    }
+    tCondition* const condition = new (block) tCondition(*c);
+    if (c->text != nullptr) {
+      char* text = static_cast<char*>(block) + sizeof(tCondition);
+      std::memcpy(text, c->text, textSize);
+      condition->text = text;
+    }
+    copy->_link(condition);
+  }
+  copy->_failed = source._failed;
+  return copy;
 }
 
 void tTraceFilter::destroy(tTraceFilter* filter) {
@@ -130,10 +157,14 @@ void tTraceFilter::_addCondition(tConjunction conjunction, tField field, const c
     condition->number = tNumberText::parse(p);
   }
 
-  condition->previous = _sentinel.previous;
-  condition->next = &_sentinel;
-  _sentinel.previous->next = condition;
-  _sentinel.previous = condition;
+  _link(condition);
+}
+
+void tTraceFilter::_link(tLink* link) {
+  link->previous = _sentinel.previous;
+  link->next = &_sentinel;
+  _sentinel.previous->next = link;
+  _sentinel.previous = link;
 }
 
 void tTraceFilter::_unlink(tLink* link) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "../config/tRetiredSnapshots.h"
 #include "../platform/tSSVersion.h"
 #include "../tovaluExport.h"
 
@@ -11,7 +12,9 @@ namespace nTOVAL100 {
 
 class tInquireWriter;
 
-class TOVALU_API tTraceFilter {
+// The trace publishes a list whole: configuration edits a copy and replaces the published list,
+// which lines on other threads keep reading unchanged until it is retired.
+class TOVALU_API tTraceFilter : public tRetiredSnapshots::tRetirable {
  public:
   enum tField : std::uint32_t {
     kCompName = 0,
@@ -37,6 +40,9 @@ class TOVALU_API tTraceFilter {
   static tTraceFilter* create();
   // Deletes a list from create() with all its conditions; null is ignored.
   static void destroy(tTraceFilter* filter);
+  // A new list with copies of the conditions (and the failure flag) of source; null when the
+  // list or any condition cannot be allocated.
+  static tTraceFilter* copyOf(const tTraceFilter& source);
 
   // Whether a line with these prefix arguments passes (strictly left to right, no precedence).
   // The version text and the thread id are only produced when a condition asks for them.
@@ -75,6 +81,8 @@ class TOVALU_API tTraceFilter {
   };
   // addCondition for a text of length characters (not necessarily terminated there).
   void _addCondition(tConjunction conjunction, tField field, const char* text, std::size_t length);
+  // Appends a condition at the end of the list.
+  void _link(tLink* link);
   // Takes a condition out of the list and frees it.
   void _unlink(tLink* link);
 

@@ -1,5 +1,6 @@
 // The line prefix: filter decision, line lock, the bracketed fields, padding, nesting indent and
 // the time fields with their calibration.
+#include <algorithm>
 #include <cstring>
 
 #include "../config/configurationApi.h"
@@ -69,7 +70,8 @@ tTrace& tTrace::putPrefix(const char* componentName, tSSVersion componentVersion
 
   // The width is stored as configured, but a prefix never grows past the putf buffer: a width in
   // the billions (a typo in an environment variable) would otherwise pad every line to gigabytes.
-  const std::uint32_t width = _minPrefixWidth < kMaxTraceLine ? _minPrefixWidth : kMaxTraceLine;
+  const std::uint32_t storedWidth = _minPrefixWidth;
+  const std::uint32_t width = storedWidth < kMaxTraceLine ? storedWidth : kMaxTraceLine;
   const std::uint32_t padTarget = width > 0 ? width - 1 : 0;
   const std::uint32_t budget = _truncation != 0 ? padTarget : kUnlimited;
 
@@ -78,8 +80,10 @@ tTrace& tTrace::putPrefix(const char* componentName, tSSVersion componentVersion
   _currentPrefixTime = t;
 
   // The filter builds the version text and reads the thread id only when a condition needs them.
+  // One load of the published filter: configuration replaces it whole and never edits it.
+  const tTraceFilter* const filter = _filter.load(std::memory_order_acquire);
   const bool passes =
-      _filter == nullptr || _filter->passes(componentName, componentVersion, lineNumber, fileName, verbosity);
+      filter == nullptr || filter->passes(componentName, componentVersion, lineNumber, fileName, verbosity);
   _lineSuppressed = passes ? 0 : 1;
   const bool writing = _isWriting();
 
@@ -172,6 +176,7 @@ void tTrace::calibrate() {
 
   const unsigned long handle = acquireInstance("kernel/trace");
   if (handle == 0) {
+    const tLineLockPin pin(*this);
     _lastLineEnd = 0;
     _carriedDelta = 0;
     return;
@@ -179,7 +184,10 @@ void tTrace::calibrate() {
   nTOVAL100::configure(handle, "--calibrate");
   unsigned int needed = 0;
   nTOVAL100::inquire(handle, nullptr, 0, &needed);
-  char* text = needed > 0 ? static_cast<char*>(_memNewUsingCRT(needed, 0, nullptr)) : nullptr;
+  // The twin's answer is a trace configuration text; one longer than kMaxCalibrationAnswer is
+  // no answer a trace gives, and is not worth an allocation of that size.
+  char* text = needed > 0 && needed <= kMaxCalibrationAnswer ? static_cast<char*>(_memNewUsingCRT(needed, 0, nullptr))
+                                                              : nullptr;
   if (text != nullptr) {
     text[0] = '\0';
     // The buffer size bounds what is read back, whatever the twin reports as needed.
@@ -193,9 +201,14 @@ void tTrace::calibrate() {
   const char* found = std::strstr(text, kOption);
   if (found != nullptr) {
     const char* p = found + sizeof kOption - 1;
-    _entryOverhead = tNumberText::parse(p, &p);
-    _exitOverhead = tNumberText::parse(p, &p);
-    _plainOverhead = tNumberText::parse(p, &p);
+    const std::uint64_t entry = tNumberText::parse(p, &p);
+    const std::uint64_t exit = tNumberText::parse(p, &p);
+    const std::uint64_t plain = tNumberText::parse(p, &p);
+    // The timing of lines in progress on other threads changes between two lines.
+    const tLineLockPin pin(*this);
+    _entryOverhead = entry;
+    _exitOverhead = exit;
+    _plainOverhead = plain;
     _lastLineEnd = 0;
     _carriedDelta = 0;
   }
@@ -206,29 +219,32 @@ void tTrace::_measureOverheads() {
   constexpr int kLines = 2000;
 
   tDroppingDestination dropping;
-  iTraceDestination* const destination = _destination;
+  iTraceDestination* const destination = getDestination();
   const std::int32_t nesting = _nestingLevel;
   const std::uint32_t enabled = _enabled;
   _destination = &dropping;
   _enabled = 1;
 
   // A delta spans the end of one line (endl) to the start of the next prefix, so the cost of
-  // tracing that falls into it is the gap between back-to-back lines of a type. The smallest gap
-  // seen is that cost: lines with no work between them then show deltas near 0.
+  // tracing that falls into it is the gap between back-to-back lines of a type. The median gap is
+  // that cost: the smallest one is an outlier (on virtual machines two reads of the counter can
+  // differ by one tick), and lines with no work between them then show deltas near 0.
   const tTraceType types[3] = {kTraceBlockEntry, kTraceBlockExit, kTraceLine};
-  std::uint64_t* const overheads[3] = {&_entryOverhead, &_exitOverhead, &_plainOverhead};
+  tRelaxed<std::uint64_t>* const overheads[3] = {&_entryOverhead, &_exitOverhead, &_plainOverhead};
+  std::uint64_t gaps[kLines];
   for (int i = 0; i < 3; ++i) {
-    std::uint64_t best = ~0ull;
     endl();
-    for (int line = 0; line < kLines; ++line) {
-      const std::uint64_t previousEnd = _lastLineEnd;
-      putPrefix("calibrate", tSSVersion(), 0, "calibrate", 0xFFFFFFFFu, types[i]).endl();
-      const std::uint64_t gap = _currentPrefixTime - previousEnd;
-      if (gap < best) best = gap;
+    for (std::uint64_t& gap : gaps) {
+      putPrefix("calibrate", tSSVersion(), 0, "calibrate", 0xFFFFFFFFu, types[i]);
+      // Read inside the line, so that the bookkeeping is not part of the gap it measures.
+      gap = _currentPrefixTime - _lastLineEnd;
       _nestingLevel = nesting;
+      endl();
     }
+    std::uint64_t* const middle = gaps + kLines / 2;
+    std::nth_element(gaps, middle, gaps + kLines);
     // At least one tick, so a calibrated trace is told apart from an uncalibrated one.
-    *overheads[i] = best > 0 && best != ~0ull ? best : 1;
+    *overheads[i] = *middle > 0 ? *middle : 1;
   }
 
   _destination = destination;

@@ -19,11 +19,11 @@ const tAssertConfiguration::tHost kPrivateHost = {nullptr, true};
 // The eight switches as "terminate break pre post class loop checks exceptions", '1' for on;
 // "absent" for a category that is not in the table.
 std::string flags(const tAssertConfiguration& configuration, const char* category) {
-  const tAssertConfiguration::tConfigElem* e = configuration.findCategory(category);
-  if (e == nullptr) return "absent";
+  tAssertConfiguration::tConfigElem e;
+  if (!configuration.findCategory(category, e)) return "absent";
   std::string text;
-  for (bool on : {e->terminateOnViolation, e->breakOnViolation, e->preconditions, e->postconditions,
-                  e->classInvariants, e->loopInvariants, e->checks, e->exceptions}) {
+  for (bool on : {e.terminateOnViolation, e.breakOnViolation, e.preconditions, e.postconditions, e.classInvariants,
+                  e.loopInvariants, e.checks, e.exceptions}) {
     text += on ? '1' : '0';
   }
   return text;
@@ -122,6 +122,14 @@ TEST(AssertConfiguration, GrammarTable) {
       {"--category \"status Warning\" --break off", {{"status Warning", "00111111"}}, "status Warning", 5},
       {"--category \"\" --terminate", {{"", "11111111"}}, "", 5},
       {"--category on --break off", {{"on", "00111111"}}, "on", 5},
+      // "--category" before an option selects "default", not the category named before.
+      {"--category mine --category --terminate on --checks off", {{"default", "01111101"}, {"mine", "01111111"}},
+       "default", 5},
+      {"--categoryhex 226D --break off", {{"\"m", "00111111"}}, "\"m", 5},
+      {"--categoryhex 6D696E65 --checks off", {{"mine", "01111101"}}, "mine", 5},
+      {"--categoryhex 6D6 --checks off", {}, "(none)", 4},
+      {"--categoryhex 6G --checks off", {}, "(none)", 4},
+      {"--categoryhex 6D00 --checks off", {}, "(none)", 4},
       {"--preconditions off --postconditions off --classinvariants off --loopinvariants off",
        {{"default", "01000011"}},
        "default",
@@ -194,10 +202,13 @@ TEST(AssertConfiguration, SwitchAccessors) {
     tAssertConfiguration configuration(kPrivateHost);
     (configuration.*t.disable)("warning");
     EXPECT_FALSE((configuration.*t.query)("warning"));
-    EXPECT_FALSE(configuration.findCategory("warning")->*t.member);
+    tAssertConfiguration::tConfigElem e;
+    ASSERT_TRUE(configuration.findCategory("warning", e));
+    EXPECT_FALSE(e.*t.member);
     (configuration.*t.enable)("warning");
     EXPECT_TRUE((configuration.*t.query)("warning"));
-    EXPECT_TRUE(configuration.findCategory("warning")->*t.member);
+    ASSERT_TRUE(configuration.findCategory("warning", e));
+    EXPECT_TRUE(e.*t.member);
     // Only this switch of only this category changed.
     std::string expected = kInitialFlags[1][1];
     expected[i] = '1';
@@ -272,6 +283,34 @@ TEST(AssertConfiguration, InquiredTextRestoresEveryFlag) {
   tAssertConfiguration fresh(kPrivateHost);
   fresh.configure(taken.c_str());
   EXPECT_EQ(inquireText(fresh), taken);
+}
+
+TEST(AssertConfiguration, EveryNameSurvivesInquireAndPushPop) {
+  // Names a caller's argument vector can make, among them ones no token of the text can hold.
+  const char* const names[] = {"plain", "x\"y", "with blank", "", "tab\there", "\"quoted", "\"", "a \"b c", "\"\" \""};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    tAssertConfiguration configuration(kPrivateHost);
+    apply(configuration, {"--category", name, "--break", "off", "--category", "zz", "--checks", "off"});
+    const std::string taken = inquireText(configuration);
+    EXPECT_EQ(flags(configuration, name), "00111111");
+    EXPECT_EQ(configuration.getCategoryCount(), 6u);
+
+    tAssertConfiguration copy(kPrivateHost);
+    copy.configure(taken.c_str());
+    EXPECT_EQ(inquireText(copy), taken);
+    EXPECT_EQ(copy.getCategoryCount(), 6u);
+
+    configuration.pushConfiguration();
+    apply(configuration, {"--category", name, "--break", "on", "--category", "zz", "--checks", "on"});
+    configuration.popConfiguration();
+    EXPECT_EQ(inquireText(configuration), taken);
+    EXPECT_EQ(configuration.getCategoryCount(), 6u);
+  }
+  // Names without blanks or quotes keep their plain text.
+  tAssertConfiguration configuration(kPrivateHost);
+  configuration.configure("--category plain");
+  EXPECT_NE(inquireText(configuration).find(" --category plain --terminate off"), std::string::npos);
 }
 
 TEST(AssertConfiguration, PushChangePop) {
@@ -357,8 +396,7 @@ class AssertConfigurationAllocation : public ::testing::Test {
 };
 
 TEST_F(AssertConfigurationAllocation, FailedCreationLeavesTheTableAndIgnoresFlags) {
-  // The name copy fails (1st allocation), or, once the inline room is full, the table's growth
-  // (2nd allocation, after the copy).
+  // The category with its name fails (1st allocation), or the new table that holds it (2nd).
   struct tCase {
     const char* name;
     const char* before;  // categories created first
@@ -367,7 +405,8 @@ TEST_F(AssertConfigurationAllocation, FailedCreationLeavesTheTableAndIgnoresFlag
   const tCase cases[] = {
       {"name copy", "", 1},
       {"name copy with a full table", "--category c1 --category c2 --category c3 --category c4", 1},
-      {"table growth", "--category c1 --category c2 --category c3 --category c4", 2},
+      {"table", "", 2},
+      {"table with created categories", "--category c1 --category c2 --category c3 --category c4", 2},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -430,15 +469,16 @@ TEST_F(AssertConfigurationAllocation, FailedPushAndPop) {
 }
 
 TEST_F(AssertConfigurationAllocation, EveryFailurePointOfAConfigurationRun) {
-  // Allocations of the run: token vector, text copy, then the names of b, a and c. Failing the
-  // vector or the copy applies nothing; failing a name leaves just that category out (and the
-  // flag after it unapplied).
+  // Allocations of the run: token vector, text copy, then for each of b, a and c the category and
+  // the table that holds it. Failing the vector or the copy applies nothing; failing either
+  // allocation of a category leaves just that category out (and the flag after it unapplied).
   const char text[] = "--category b --checks off --category a --break off --category c --terminate";
   const struct {
     unsigned long failing;
     const char* absent[3];
   } cases[] = {
-      {1, {"a", "b", "c"}}, {2, {"a", "b", "c"}}, {3, {"b"}}, {4, {"a"}}, {5, {"c"}}, {6, {}},
+      {1, {"a", "b", "c"}}, {2, {"a", "b", "c"}}, {3, {"b"}}, {4, {"b"}}, {5, {"a"}},
+      {6, {"a"}},           {7, {"c"}},           {8, {"c"}}, {9, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.failing);

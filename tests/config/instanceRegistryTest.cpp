@@ -224,7 +224,8 @@ TEST(InstanceRegistry, UserInstancesReachTheSingleton) {
   registry.pushConfiguration(handle);
   EXPECT_EQ(assertion.getSavedCount(), savedBefore + 1);
   registry.configure(handle, "--category registryTest --checks off");
-  EXPECT_NE(assertion.findCategory("registryTest"), nullptr);
+  nTOVAL100::tAssertConfiguration::tConfigElem switches;
+  EXPECT_TRUE(assertion.findCategory("registryTest", switches));
   EXPECT_FALSE(assertion.checksAreEnabled("registryTest"));
   char a0[] = "--category", a1[] = "registryTest", a2[] = "--checks";
   char* argv[] = {a0, a1, a2};

@@ -2,6 +2,7 @@
 // through the configuration API.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -10,6 +11,7 @@
 #include "config/configurationApi.h"
 #include "config/iConfigTunnel.h"
 #include "platform/iLib.h"
+#include "tRecordingTraceDestination.h"
 #include "trace/tTrace.h"
 #include "tRecordingTwinSession.h"
 
@@ -275,6 +277,43 @@ TEST_F(KernelTwin, TwinTraceMeasuresWhatTheLibraryTraceCalibratesWith) {
   std::string own(needed, '\0');
   trace.inquire(&own[0], needed, nullptr);
   EXPECT_EQ(overheads(own), overheads(inquireText(handle)));
+  nTOVAL100::releaseInstance(handle);
+}
+
+TEST_F(KernelTwin, CalibrationKeepsTheTwinsSwitchAndCentresBackToBackDeltas) {
+  const unsigned long handle = nTOVAL100::acquireInstance("kernel/trace");
+  ASSERT_NE(handle, 0u);
+  nTOVAL100::pushConfiguration(handle);
+  for (const char* state : {"--off ", "--on "}) {
+    nTOVAL100::configure(handle, state);
+    nTOVAL100::configure(handle, "--calibrate");
+    EXPECT_EQ(inquireText(handle).rfind(state, 0), 0u) << inquireText(handle);
+  }
+
+  // Lines with nothing between them: each delta is the gap less the twin's measured cost, which
+  // is a typical gap, so the deltas are small and about as many fall below zero as above.
+  tovaluTest::tRecordingTraceDestination destination;
+  nTOVAL100::tTrace trace;
+  trace.setDestination(destination);
+  trace.configure("--timedelta on --compname off --linenumber off --filename off --truncation off --prefixwidth 0");
+  trace.calibrate();
+  const std::vector<unsigned long> cost = overheads(inquireText(handle));
+  ASSERT_EQ(cost.size(), 3u);
+  constexpr int kLines = 401;
+  for (int i = 0; i <= kLines; ++i) trace.putPrefix("c", tSSVersion(), 1, "f", 105, nTOVAL100::tTrace::kTraceLine).endl();
+  std::vector<long long> deltas;
+  for (std::size_t i = 1; i < destination.writes.size(); ++i) {  // the first line follows the calibration
+    deltas.push_back(static_cast<long long>(std::strtoull(destination.writes[i].c_str() + 1, nullptr, 10)));
+  }
+  ASSERT_EQ(deltas.size(), static_cast<std::size_t>(kLines));
+  const auto below = std::count_if(deltas.begin(), deltas.end(), [](long long d) { return d < 0; });
+  EXPECT_LT(below, kLines * 9 / 10) << "cost " << cost[2];
+  std::vector<long long> sizes;
+  for (long long d : deltas) sizes.push_back(d < 0 ? -d : d);
+  std::nth_element(sizes.begin(), sizes.begin() + kLines / 2, sizes.end());
+  EXPECT_LE(sizes[kLines / 2], static_cast<long long>(cost[2]) * 2 + 50) << "cost " << cost[2];
+  EXPECT_GT(cost[2], 1u);
+  nTOVAL100::popConfiguration(handle);
   nTOVAL100::releaseInstance(handle);
 }
 

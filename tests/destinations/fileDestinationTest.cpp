@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -9,8 +10,16 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#if !defined(_WIN32)
+#  include <unistd.h>
+#endif
+
+#include "moxuTesting.h"
 #include "tTempFolder.h"
 #include "trace/tFileTraceDestination.h"
+#include "trace/tTrace.h"
+#include "tRecordingTraceDestination.h"
 
 using nTOVAL100::tFileTraceDestination;
 
@@ -182,6 +191,70 @@ TEST_F(FileDestination, PathsTooLongForThePathFieldAreRefused) {
   configure({std::string(5000, 'p')});
   EXPECT_EQ(std::string(file->getConfiguredPath()).size(), 255u);
   EXPECT_EQ(file->open(), 0u);
+}
+
+#if !defined(_WIN32)  // symbolic links and FIFOs
+TEST_F(FileDestination, OverwriteChangesNothingButARegularFile) {
+  const std::string target = path("target");
+  writeFile(target, "kept");
+  const std::string directory = dir + "/directory";
+  ASSERT_EQ(mkdir(directory.c_str(), 0700), 0);
+  const std::string link = path("link");
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  const std::string dangling = path("dangling");
+  const std::string nowhere = dir + "/nowhere";
+  ASSERT_EQ(symlink(nowhere.c_str(), dangling.c_str()), 0);
+  const std::string fifo = path("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+  const struct {
+    const std::string& at;
+    mode_t type;
+  } cases[] = {{directory, S_IFDIR}, {link, S_IFLNK}, {dangling, S_IFLNK}, {fifo, S_IFIFO}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.at);
+    configure({c.at, "overwrite"});
+    EXPECT_EQ(file->open(), 0u);
+    EXPECT_FALSE(file->isOpen());
+    struct stat after {};
+    ASSERT_EQ(lstat(c.at.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & S_IFMT, c.type);
+  }
+  EXPECT_EQ(readFile(target), "kept");
+  struct stat none {};
+  EXPECT_NE(lstat(nowhere.c_str(), &none), 0);
+
+  // Through the trace: the open failure is reported and the previous destination stays.
+  tovaluTest::tRecordingTraceDestination previous;
+  nTOVAL100::tTrace trace;
+  trace.setDestination(previous);
+  trace.configure(("--destination file " + link + " overwrite").c_str());
+  EXPECT_EQ(trace.getDestination(), &previous);
+  EXPECT_NE(previous.text().find("Trace destination couldn't be opened!\nTrace destination remains unchanged.\n"),
+            std::string::npos)
+      << previous.text();
+  EXPECT_EQ(readFile(target), "kept");
+  rmdir(directory.c_str());
+}
+#endif
+
+TEST_F(FileDestination, AFailedWriteIsReportedOnceAndTheDestinationStays) {
+  struct stat device {};
+  if (stat("/dev/full", &device) != 0) GTEST_SKIP() << "no /dev/full";
+  moxuTesting::captureDebugOutput(true);
+  moxuTesting::takeDebugOutput();
+  configure({"/dev/full", "append"});
+  ASSERT_EQ(file->open(), 1u);
+  file->put("first line\n");
+  file->put("second line\n");
+  EXPECT_TRUE(file->isOpen());
+  const std::string reported = moxuTesting::takeDebugOutput();
+  EXPECT_EQ(reported, std::string("\ntovalu: writing the trace file /dev/full failed: ") + std::strerror(ENOSPC) + "\n");
+  // A new open reports again.
+  ASSERT_EQ(file->open(), 1u);
+  file->put("third line\n");
+  EXPECT_EQ(moxuTesting::takeDebugOutput(), reported);
+  moxuTesting::captureDebugOutput(false);
 }
 
 }  // namespace

@@ -14,7 +14,10 @@
 #include "status/iReportableTranslatorTimeAbsolute.h"
 #include "status/iStatus2Description.h"
 #include "status/iStringIDToWideStringConverter.h"
+#include "status/tReportItem.h"
 #include "status/tStatus2.h"
+#include "status/tStatus2Description.h"
+#include "status/tStatus2DescriptionImplementation.h"
 #include "status/tTitleReportable.h"
 #include "status/tWhiteSpaceReportable.h"
 #include "tRecordingTranslator.h"
@@ -62,6 +65,33 @@ TEST_F(tFrameworkTest, AbstractNamesRefuseInstancesAndDeletion) {
   EXPECT_EQ(iReportableTranslatorForI64::staticGetClass(status).getName(status),
             "nTOVAL100::iReportableTranslatorForI64");
   EXPECT_EQ(iReportableTranslatorForI64::staticGetClass().getSecondWord(), 0u);
+}
+
+TEST_F(tFrameworkTest, ConcreteNamesMakeInstancesOfTheirOwnClass) {
+  const struct {
+    const char* name;
+    nLUMO100::tClassID classID;
+    tClass staticClass;
+  } classes[] = {
+      {"nTOVAL100::tReportItem", &tReportItem::___classID, tReportItem::staticGetClass()},
+      {"nTOVAL100::tStatus2Description", &tStatus2Description::___classID, tStatus2Description::staticGetClass()},
+      {"nTOVAL100::tStatus2DescriptionImplementation", &tStatus2DescriptionImplementation::___classID,
+       tStatus2DescriptionImplementation::staticGetClass()},
+      {"nTOVAL100::tTitleReportable", &tTitleReportable::___classID, tTitleReportable::staticGetClass()},
+      {"nTOVAL100::tWhiteSpaceReportable", &tWhiteSpaceReportable::___classID, tWhiteSpaceReportable::staticGetClass()},
+  };
+  for (const auto& c : classes) {
+    SCOPED_TRACE(c.name);
+    long status = 0;
+    const tClass found = tClass::forName(c.name, status);
+    EXPECT_EQ(found, c.staticClass);
+    EXPECT_EQ(c.staticClass.getName(status), c.name);
+    tObject* object = found.newInstance(status);
+    ASSERT_NE(object, nullptr);
+    EXPECT_NE(object->___CPPKRLDynamicCast(c.classID), nullptr);
+    deleteThroughBroker(object, status);
+    EXPECT_EQ(status, 0);
+  }
 }
 
 TEST_F(tFrameworkTest, CastsAnswerOwnClassInterfacesAndNothingElse) {

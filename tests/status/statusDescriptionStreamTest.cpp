@@ -185,6 +185,23 @@ TEST_F(tDescriptionTest, HostileStreamsEndReadingWithoutHarm) {
   fillStandard(description, status);
   EXPECT_EQ(readInto(description, stream(0, [](tMemoryObjectWriter&) {}), -7), -7);
   EXPECT_EQ(description.getNumberOfReportItems(status), 3u);
+  // So does the reader's limit.
+  EXPECT_EQ(readInto(description, stream(0, [](tMemoryObjectWriter&) {}), kStatusStreamLimit), kStatusStreamLimit);
+  EXPECT_EQ(description.getNumberOfReportItems(status), 3u);
+}
+
+TEST_F(tDescriptionTest, AWarningHeldOnEntryDoesNotHideTheEndOfTheStream) {
+  // The reader marks the end with a warning; a warning the caller already holds must not make a
+  // lying count read default items up to the count.
+  tMemoryObjectWriter writer;
+  long code = 0;
+  writer.writeU32(1000, code);
+  writeItem(writer, 7, 1, kTitleName);
+  writeItem(writer, 5, 1, tNumberReportable::kName, i32Body(42));
+  const long warning = 5;
+  tStatus2Description description;
+  EXPECT_EQ(readInto(description, bytesOf(writer), warning), warning);
+  EXPECT_EQ(usageTypes(description), (std::vector<long>{7, 5}));
 }
 
 TEST_F(tDescriptionTest, AStatusWrittenByAnotherProcessRendersTheSame) {

@@ -273,20 +273,32 @@ TEST_F(StatusStream, NegativeStatusAndAllocationFailure) {
   EXPECT_EQ(untouched.getCode(), -1);
   EXPECT_NE(untouched.getImplementation(), nullptr);
 
+  // Without its implementation object the status skips the implementation's bytes (with its
+  // description), so the marker behind it is read in place; the caller's status tells that
+  // memory ran out, and nothing read is kept (the fixture checks for leaks).
   const struct {
     long code;
     long result;
-  } cases[] = {{3, -50352}, {-6, -6}};
+    bool described;
+  } cases[] = {{3, -50352, false}, {-6, -6, false}, {-7, -7, true}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
     tStatus2 source;
     source.setCode(c.code, "c", "f", 1);
+    if (c.described) source.setDescription(tNoteDescription("skipped along"));
     const Bytes written = write(source);
     tStatus2 status;
+    tMemoryObjectReader streamReader(written.data(), written.size());
+    long readStatus = 0;
     moxuTesting::failNthAllocation(1);
-    read(written, status);
+    status.readExternal(streamReader, readStatus);
     moxuTesting::resetAllocationFaults();
-    EXPECT_EQ(status.getImplementation(), nullptr) << c.code;
-    EXPECT_EQ(status.getCode(), c.result) << c.code;
+    EXPECT_EQ(readStatus, -50352);
+    EXPECT_EQ(status.getImplementation(), nullptr);
+    EXPECT_EQ(status.getCode(), c.result);
+    long markerStatus = 0;
+    EXPECT_EQ(streamReader.readU32(markerStatus), kMarker);
+    EXPECT_EQ(markerStatus, 0);
   }
 }
 

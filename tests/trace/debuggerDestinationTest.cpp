@@ -25,7 +25,11 @@ TEST_F(DebuggerDestination, BothPutFormsReachTheDebuggerOutput) {
   destination.put("whole text\n");
   destination.put("abcdef", 3);
   destination.put("%d%s", 4);  // the text is printed, never used as a format
-  EXPECT_EQ(moxuTesting::takeDebugOutput(), "whole text\nabc%d%s");
+  // A length beyond what a printf precision holds still prints the text up to its NUL.
+  destination.put(" long", 0x80000000u);
+  destination.put(" longest", 0xFFFFFFFFu);
+  destination.put("", 0xFFFFFFFFu);
+  EXPECT_EQ(moxuTesting::takeDebugOutput(), "whole text\nabc%d%s long longest");
 }
 
 TEST_F(DebuggerDestination, TraceLinesArriveWhole) {

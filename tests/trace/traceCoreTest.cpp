@@ -36,6 +36,12 @@ TEST_F(TraceCore, NewlineSendsTheWholeBufferAtTheEndOfTheAppend) {
   trace.put("c").endl();
   ASSERT_EQ(destination.writes.size(), 2u);
   EXPECT_EQ(destination.writes[1], "c\n");
+
+  // A text whose newline fills the buffer exactly: the full buffer goes at once, and the send
+  // for the newline then hands over the empty rest.
+  destination.writes.clear();
+  trace.put((std::string(254, 'y') + "\n").c_str());
+  EXPECT_EQ(destination.writes, (std::vector<std::string>{std::string(254, 'y') + "\n", ""}));
 }
 
 TEST_F(TraceCore, ExplicitLengthCopiesExactlyThatManyBytes) {

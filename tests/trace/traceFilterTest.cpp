@@ -283,7 +283,7 @@ TEST(TraceFilterInTrace, TheTraceStartsWithTheDefaultFilterAndSuppressesRejected
   EXPECT_FALSE(trace.lineIsSuppressed());
   trace.setMinPrefixWidth(0);
   trace.putPrefix("c", tSSVersion(), 1, "f", 100, tTrace::kTraceLine).put("written").endl();
-  trace.getFilter()->applyExpression("filename==dir/file.src");
+  trace.configure("--filter filename==dir/file.src");
   trace.putPrefix("c", tSSVersion(), 1, "dir/file.src", 0, tTrace::kTraceLine).put("by file").endl();
   trace.putPrefix("c", tSSVersion(), 1, "file.src", 0, tTrace::kTraceLine).put("other file").endl();
   EXPECT_EQ(destination.text(), "written\nby file\n");

@@ -98,6 +98,8 @@ TEST(NumberText, ParseTable) {
       {"0x", 0, 2},
       {"2#101", 5, 5},
       {"8#19", 1, 3},  // the 9 ends the digits
+      {"8#78", 7, 3},  // so does the first digit equal to the radix
+      {"2#12", 1, 3},
       {"12abc", 12, 2},
       {"", 0, 0},
       {"abc", 0, 0},

@@ -68,6 +68,8 @@ TEST_F(TraceOptions, OptionTextsSetSwitchesWidthAndFilter) {
       {"--prefixwidth abc", {}, kDefaultFilter},
       {"--prefixwidth 20 --prefixwidth", {{"width", 20}}, kDefaultFilter},
       {"--prefixwidth \"12", {{"width", 12}}, kDefaultFilter},
+      {"--prefixwidth \" 7\"", {{"width", 7}}, kDefaultFilter},
+      {"--prefixwidth \" x7\"", {}, kDefaultFilter},
       {"--filter", {}, ""},
       {"--filter \"compname==net\"", {}, " --filter \"compname==net\""},
       {"--filter \"compname==net", {}, " --filter \"compname==net\""},

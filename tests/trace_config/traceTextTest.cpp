@@ -42,6 +42,30 @@ TEST(TraceText, SizeQueryAndShortBuffers) {
   EXPECT_EQ(one[0], '\0');
 }
 
+TEST(TraceText, EachSwitchIsNamedWithItsOwnValue) {
+  // Switches that start alike, set apart, so that a swap of two names in the text shows.
+  const struct {
+    const char* text;
+    const char* named;
+  } cases[] = {
+      {"--indent off --truncation on", " --indent off --truncation on"},
+      {"--indent on --truncation off", " --indent on --truncation off"},
+      {"--filepath on --filename off", " --filename off --filepath on"},
+      {"--timestamp on --timedelta off", " --timestamp on --timedelta off"},
+      {"--timestamp off --timedelta on", " --timestamp off --timedelta on"},
+  };
+  for (const auto& c : cases) {
+    tTrace trace;
+    trace.configure(c.text);
+    EXPECT_NE(inquireText(trace).find(c.named), std::string::npos) << c.text << ": " << inquireText(trace);
+    // A saved text applies each switch back to itself.
+    trace.pushConfiguration();
+    trace.configure("--indent on --truncation on --filepath off --filename on --timestamp off --timedelta off");
+    trace.popConfiguration();
+    EXPECT_NE(inquireText(trace).find(c.named), std::string::npos) << c.text << ": " << inquireText(trace);
+  }
+}
+
 TEST(TraceText, ReapplyingTheTextGivesTheSameText) {
   tTrace trace;
   trace.configure(

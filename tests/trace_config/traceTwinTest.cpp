@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "moxuTesting.h"
 #include "tRecordingTwinSession.h"
 #include "trace/tTrace.h"
 
@@ -57,6 +58,24 @@ TEST_F(TraceToTwin, FirstEnableSendsTheLockToken) {
   trace.enableMutex();
   EXPECT_TRUE(configuredTexts().empty());
   trace.disableMutex();
+}
+
+TEST_F(TraceToTwin, CalibrationAllocatesNoMoreThanAnAnswerHolds) {
+  tTrace trace;
+  // A twin that claims to need 4 GiB loads nothing and costs no such allocation; a plausible
+  // length is read back.
+  twin->answerInquireWith("--on --calibrate 5 6 7", 0xFFFFFFFFu, true);
+  moxuTesting::takeLargestAllocation();
+  trace.calibrate();
+  EXPECT_LE(moxuTesting::takeLargestAllocation(), std::size_t{tTrace::kMaxCalibrationAnswer});
+  char text[512];
+  trace.inquire(text, sizeof text, nullptr);
+  EXPECT_NE(std::string(text).find("--calibrate 0 0 0"), std::string::npos) << text;
+
+  twin->answerInquireWith("--on --calibrate 5 6 7", 23, true);
+  trace.calibrate();
+  trace.inquire(text, sizeof text, nullptr);
+  EXPECT_NE(std::string(text).find("--calibrate 5 6 7"), std::string::npos) << text;
 }
 
 TEST_F(TraceToTwin, KernelSideNeverForwards) {

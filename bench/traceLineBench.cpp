@@ -1,0 +1,33 @@
+// Cost of a whole line: one that the filter rejects (prefix and text dropped) and one that is
+// written into a destination that drops the text.
+#include "benchSupport.h"
+
+namespace {
+
+using nTOVAL100::tTrace;
+
+void BM_LineRejectedByFilter(benchmark::State& state) {
+  tovaluBench::tBenchTrace t;
+  unsigned int line = 1;
+  for (auto _ : state) {
+    // Verbosity 5 fails the start-up filter "verbosity>=100".
+    t.trace.putPrefix("component", tSSVersion(), line++, "dir/file.cpp", 5, tTrace::kTraceLine)
+        .put("rejected text")
+        .endl();
+  }
+}
+
+void BM_LineWritten(benchmark::State& state) {
+  tovaluBench::tBenchTrace t;
+  unsigned int line = 1;
+  for (auto _ : state) {
+    t.trace.putPrefix("component", tSSVersion(), line++, "dir/file.cpp", 105, tTrace::kTraceLine)
+        .put("written text")
+        .endl();
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_LineRejectedByFilter);
+BENCHMARK(BM_LineWritten);
