@@ -193,7 +193,19 @@ TEST_F(FileDestination, PathsTooLongForThePathFieldAreRefused) {
   EXPECT_EQ(file->open(), 0u);
 }
 
-#if !defined(_WIN32)  // symbolic links and FIFOs
+#if defined(_WIN32)
+// (Symbolic links and FIFOs are POSIX matters; a folder is the Windows case.)
+TEST_F(FileDestination, OverwriteChangesNothingButARegularFile) {
+  const std::string directory = dir + "/directory";
+  ASSERT_TRUE(std::filesystem::create_directory(directory));
+  writeFile(directory + "/inside", "kept");
+  configure({directory, "overwrite"});
+  EXPECT_EQ(file->open(), 0u);
+  EXPECT_FALSE(file->isOpen());
+  EXPECT_TRUE(std::filesystem::is_directory(directory));
+  EXPECT_EQ(readFile(directory + "/inside"), "kept");
+}
+#else
 TEST_F(FileDestination, OverwriteChangesNothingButARegularFile) {
   const std::string target = path("target");
   writeFile(target, "kept");
