@@ -1,22 +1,48 @@
-// Call-stack capture of the platform stand-in on POSIX systems: the C library's backtrace. (On
-// Windows, windows/moxCallStack.cpp.)
+// Call-stack capture of the platform stand-in on POSIX systems (on Windows, windows/moxCallStack.cpp).
 #if !defined(_WIN32)
 
+#include <dlfcn.h>
 #include <execinfo.h>
 
 #include <cstdint>
 
 #include "../../source/platform/moxDiagnostics.h"
 
-unsigned int _moxGetCallStack(unsigned int count, unsigned int skip, unsigned __int64* addresses) {
+namespace {
+
+typedef int (*tBacktrace)(void** frames, int size);
+
+// libunwind's unw_backtrace walks frames through a per-thread cache of their layouts, many times
+// faster than the C library's backtrace. It is loaded privately (RTLD_LOCAL) so that its copy of
+// the exception-handling entry points never replaces the C++ runtime's; without it, backtrace.
+tBacktrace findUnwinder() {
+  void* library = ::dlopen("libunwind.so.8", RTLD_NOW | RTLD_LOCAL);
+  if (library != nullptr) {
+    if (void* entry = ::dlsym(library, "unw_backtrace")) return reinterpret_cast<tBacktrace>(entry);
+    ::dlclose(library);
+  }
+  return &::backtrace;
+}
+
+tBacktrace unwinder() {
+  static const tBacktrace found = findUnwinder();
+  return found;
+}
+
+}  // namespace
+
+// Kept out of line so that frame 0 of every capture is this function, whoever calls it.
+__attribute__((noinline)) unsigned int _moxGetCallStack(unsigned int count, unsigned int skip,
+                                                        unsigned __int64* addresses) {
   if (addresses == nullptr || count == 0) return 0;
-  constexpr int kMaxFrames = 64;
+  constexpr unsigned int kMaxFrames = 128;
   void* frames[kMaxFrames];
-  const int captured = ::backtrace(frames, kMaxFrames);
-  // Frame 0 is this function; the caller's own frame comes next.
-  const unsigned int first = 1 + skip;
+  // This function's frame, the skipped ones and the ones kept: the walk stops there.
+  const unsigned int first = 1 + (skip < kMaxFrames - 1 ? skip : kMaxFrames - 1);
+  const unsigned int wanted = count < kMaxFrames - first ? first + count : kMaxFrames;
+  const int captured = unwinder()(frames, static_cast<int>(wanted));
   unsigned int n = 0;
-  for (unsigned int i = first; i < static_cast<unsigned int>(captured) && n < count; ++i)
+  for (unsigned int i = first; i < static_cast<unsigned int>(captured > 0 ? captured : 0); ++i)
     addresses[n++] = reinterpret_cast<std::uintptr_t>(frames[i]);
   for (unsigned int i = n; i < count; ++i) addresses[i] = 0;
   return n;

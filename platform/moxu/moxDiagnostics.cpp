@@ -1,4 +1,4 @@
-// Diagnostics of the platform stand-in: the debugger output, halts, call stacks and event logs.
+// Diagnostics of the platform stand-in: the debugger output, halts and event logs.
 #include "../../source/platform/moxDiagnostics.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 // Locks of the platform stand-in: unnamed locks, process-wide named locks and kernel tokens.
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -14,35 +14,43 @@
 
 namespace {
 
-// A non-recursive lock that knows its holder, so a release by any other thread is refused.
+// The calling thread, cheaply: the address of a thread-local object.
+const void* currentThreadKey() {
+  static thread_local char key;
+  return &key;
+}
+
+// A non-recursive lock that knows its holder, so a release by any other thread is refused. A
+// plain mutex does the exclusion (uncontended: one atomic operation each way); the owner word
+// beside it is written only by the thread that holds the mutex.
 class tMoxLock final : public iSync {
  public:
   tMoxLock(std::string name, std::uint32_t tokenId) : _name(std::move(name)), _tokenId(tokenId) {}
   ~tMoxLock() override = default;
 
   void acquire(unsigned int timeout, long* status) override {
-    std::unique_lock<std::mutex> guard(_state);
-    const auto free = [this] { return !_held; };
+    const void* self = currentThreadKey();
     if (timeout == kWaitForever) {
-      _released.wait(guard, free);
-    } else if (!_released.wait_for(guard, std::chrono::milliseconds(timeout), free)) {
+      _mutex.lock();
+    } else if (_owner.load(std::memory_order_relaxed) == self) {
+      // Held by this very thread: nobody else may release it, so the wait could only time out.
+      if (status != nullptr && *status >= 0) *status = kMoxStatusSyncTimeout;
+      return;
+    } else if (!_tryFor(timeout)) {
       if (status != nullptr && *status >= 0) *status = kMoxStatusSyncTimeout;
       return;
     }
-    _held = true;
-    _holder = std::this_thread::get_id();
+    _owner.store(self, std::memory_order_relaxed);
   }
 
   void release(long* status) override {
-    {
-      std::lock_guard<std::mutex> guard(_state);
-      if (!_held || _holder != std::this_thread::get_id()) {
-        if (status != nullptr && *status >= 0) *status = kMoxStatusSyncNotOwner;
-        return;
-      }
-      _held = false;
+    // Only the holder finds its own key here; every other thread sees another key or none.
+    if (_owner.load(std::memory_order_relaxed) != currentThreadKey()) {
+      if (status != nullptr && *status >= 0) *status = kMoxStatusSyncNotOwner;
+      return;
     }
-    _released.notify_one();
+    _owner.store(nullptr, std::memory_order_relaxed);
+    _mutex.unlock();
   }
 
   void getKernelToken(tKernelToken* result, unsigned int, unsigned int) override {
@@ -56,12 +64,22 @@ class tMoxLock final : public iSync {
   unsigned int openers = 1;
 
  private:
+  // A wait with a limit, which only callers other than the trace ask for: polls, yielding at
+  // first and then sleeping briefly, until the lock is taken or the time is up.
+  bool _tryFor(unsigned int milliseconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (unsigned int attempt = 0;; ++attempt) {
+      if (_mutex.try_lock()) return true;
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      if (attempt < 64) std::this_thread::yield();
+      else std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+  }
+
   std::string _name;
   std::uint32_t _tokenId;
-  std::mutex _state;
-  std::condition_variable _released;
-  bool _held = false;
-  std::thread::id _holder;
+  std::mutex _mutex;
+  std::atomic<const void*> _owner{nullptr};
 };
 
 struct tLockTable {

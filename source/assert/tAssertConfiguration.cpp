@@ -50,7 +50,8 @@ bool isSpace(char c) { return c == ' ' || (c >= 9 && c <= 13); }
 // How a name is written so that the tokenizer gives it back as it is: as it stands when it is a
 // token of its own (not empty, no white space, no opening double quote), in double quotes when it
 // holds no double quote, and otherwise (only a caller's argument vector can make such a name) in
-// hexadecimal after kCategoryHexOption.
+// hexadecimal after kCategoryHexOption. A name that begins with "--" (only kCategoryHexOption
+// makes one) is hexadecimal too: as a token after kCategoryOption it would select "default".
 enum class tNameForm { kPlain, kQuoted, kHex };
 
 tNameForm nameForm(const char* name) {
@@ -60,6 +61,7 @@ tNameForm nameForm(const char* name) {
     space = space || isSpace(*p);
     quote = quote || *p == '"';
   }
+  if (std::strncmp(name, "--", 2) == 0) return tNameForm::kHex;
   if (*name != '\0' && *name != '"' && !space) return tNameForm::kPlain;
   return quote ? tNameForm::kHex : tNameForm::kQuoted;
 }
@@ -159,13 +161,12 @@ tAssertConfiguration::~tAssertConfiguration() {
 // ---------------------------------------------------------------------------------------------
 // The table
 
-unsigned int tAssertConfiguration::_lowerBound(const char* category) const {
-  const tTable* const table = _table.load(std::memory_order_acquire);
+unsigned int tAssertConfiguration::_lowerBound(const tTable& table, const char* category) {
   unsigned int low = 0;
-  unsigned int high = table->count;
+  unsigned int high = table.count;
   while (low < high) {
     const unsigned int middle = low + (high - low) / 2;
-    if (compareNames(table->slots[middle].name, category) < 0) {
+    if (compareNames(table.slots[middle].name, category) < 0) {
       low = middle + 1;
     } else {
       high = middle;
@@ -174,15 +175,13 @@ unsigned int tAssertConfiguration::_lowerBound(const char* category) const {
   return low;
 }
 
-const tAssertConfiguration::tCategory* tAssertConfiguration::_find(const char* category) const {
+const tAssertConfiguration::tCategory* tAssertConfiguration::_findIn(const tTable& table, const char* category) {
   if (category == nullptr) return nullptr;
-  // One load of the published table; it does not change while it is searched.
-  const tTable* const table = _table.load(std::memory_order_acquire);
   unsigned int low = 0;
-  unsigned int high = table->count;
+  unsigned int high = table.count;
   while (low < high) {
     const unsigned int middle = low + (high - low) / 2;
-    const tSlot& slot = table->slots[middle];
+    const tSlot& slot = table.slots[middle];
     const int order = compareNames(slot.name, category);
     if (order == 0) return slot.category;
     if (order < 0) {
@@ -194,6 +193,11 @@ const tAssertConfiguration::tCategory* tAssertConfiguration::_find(const char* c
   return nullptr;
 }
 
+const tAssertConfiguration::tCategory* tAssertConfiguration::_find(const char* category) const {
+  // One load of the published table; it does not change while it is searched.
+  return _findIn(*_table.load(std::memory_order_acquire), category);
+}
+
 bool tAssertConfiguration::findCategory(const char* category, tConfigElem& switches) const {
   const tCategory* const entry = _find(category);
   if (entry == nullptr) return false;
@@ -201,18 +205,40 @@ bool tAssertConfiguration::findCategory(const char* category, tConfigElem& switc
   return true;
 }
 
+const tAssertConfiguration::tTable& tAssertConfiguration::_editedTable() const {
+  return _working != nullptr ? *_working : *_table.load(std::memory_order_acquire);
+}
+
 const char* tAssertConfiguration::_create(const char* name, unsigned int position) {
-  const tTable* const table = _table.load(std::memory_order_acquire);
-  if (table->count == ~0u) return nullptr;
+  const tTable& table = _editedTable();
+  if (table.count == ~0u) return nullptr;
   const std::size_t length = std::strlen(name);
-  // The category and its name in one block, then the table that holds it.
+  // The category and its name in one block.
   void* block = _memNewUsingCRT(sizeof(tCategory) + length + 1, 0, nullptr);
   if (block == nullptr) return nullptr;
-  const unsigned int count = table->count + 1;
-  void* tableBlock = _memNewUsingCRT(sizeof(tTable) + sizeof(tSlot) * count, 0, nullptr);
-  if (tableBlock == nullptr) {
-    _memDelete(block);
-    return nullptr;
+  const unsigned int count = table.count + 1;
+  if (_working == nullptr || count > _workingCapacity) {
+    // The working table grows by half, so that a text creating many categories copies little.
+    const unsigned int extra = table.count / 2 < ~0u - count ? table.count / 2 : ~0u - count;
+    const unsigned int capacity = count + extra;
+    void* tableBlock = _memNewUsingCRT(sizeof(tTable) + sizeof(tSlot) * capacity, 0, nullptr);
+    if (tableBlock == nullptr) {
+      _memDelete(block);
+      return nullptr;
+    }
+    tTable* const grown = new (tableBlock) tTable;
+    grown->release = [](tRetiredSnapshots::tRetirable* retired) {
+      tTable* const old = static_cast<tTable*>(retired);
+      old->~tTable();
+      _memDelete(old);
+    };
+    grown->count = table.count;
+    grown->slots = reinterpret_cast<tSlot*>(static_cast<char*>(tableBlock) + sizeof(tTable));
+    std::memcpy(static_cast<void*>(grown->slots), table.slots, sizeof(tSlot) * table.count);
+    // A working table that was never published has no reader.
+    if (_working != nullptr) grown->release(_working);
+    _working = grown;
+    _workingCapacity = capacity;
   }
   char* const copy = static_cast<char*>(block) + sizeof(tCategory);
   std::memcpy(copy, name, length + 1);
@@ -220,32 +246,30 @@ const char* tAssertConfiguration::_create(const char* name, unsigned int positio
   category->name = copy;
   category->switches.store(switchBits(tConfigElem()), std::memory_order_relaxed);
 
-  tTable* const grown = new (tableBlock) tTable;
-  grown->release = [](tRetiredSnapshots::tRetirable* retired) {
-    tTable* const old = static_cast<tTable*>(retired);
-    old->~tTable();
-    _memDelete(old);
-  };
-  grown->count = count;
-  grown->slots = reinterpret_cast<tSlot*>(static_cast<char*>(tableBlock) + sizeof(tTable));
-  std::memcpy(static_cast<void*>(grown->slots), table->slots, sizeof(tSlot) * position);
-  grown->slots[position] = tSlot{copy, category};
-  std::memcpy(static_cast<void*>(grown->slots + position + 1), table->slots + position,
-              sizeof(tSlot) * (table->count - position));
-
-  _table.store(grown, std::memory_order_release);
-  if (table != &_builtInTable) _retiredTables.retire(const_cast<tTable*>(table));
+  // Not yet published: it can be changed in place.
+  std::memmove(static_cast<void*>(_working->slots + position + 1), _working->slots + position,
+               sizeof(tSlot) * (_working->count - position));
+  _working->slots[position] = tSlot{copy, category};
+  _working->count = count;
   return copy;
+}
+
+void tAssertConfiguration::_publishWorkingTable() {
+  if (_working == nullptr) return;
+  const tTable* const old = _table.exchange(_working, std::memory_order_acq_rel);
+  _working = nullptr;
+  _workingCapacity = 0;
+  if (old != &_builtInTable) _retiredTables.retire(const_cast<tTable*>(old));
 }
 
 // ---------------------------------------------------------------------------------------------
 // Configuration
 
 const char* tAssertConfiguration::_select(const char* name) {
-  const unsigned int position = _lowerBound(name);
-  const tTable* const table = _table.load(std::memory_order_acquire);
-  if (position < table->count && compareNames(table->slots[position].name, name) == 0) {
-    return table->slots[position].name;
+  const tTable& table = _editedTable();
+  const unsigned int position = _lowerBound(table, name);
+  if (position < table.count && compareNames(table.slots[position].name, name) == 0) {
+    return table.slots[position].name;
   }
   return _create(name, position);  // null when it could not be entered
 }
@@ -290,12 +314,14 @@ void tAssertConfiguration::configure(int argc, char** const argv) {
     for (unsigned int bit = 0; bit < kFlagCount; ++bit) {
       if (std::strcmp(token, kFlagOptions[bit].option) == 0) {
         pendingBit = bit;
-        pendingTarget = const_cast<tCategory*>(_find(_current));
+        pendingTarget = const_cast<tCategory*>(_findIn(_editedTable(), _current));
         break;
       }
     }
   }
   if (pendingTarget != nullptr) _setSwitch(*pendingTarget, pendingBit, true);
+  // The categories this text created become visible together, in one new table.
+  _publishWorkingTable();
 }
 
 void tAssertConfiguration::configure() {

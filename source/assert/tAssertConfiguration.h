@@ -111,7 +111,8 @@ class TOVALU_API tAssertConfiguration : public tConfigurable {
     std::atomic<std::uint8_t> switches;
   };
   // The table that lookups read: the categories in byte-wise order of their names. It is never
-  // changed once published; creating a category publishes a new table and retires this one.
+  // changed once published; a configuration run that creates categories publishes a new table
+  // and retires this one.
   struct tSlot {
     const char* name;  // the category's name, here so that a search reads only the table
     tCategory* category;
@@ -122,15 +123,22 @@ class TOVALU_API tAssertConfiguration : public tConfigurable {
   };
   static constexpr unsigned int kBuiltInCount = 4;
 
-  // Position of the first category whose name is not below category.
-  unsigned int _lowerBound(const char* category) const;
+  // Position of the first category of table whose name is not below category.
+  static unsigned int _lowerBound(const tTable& table, const char* category);
+  // The category of that name in table, or null.
+  static const tCategory* _findIn(const tTable& table, const char* category);
   // The category of that name in the published table, or null.
   const tCategory* _find(const char* category) const;
+  // The table a configuration run edits: its working table once it created a category, else
+  // the published one.
+  const tTable& _editedTable() const;
   // The name of the category of that name, entered first when it is new (null when it could not).
   const char* _select(const char* name);
-  // Enters a created category with default switches; returns its name, or null when the
-  // category or the new table could not be allocated (the table is then unchanged).
+  // Enters a created category with default switches into the working table; returns its name,
+  // or null when the category or the table could not be allocated (the tables are then unchanged).
   const char* _create(const char* name, unsigned int position);
+  // Publishes the working table (when the run made one) and retires the one it replaces.
+  void _publishWorkingTable();
   void _set(const char* category, unsigned int bit, bool on);
   static void _setSwitch(tCategory& category, unsigned int bit, bool on);
   bool _get(const char* category, unsigned int bit) const;
@@ -139,6 +147,10 @@ class TOVALU_API tAssertConfiguration : public tConfigurable {
   tSlot _builtInSlots[kBuiltInCount];
   tTable _builtInTable;
   std::atomic<const tTable*> _table{nullptr};
+  // The table a configuration run enters created categories into; published at the end of the
+  // run, so that one text creating many categories retires one table, not one per category.
+  tTable* _working = nullptr;
+  unsigned int _workingCapacity = 0;
   tRetiredSnapshots _retiredTables;
   const char* _current = nullptr;
   // Saved texts, each tagged with the category that was current.

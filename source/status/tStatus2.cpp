@@ -19,18 +19,45 @@ constexpr const char* kLegacyInterfaceMessage =
     "Status set in code using legacy interface, stack trace reflects where the code exited the interface";
 
 // Appends pieces into a caller's buffer, never reaching its last byte, always terminated.
+// Pieces are copied as runs; literal pieces bring their length with them.
 class tTextAppender {
  public:
-  tTextAppender(char* buffer, unsigned long size) : _buffer(buffer), _limit(size - 1) { _buffer[_limit] = '\0'; }
+  tTextAppender(char* buffer, unsigned long size) : _buffer(buffer), _limit(size - 1) {
+    _buffer[_limit] = '\0';
+    _buffer[0] = '\0';
+  }
 
-  void put(const char* piece) {
-    while (*piece != '\0' && _position < _limit) _buffer[_position++] = *piece++;
+  // A literal of known length is copied with moves of that size, no library call.
+  template <std::size_t N>
+  void put(const char (&literal)[N]) {
+    if (N - 1 > _limit - _position) return put(literal, N - 1);
+    std::memcpy(_buffer + _position, literal, N - 1);
+    _position += N - 1;
     _buffer[_position] = '\0';
   }
-  void putHex(std::uint64_t value) {
+  void put(const char* piece, std::size_t length) {
+    const std::size_t n = length < _limit - _position ? length : _limit - _position;
+    std::memcpy(_buffer + _position, piece, n);
+    _position += n;
+    _buffer[_position] = '\0';
+  }
+  // A text held in a field of size bytes, which need not be terminated.
+  void putField(const char* field, std::size_t size) {
+    const void* end = std::memchr(field, '\0', size);
+    put(field, end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - field) : size);
+  }
+  // Formatted in place when the longest number text fits, else through a scratch area.
+  void putNumber(std::uint64_t value, unsigned long radix) {
+    if (_limit - _position >= tNumberText::kTextSize) {
+      _position += tNumberText::format(value, radix, _buffer + _position);
+      return;
+    }
     char text[tNumberText::kTextSize];
-    tNumberText::format(value, 16, text);
-    put(text);
+    put(text, tNumberText::format(value, radix, text));
+  }
+  void putSigned(std::int64_t value) {
+    char text[tNumberText::kTextSize];
+    put(text, tNumberText::formatSigned(value, 10, text));
   }
 
   char* rest() const { return _buffer + _position; }
@@ -95,36 +122,26 @@ std::uint32_t tStatus2::setDescription(const iStatus2Description& description) {
 void tStatus2::toString(char* buffer, unsigned long size) const {
   if (buffer == nullptr || size == 0) return;
   tTextAppender text(buffer, size);
-  char number[tNumberText::kTextSize];
-  text.put("\ntStatus2 Contents:");
-  text.put("\n\t");
-  text.put("Error Code = ");
-  tNumberText::formatSigned(getCode(), 10, number);
-  text.put(number);
+  text.put("\ntStatus2 Contents:\n\tError Code = ");
+  text.putSigned(getCode());
   if (_implementation == nullptr) {
     text.put("\n");
     return;
   }
-  text.put("\n\t");
-  text.put("Component Name = ");
-  text.put(_implementation->getComponentName());
-  text.put("\n\t");
-  text.put("File Name = ");
-  text.put(_implementation->getFileName());
-  text.put("\n\t");
-  text.put("Line Number = ");
-  tNumberText::format(_implementation->getLineNumber(), 10, number);
-  text.put(number);
-  text.put("\n\t");
-  text.put("Address of Status Description = ");
+  text.put("\n\tComponent Name = ");
+  text.putField(_implementation->getComponentName(), tStatus2Implementation::kComponentNameSize);
+  text.put("\n\tFile Name = ");
+  text.putField(_implementation->getFileName(), tStatus2Implementation::kFileNameSize);
+  text.put("\n\tLine Number = ");
+  text.putNumber(_implementation->getLineNumber(), 10);
+  text.put("\n\tAddress of Status Description = ");
   const iStatus2Description* description = _implementation->getDescription();
-  text.putHex(reinterpret_cast<std::uintptr_t>(description));
-  text.put("\n\t");
-  text.put("Stack Trace =");
+  text.putNumber(reinterpret_cast<std::uintptr_t>(description), 16);
+  text.put("\n\tStack Trace =");
   const unsigned __int64* stack = _implementation->getStackTrace();
   for (unsigned i = 0; i < tStatus2Implementation::kStackDepth; ++i) {
     text.put("\n\t\t");
-    text.putHex(stack[i]);
+    text.putNumber(stack[i], 16);
   }
   if (text.left() != 0 && description != nullptr) {
     text.put("\n\t");

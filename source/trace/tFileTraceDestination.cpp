@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <new>
 #include <system_error>
+#include <thread>
 
 #include "../config/tInquireWriter.h"
 #include "../platform/moxDiagnostics.h"
@@ -69,7 +70,16 @@ tFileTraceDestination::tFileTraceDestination() {
 tFileTraceDestination::~tFileTraceDestination() { close(); }
 
 iTraceDestination& tFileTraceDestination::put(const char* text, unsigned int length) {
-  if (_stream == nullptr) return *this;
+  // Announce the write before looking at the stream, so that close either sees this writer or
+  // has already taken the stream away.
+  _writers.fetch_add(1);
+  std::FILE* const stream = _stream.load();
+  if (stream != nullptr) _write(stream, text, length);
+  _writers.fetch_sub(1);
+  return *this;
+}
+
+void tFileTraceDestination::_write(std::FILE* stream, const char* text, unsigned int length) {
   if (text == nullptr) length = 0;  // no text to read: only the flush
   // Runs between line feeds go out whole; each line feed becomes CR LF.
   const char* p = text;
@@ -78,25 +88,23 @@ iTraceDestination& tFileTraceDestination::put(const char* text, unsigned int len
     const void* found = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
     const char* const stop = found != nullptr ? static_cast<const char*>(found) : end;
     const std::size_t run = static_cast<std::size_t>(stop - p);
-    bool written = std::fwrite(p, 1, run, _stream) == run;
+    bool written = std::fwrite(p, 1, run, stream) == run;
     if (stop == end) {
       if (!written) _reportWriteError();
       break;
     }
-    written = std::fwrite("\r\n", 1, 2, _stream) == 2 && written;
+    written = std::fwrite("\r\n", 1, 2, stream) == 2 && written;
     if (!written) _reportWriteError();
     p = stop + 1;
   }
-  if (std::fflush(_stream) != 0) _reportWriteError();
-  return *this;
+  if (std::fflush(stream) != 0) _reportWriteError();
 }
 
 void tFileTraceDestination::_reportWriteError() {
   // Once per open: a full disk fails every line, and the debugger output should not fill up
   // with the same complaint. The destination stays, so lines arrive again once there is room.
-  if (_writeErrorReported) return;
-  _writeErrorReported = true;
   const int error = errno;
+  if (_writeErrorReported.exchange(true, std::memory_order_relaxed)) return;
   ssprintf("\ntovalu: writing the trace file %s failed: %s\n", _currentPath,
            error != 0 ? std::strerror(error) : "write error");
 }
@@ -137,24 +145,30 @@ unsigned long tFileTraceDestination::open() {
   close();
   _overwriteAtOpen = _configuredOverwrite;
   std::memcpy(_currentPath, _configuredPath, kPathSize);
-  _writeErrorReported = false;
+  _writeErrorReported.store(false, std::memory_order_relaxed);
   if (!_configuredPathTooLong && (_overwriteAtOpen == 0 || removeForOverwrite(_currentPath))) {
     // Binary: the destination writes its own CR LF line ends, which text mode would double.
+    std::FILE* stream = nullptr;
 #if defined(_MSC_VER)
-    if (fopen_s(&_stream, _currentPath, "a+b") != 0) _stream = nullptr;
+    if (fopen_s(&stream, _currentPath, "a+b") != 0) stream = nullptr;
 #else
-    _stream = std::fopen(_currentPath, "a+b");
+    stream = std::fopen(_currentPath, "a+b");
 #endif
-    if (_stream != nullptr) return 1;
+    if (stream != nullptr) {
+      _stream.store(stream);
+      return 1;
+    }
   }
   _setConfiguredPath(kDefaultPath);
   return 0;
 }
 
 void tFileTraceDestination::close() {
-  if (_stream == nullptr) return;
-  std::fclose(_stream);
-  _stream = nullptr;
+  std::FILE* const stream = _stream.exchange(nullptr);
+  if (stream == nullptr) return;
+  // A write that found the stream before it was taken away finishes first; none can start now.
+  while (_writers.load() != 0) std::this_thread::yield();
+  std::fclose(stream);
 }
 
 const char* tFileTraceDestination::getDescription() const { return _description; }

@@ -1,6 +1,7 @@
 // A trace destination that appends the trace to a text file, with CR LF line ends.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 
@@ -42,7 +43,7 @@ class TOVALU_API tFileTraceDestination : public iTraceDestination {
   // The path used since the last open, and the one the next open will use.
   const char* getCurrentPath() const { return _currentPath; }
   const char* getConfiguredPath() const { return _configuredPath; }
-  bool isOpen() const { return _stream != nullptr; }
+  bool isOpen() const { return _stream.load() != nullptr; }
   bool overwritesAtOpen() const { return _configuredOverwrite != 0; }
 
  private:
@@ -50,8 +51,12 @@ class TOVALU_API tFileTraceDestination : public iTraceDestination {
   void _setConfiguredPath(const char* path);
   void _updateDescription();
   void _reportWriteError();
+  void _write(std::FILE* stream, const char* text, unsigned int length);
 
-  std::FILE* _stream = nullptr;
+  // Lines may be written on other threads while a configuring thread closes the file: close
+  // takes the stream away, then waits for the writes that already hold it before closing it.
+  std::atomic<std::FILE*> _stream{nullptr};
+  std::atomic<unsigned int> _writers{0};
   char _currentPath[kPathSize];
   char _configuredPath[kPathSize];
   std::uint32_t _overwriteAtOpen = 0;
@@ -59,7 +64,8 @@ class TOVALU_API tFileTraceDestination : public iTraceDestination {
   char _description[512];
   // The configured path was longer than the path field holds (open refuses it).
   bool _configuredPathTooLong = false;
-  bool _writeErrorReported = false;
+  // Lines may be written on several threads at once when the trace's lock is off.
+  std::atomic<bool> _writeErrorReported{false};
 };
 
 }  // namespace nTOVAL100

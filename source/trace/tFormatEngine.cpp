@@ -6,6 +6,8 @@
 #include <cwchar>
 
 #include "../platform/moxMemory.h"
+#include "tNumberText.h"
+#include "textCopy.h"
 
 namespace nTOVAL100 {
 
@@ -79,8 +81,7 @@ class tEngine {
   }
   void put(const char* text, std::size_t length) {
     const std::size_t n = length < room() ? length : room();
-    if (n == 0) return;
-    std::memcpy(_out + _position, text, n);
+    copyText(_out + _position, text, n);
     _position += static_cast<unsigned int>(n);
   }
   void repeat(char c, std::uint64_t count) {
@@ -163,21 +164,20 @@ const char* tEngine::parseDirective(const char* p, tDirective& directive) {
 
 void tEngine::integer(const tDirective& directive, bool negative, std::uint32_t magnitude, char conversion) {
   const unsigned int radix = conversion == 'o' ? 8 : (conversion == 'x' || conversion == 'X') ? 16 : 10;
-  const char* const digitSet = conversion == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
-  char digits[16];
-  std::size_t count = 0;
+  char digits[24];
+  char* const end = digits + sizeof digits;
+  char* first = end;
   if (radix == 10) {
-    do {
-      digits[sizeof digits - 1 - count++] = static_cast<char>('0' + magnitude % 10);
-      magnitude /= 10;
-    } while (magnitude != 0);
+    first = tNumberText::decimalBackwards(magnitude, end);
+  } else if (radix == 16) {
+    first = tNumberText::hexBackwards(magnitude, end, conversion == 'x');
   } else {
-    const unsigned int shift = radix == 16 ? 4 : 3;
     do {
-      digits[sizeof digits - 1 - count++] = digitSet[magnitude & (radix - 1)];
-      magnitude >>= shift;
+      *--first = static_cast<char>('0' + (magnitude & 7u));
+      magnitude >>= 3;
     } while (magnitude != 0);
   }
+  const std::size_t count = static_cast<std::size_t>(end - first);
 
   char lead[3];
   std::size_t leadCount = 0;
@@ -190,6 +190,10 @@ void tEngine::integer(const tDirective& directive, bool negative, std::uint32_t 
     if (radix == 16) lead[leadCount++] = conversion;  // "x" or "X"
   }
 
+  if (leadCount == 0 && !directive.hasWidth && !directive.hasPrecision) {
+    put(first, count);
+    return;
+  }
   const std::uint64_t zeros = directive.hasPrecision && directive.precision > count ? directive.precision - count : 0;
   const std::uint64_t body = leadCount + zeros + count;
   const std::uint64_t pad = directive.width > body ? directive.width - body : 0;
@@ -197,17 +201,17 @@ void tEngine::integer(const tDirective& directive, bool negative, std::uint32_t 
   if (directive.minus) {
     put(lead, leadCount);
     repeat('0', zeros);
-    put(digits + sizeof digits - count, count);
+    put(first, count);
     repeat(' ', pad);
   } else if (directive.zero && !directive.hasPrecision) {
     put(lead, leadCount);
     repeat('0', pad + zeros);
-    put(digits + sizeof digits - count, count);
+    put(first, count);
   } else {
     repeat(' ', pad);
     put(lead, leadCount);
     repeat('0', zeros);
-    put(digits + sizeof digits - count, count);
+    put(first, count);
   }
 }
 
@@ -313,8 +317,13 @@ int tEngine::run(const char* format) {
       continue;
     }
 
-    tDirective directive;
-    const char* p = parseDirective(f + 1, directive);
+    // A bare integer conversion, the common case, has nothing to parse.
+    static const tDirective kBare;
+    tDirective parsed;
+    const char next = f[1];
+    const bool bare = next == 'd' || next == 'u' || next == 'x' || next == 'X' || next == 'i';
+    const char* p = bare ? f + 1 : parseDirective(f + 1, parsed);
+    const tDirective& directive = bare ? kBare : parsed;
     const char conversion = *p;
     switch (conversion) {
       case '%':

@@ -4,35 +4,6 @@
 
 namespace nTOVAL100 {
 
-namespace {
-
-// "00" to "99": decimal digits are produced two at a time.
-const char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// Writes the decimal digits of v backwards, ending just before end; returns their start.
-template <typename tUnsigned>
-char* decimalBackwards(tUnsigned v, char* end) {
-  while (v >= 100) {
-    const unsigned int pair = static_cast<unsigned int>(v % 100) * 2;
-    v /= 100;
-    *--end = kDigitPairs[pair + 1];
-    *--end = kDigitPairs[pair];
-  }
-  if (v >= 10) {
-    const unsigned int pair = static_cast<unsigned int>(v) * 2;
-    *--end = kDigitPairs[pair + 1];
-    *--end = kDigitPairs[pair];
-  } else {
-    *--end = static_cast<char>('0' + v);
-  }
-  return end;
-}
-
-}  // namespace
-
 unsigned int tNumberText::format(std::uint64_t v, unsigned long radix, char* out) {
   if (radix < 2) radix = 10;
   unsigned int n = 0;
@@ -43,32 +14,22 @@ unsigned int tNumberText::format(std::uint64_t v, unsigned long radix, char* out
     // The radix in decimal, then "#".
     char radixDigits[24];
     const char* first = decimalBackwards(radix, radixDigits + sizeof radixDigits);
-    while (first != radixDigits + sizeof radixDigits) out[n++] = *first++;
+    const std::size_t length = static_cast<std::size_t>(radixDigits + sizeof radixDigits - first);
+    std::memcpy(out + n, first, length);
+    n += static_cast<unsigned int>(length);
     out[n++] = '#';
   }
-  // Digits are produced from the least significant end, backwards, straight into out: first
-  // their number, then the digits.
-  unsigned int count = 1;
+  // The digits are produced from the least significant end into a scratch area, then moved to
+  // their place in one piece: at most 64 binary digits.
+  char digits[64];
+  char* const end = digits + sizeof digits;
+  char* p;
   if (radix == 10) {
-    for (std::uint64_t power = 10; count < 20 && v >= power; power *= 10) ++count;
+    p = decimalBackwards(v, end);
   } else if (radix == 16) {
-    for (std::uint64_t rest = v >> 4; rest != 0; rest >>= 4) ++count;
+    p = hexBackwards(v, end);
   } else {
-    for (std::uint64_t rest = v / radix; rest != 0; rest /= radix) ++count;
-  }
-  char* const end = out + n + count;
-  if (radix == 10) {
-    // 32-bit arithmetic where the value allows it is cheaper.
-    if (v <= 0xFFFFFFFFu) decimalBackwards(static_cast<std::uint32_t>(v), end);
-    else decimalBackwards(v, end);
-  } else if (radix == 16) {
-    char* p = end;
-    do {
-      *--p = "0123456789ABCDEF"[v & 0xFu];
-      v >>= 4;
-    } while (v != 0);
-  } else {
-    char* p = end;
+    p = end;
     do {
       // Digit values from 10 on are "A" onwards, also beyond "Z" for a radix above 36.
       const std::uint64_t d = v % radix;
@@ -76,8 +37,11 @@ unsigned int tNumberText::format(std::uint64_t v, unsigned long radix, char* out
       v /= radix;
     } while (v != 0);
   }
-  *end = '\0';
-  return n + count;
+  const std::size_t count = static_cast<std::size_t>(end - p);
+  std::memcpy(out + n, p, count);
+  n += static_cast<unsigned int>(count);
+  out[n] = '\0';
+  return n;
 }
 
 unsigned int tNumberText::formatSigned(std::int64_t v, unsigned long radix, char* out) {

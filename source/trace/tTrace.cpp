@@ -6,6 +6,7 @@
 #include "../platform/moxMemory.h"
 #include "iTraceDestination.h"
 #include "iTraceable.h"
+#include "textCopy.h"
 #include "tMOXTraceDestination.h"
 #include "tTraceFilter.h"
 
@@ -68,24 +69,24 @@ void tTrace::_flush() {
 
 void tTrace::_append(const char* text, std::size_t length) {
   if (!_isWriting() || length == 0) return;
+  _appendRun(text, length, holdsNewline(text, length));
+}
+
+void tTrace::_appendRun(const char* text, std::size_t length, bool newline) {
   char* const end = _line + (kLineBufferSize - 1);
-  bool newline = false;
-  // Short pieces (prefix fields, separators, numbers) are the common case: copy them directly.
-  if (length <= 16 && length < static_cast<std::size_t>(end - _writePosition)) {
-    for (std::size_t i = 0; i < length; ++i) {
-      const char c = text[i];
-      newline |= c == '\n';
-      _writePosition[i] = c;
-    }
+  // The common case: the whole text fits before the buffer is full.
+  if (length < static_cast<std::size_t>(end - _writePosition)) {
+    copyText(_writePosition, text, length);
     _writePosition += length;
     if (newline) _flush();
     return;
   }
+  // Copied in runs as large as the buffer allows; a newline anywhere in the text sends the
+  // buffer once the text is exhausted.
   while (length > 0) {
     const std::size_t room = static_cast<std::size_t>(end - _writePosition);
     const std::size_t n = length < room ? length : room;
     std::memcpy(_writePosition, text, n);
-    if (!newline && std::memchr(text, '\n', n) != nullptr) newline = true;
     _writePosition += n;
     text += n;
     length -= n;
@@ -99,35 +100,14 @@ void tTrace::_appendText(const char* text) {
   if (text != nullptr && _isWriting()) _append(text, std::strlen(text));
 }
 
-void tTrace::_appendBudgeted(const char* text, std::size_t length, std::uint32_t budget, std::uint32_t& count) {
-  if (count >= budget) return;
-  const std::size_t allowed = budget - count;
-  const std::size_t n = length < allowed ? length : allowed;
-  _append(text, n);
-  count += static_cast<std::uint32_t>(n);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Text output
 
-tTrace& tTrace::put(const char* text) {
-  _appendText(text);
-  return *this;
+void tTrace::_putText(const char* text, std::size_t length) {
+  if (length > 0) _appendRun(text, length, holdsNewline(text, length));
 }
 
-tTrace& tTrace::put(const char* text, unsigned int length) {
-  if (text != nullptr) _append(text, length);
-  return *this;
-}
-
-tTrace& tTrace::put(const std::string& text) {
-  // Up to the first NUL, as for a C text.
-  _append(text.c_str(), std::strlen(text.c_str()));
-  return *this;
-}
-
-tTrace& tTrace::put(const std::wstring& text) {
-  if (!_isWriting()) return *this;
+void tTrace::_putWide(const std::wstring& text) {
   // Each wide character contributes its low 8 bits; converted through a small stack buffer.
   char chunk[64];
   std::size_t n = 0;
@@ -139,32 +119,21 @@ tTrace& tTrace::put(const std::wstring& text) {
     }
   }
   _append(chunk, n);
-  return *this;
 }
 
-tTrace& tTrace::put(signed char c) {
-  const char byte = static_cast<char>(c);
-  _append(&byte, 1);
-  return *this;
-}
-
-tTrace& tTrace::put(unsigned char c) {
-  const char byte = static_cast<char>(c);
-  _append(&byte, 1);
-  return *this;
-}
+void tTrace::_putByte(char c) { _append(&c, 1); }
 
 tTrace& tTrace::put(const iTraceable& object) {
   object.traceTo(*this);
   return *this;
 }
 
-tTrace& tTrace::endl() {
-  _append("\n", 1);
+tTrace& tTrace::_endLine() {
+  if (_isWriting()) _appendRun("\n", 1, true);
   _lineSuppressed = 0;
   // Taken while the line still holds the lock, so that lines of several threads do not race on it.
   _lastLineEnd = _counterSource();
-  _releaseLineLock();
+  if (_lineLockHolder.load(std::memory_order_relaxed) != nullptr) _releaseLineLock();
   return *this;
 }
 

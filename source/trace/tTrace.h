@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "../config/tConfigurable.h"
@@ -14,13 +15,13 @@
 #include "../platform/moxMemory.h"
 #include "../platform/tSSVersion.h"
 #include "../tovaluExport.h"
+#include "tTraceFilter.h"
 
 namespace nTOVAL100 {
 
 class iTraceDestination;
 class iTraceable;
 class tStatus2;
-class tTraceFilter;
 
 // The processor's time stamp counter (a monotonic 64-bit tick counter where there is none).
 TOVALU_API unsigned __int64 readTimeStampCounter();
@@ -119,10 +120,25 @@ class TOVALU_API tTrace : public tConfigurable {
   long getNestingLevel() const { return _nestingLevel; }
 
   // --- line prefix and timing ----------------------------------------------------------------
+  // A line that the verbosity alone rejects is decided here, without a call: when the published
+  // filter is decided by the verbosity, the mutex switch is off, the time delta is off and the line
+  // does not change the nesting, it only reads the counter and marks the line suppressed.
   tTrace& putPrefix(const char* componentName, tSSVersion componentVersion, unsigned int lineNumber,
-                    const char* fileName, unsigned int verbosity, tTraceType type);
+                    const char* fileName, unsigned int verbosity, tTraceType type) {
+    const tTraceFilter* const filter = _filter.load(std::memory_order_acquire);
+    if (filter != nullptr && filter->isDecidedByVerbosity() && !filter->verbosityPasses(verbosity) &&
+        (_mutexEnabled | _timeDelta) == 0 && type != kTraceBlockEntry && type != kTraceBlockExit) {
+      _currentPrefixTime = _counterSource();
+      _lineSuppressed = 1;
+      return *this;
+    }
+    return _putPrefix(componentName, componentVersion, lineNumber, fileName, verbosity, type);
+  }
   tTrace& putPrefix(char* componentName, tSSVersion componentVersion, unsigned int lineNumber, char* fileName,
-                    unsigned int verbosity, tTraceType type);
+                    unsigned int verbosity, tTraceType type) {
+    return putPrefix(static_cast<const char*>(componentName), componentVersion, lineNumber,
+                     static_cast<const char*>(fileName), verbosity, type);
+  }
   tTrace& putPrefixPrototype();
   // Loads the three time-delta overheads (from the kernel twin's trace; the twin measures them).
   void calibrate();
@@ -130,37 +146,91 @@ class TOVALU_API tTrace : public tConfigurable {
   // Replaces the tick source of the time fields and of endl (tests, hosts without a counter).
   void setCounterSource(tCounterSource source) { _counterSource = source ? source : &readTimeStampCounter; }
 
+  // Whether text put now is written: the trace is enabled and the current line is not suppressed.
+  bool lineIsWritten() const { return _isWriting(); }
+
   // --- text ----------------------------------------------------------------------------------
-  tTrace& put(const char* text);
-  tTrace& put(const char* text, unsigned int length);
-  tTrace& put(const std::string& text);
-  tTrace& put(const std::wstring& text);
-  tTrace& put(signed char c);
-  tTrace& put(unsigned char c);
+  // Every put checks inline whether the line is written, so a suppressed line costs no calls.
+  tTrace& put(const char* text) {
+    // Measured here, so that the length of a literal is known when the program is compiled.
+    if (_isWriting() && text != nullptr) _putText(text, std::strlen(text));
+    return *this;
+  }
+  tTrace& put(const char* text, unsigned int length) {
+    if (_isWriting() && text != nullptr) _append(text, length);
+    return *this;
+  }
+  tTrace& put(const std::string& text) {
+    if (_isWriting()) _putText(text.c_str(), std::strlen(text.c_str()));  // up to the first NUL, as for a C text
+    return *this;
+  }
+  tTrace& put(const std::wstring& text) {
+    if (_isWriting()) _putWide(text);
+    return *this;
+  }
+  tTrace& put(signed char c) { return put(static_cast<unsigned char>(c)); }
+  tTrace& put(unsigned char c) {
+    if (_isWriting()) _putByte(static_cast<char>(c));
+    return *this;
+  }
   tTrace& put(char c) { return put(static_cast<unsigned char>(c)); }
   tTrace& put(const iTraceable& object);
-  tTrace& endl();
+  // Ends the line. A suppressed line that holds no lock only clears the switch and takes the
+  // line end time, inline.
+  tTrace& endl() {
+    if (_lineSuppressed != 0 && _lineLockHolder.load(std::memory_order_relaxed) == nullptr) {
+      _lineSuppressed = 0;
+      _lastLineEnd = _counterSource();
+      return *this;
+    }
+    return _endLine();
+  }
 
   // --- values --------------------------------------------------------------------------------
-  tTrace& put(unsigned short v, unsigned long radix = 10);
-  tTrace& put(unsigned int v, unsigned long radix = 10);
-  tTrace& put(unsigned long v, unsigned long radix = 10);
-  tTrace& put(short v, unsigned long radix = 10);
-  tTrace& put(int v, unsigned long radix = 10);
-  tTrace& put(long v, unsigned long radix = 10);
-  tTrace& put(unsigned __int64 v, unsigned long radix = 10);
-  tTrace& put(__int64 v, unsigned long radix = 10);
-  tTrace& put(float v);
-  tTrace& put(double v);
-  tTrace& put(long double v);
-  tTrace& put(bool v);
-  tTrace& put(const void* p);
-  tTrace& put(tSSVersion v);
-  tTrace& put(tStatus2& s);
-  tTrace& put(const tStatus2& s);
-  tTrace& put(tMemBlockReferenceTemplate<char>& block);
-  tTrace& put(void* data, unsigned long length, unsigned long unitSize);
-  tTrace& put(const void* data, unsigned long length, unsigned long unitSize);
+  tTrace& put(unsigned short v, unsigned long radix = 10) { return put(static_cast<unsigned __int64>(v), radix); }
+  tTrace& put(unsigned int v, unsigned long radix = 10) { return put(static_cast<unsigned __int64>(v), radix); }
+  tTrace& put(unsigned long v, unsigned long radix = 10) { return put(static_cast<unsigned __int64>(v), radix); }
+  tTrace& put(short v, unsigned long radix = 10) { return put(static_cast<__int64>(v), radix); }
+  tTrace& put(int v, unsigned long radix = 10) { return put(static_cast<__int64>(v), radix); }
+  tTrace& put(long v, unsigned long radix = 10) { return put(static_cast<__int64>(v), radix); }
+  tTrace& put(unsigned __int64 v, unsigned long radix = 10) {
+    if (_isWriting()) _putUnsigned(v, radix);
+    return *this;
+  }
+  tTrace& put(__int64 v, unsigned long radix = 10) {
+    if (_isWriting()) _putSigned(v, radix);
+    return *this;
+  }
+  tTrace& put(float v) { return put(static_cast<double>(v)); }
+  tTrace& put(double v) {
+    if (_isWriting()) _putDouble(v);
+    return *this;
+  }
+  tTrace& put(long double v) { return put(static_cast<double>(v)); }
+  tTrace& put(bool v) {
+    if (_isWriting()) _append(v ? "true(1)" : "false(0)", v ? 7 : 8);
+    return *this;
+  }
+  tTrace& put(const void* p) { return put(static_cast<unsigned __int64>(reinterpret_cast<std::uintptr_t>(p)), 16); }
+  tTrace& put(tSSVersion v) {
+    if (_isWriting()) _putVersion(v);
+    return *this;
+  }
+  tTrace& put(tStatus2& s) { return put(static_cast<const tStatus2&>(s)); }
+  tTrace& put(const tStatus2& s) {
+    if (_isWriting()) _putStatus(s);
+    return *this;
+  }
+  tTrace& put(tMemBlockReferenceTemplate<char>& block) {
+    return _isWriting() ? put(static_cast<const void*>(block.getPointer(nullptr))) : *this;
+  }
+  tTrace& put(void* data, unsigned long length, unsigned long unitSize) {
+    return put(static_cast<const void*>(data), length, unitSize);
+  }
+  tTrace& put(const void* data, unsigned long length, unsigned long unitSize) {
+    if (_isWriting() && data != nullptr && length != 0) _putDump(data, length, unitSize);
+    return *this;
+  }
   tTrace& putf(const char* format, ...);
 
   // --- filter (used by configuration and tests) ------------------------------------------------
@@ -172,10 +242,26 @@ class TOVALU_API tTrace : public tConfigurable {
  private:
   // Appends length bytes under the append rules (chunks of 255, flush after a newline).
   void _append(const char* text, std::size_t length);
+  // The same for a text of at least one byte, whose newline the caller already knows of, on a
+  // line that is written.
+  void _appendRun(const char* text, std::size_t length, bool newline);
   // Appends a NUL-terminated text (null is empty).
   void _appendText(const char* text);
-  // Appends at most budget - count characters of text (NUL-terminated) and adds them to count.
-  void _appendBudgeted(const char* text, std::size_t length, std::uint32_t budget, std::uint32_t& count);
+  // The work of the public operations of the same meaning, for a line that is written.
+  tTrace& _putPrefix(const char* componentName, tSSVersion componentVersion, unsigned int lineNumber,
+                     const char* fileName, unsigned int verbosity, tTraceType type);
+  tTrace& _endLine();
+  void _putText(const char* text, std::size_t length);
+  void _putWide(const std::wstring& text);
+  void _putByte(char c);
+  void _putUnsigned(unsigned __int64 v, unsigned long radix);
+  void _putSigned(__int64 v, unsigned long radix);
+  void _putDouble(double v);
+  void _putVersion(tSSVersion v);
+  void _putStatus(const tStatus2& s);
+  void _putDump(const void* data, unsigned long length, unsigned long unitSize);
+  // Builds a line prefix before it is appended.
+  class tPrefixText;
   // Terminates the line buffer, sends it and starts a new chunk.
   void _flush();
   bool _isWriting() const { return _enabled != 0 && _lineSuppressed == 0; }

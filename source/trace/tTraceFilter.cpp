@@ -86,6 +86,7 @@ tTraceFilter* tTraceFilter::copyOf(const tTraceFilter& source) {
     copy->_link(condition);
   }
   copy->_failed = source._failed;
+  copy->_summarize();
   return copy;
 }
 
@@ -158,6 +159,7 @@ void tTraceFilter::_addCondition(tConjunction conjunction, tField field, const c
   }
 
   _link(condition);
+  _summarize();
 }
 
 void tTraceFilter::_link(tLink* link) {
@@ -182,10 +184,53 @@ void tTraceFilter::removeField(tField field) {
     link = next;
   }
   if (!isEmpty()) static_cast<tCondition*>(_sentinel.next)->conjunction = kNone;
+  _summarize();
 }
 
 void tTraceFilter::clear() {
   while (!isEmpty()) _unlink(_sentinel.next);
+  _summarize();
+}
+
+void tTraceFilter::_summarize() {
+  constexpr std::uint32_t kMost = 0xFFFFFFFFu;
+  bool decided = true;
+  // The verbosities that pass form one range; lowest > highest when none does.
+  std::uint32_t lowest = 0;
+  std::uint32_t highest = kMost;
+  for (const tLink* link = _sentinel.next; link != &_sentinel && decided; link = link->next) {
+    const tCondition* const c = static_cast<const tCondition*>(link);
+    if (c->field != kVerbosity || c->conjunction == kOr) {
+      decided = false;
+      break;
+    }
+    // A condition without conjunction starts the result over.
+    if (c->conjunction == kNone) {
+      lowest = 0;
+      highest = kMost;
+    }
+    std::uint32_t from = 0;
+    std::uint32_t to = kMost;
+    switch (c->op) {
+      case kEqual: from = to = c->number; break;
+      case kGreater:
+        if (c->number == kMost) to = 0, from = kMost;  // nothing is greater: no verbosity passes
+        else from = c->number + 1;
+        break;
+      case kLess:
+        if (c->number == 0) to = 0, from = kMost;  // nothing is less
+        else to = c->number - 1;
+        break;
+      case kGreaterEqual: from = c->number; break;
+      case kLessEqual: to = c->number; break;
+      default: decided = false; break;  // "!=" splits the range; an unknown operator repeats the last outcome
+    }
+    if (from > lowest) lowest = from;
+    if (to < highest) highest = to;
+  }
+  _decidedByVerbosity = decided;
+  _lowestVerbosity = decided ? lowest : 0;
+  _highestVerbosity = decided ? highest : kMost;
 }
 
 void tTraceFilter::applyExpression(const char* expression) {

@@ -68,6 +68,14 @@ class TOVALU_API tTraceFilter : public tRetiredSnapshots::tRetirable {
   bool isEmpty() const;
   bool hasFailed() const;
 
+  // Whether the verbosity alone decides the list (it is empty, or every condition bounds the
+  // verbosity with "==", ">", "<", ">=" or "<=" joined by "&&"), and then whether a verbosity
+  // passes. Kept up to date by every change, so a published list answers with two reads.
+  bool isDecidedByVerbosity() const { return _decidedByVerbosity; }
+  bool verbosityPasses(std::uint32_t verbosity) const {
+    return verbosity >= _lowestVerbosity && verbosity <= _highestVerbosity;
+  }
+
   // The field a filter-field option name selects exactly ("compname" ... "verbosity"), or kNoField.
   static tField fieldFromName(const char* name);
 
@@ -85,9 +93,14 @@ class TOVALU_API tTraceFilter : public tRetiredSnapshots::tRetirable {
   void _link(tLink* link);
   // Takes a condition out of the list and frees it.
   void _unlink(tLink* link);
+  // Works out whether the verbosity alone decides the list, and its bounds.
+  void _summarize();
 
   tLink _sentinel;
   bool _failed = false;
+  bool _decidedByVerbosity = true;
+  std::uint32_t _lowestVerbosity = 0;
+  std::uint32_t _highestVerbosity = 0xFFFFFFFFu;
 };
 
 }  // namespace nTOVAL100

@@ -29,35 +29,35 @@ char* putHex(char* p, std::uint64_t v, unsigned int digits) {
 // ---------------------------------------------------------------------------------------------
 // Integers
 
-tTrace& tTrace::put(unsigned short v, unsigned long radix) { return put(static_cast<unsigned __int64>(v), radix); }
-tTrace& tTrace::put(unsigned int v, unsigned long radix) { return put(static_cast<unsigned __int64>(v), radix); }
-tTrace& tTrace::put(unsigned long v, unsigned long radix) { return put(static_cast<unsigned __int64>(v), radix); }
-tTrace& tTrace::put(short v, unsigned long radix) { return put(static_cast<__int64>(v), radix); }
-tTrace& tTrace::put(int v, unsigned long radix) { return put(static_cast<__int64>(v), radix); }
-tTrace& tTrace::put(long v, unsigned long radix) { return put(static_cast<__int64>(v), radix); }
-
-tTrace& tTrace::put(unsigned __int64 v, unsigned long radix) {
-  if (!_isWriting()) return *this;
+// A number text holds no newline, so it is appended without a search for one. Decimal digits,
+// the common case, are formed in place.
+void tTrace::_putUnsigned(unsigned __int64 v, unsigned long radix) {
   char text[tNumberText::kTextSize];
-  _append(text, tNumberText::format(v, radix, text));
-  return *this;
+  if (radix == 10 || radix < 2) {
+    char* const first = tNumberText::decimalBackwards(v, text + sizeof text);
+    _appendRun(first, static_cast<std::size_t>(text + sizeof text - first), false);
+    return;
+  }
+  _appendRun(text, tNumberText::format(v, radix, text), false);
 }
 
-tTrace& tTrace::put(__int64 v, unsigned long radix) {
-  if (!_isWriting()) return *this;
+void tTrace::_putSigned(__int64 v, unsigned long radix) {
   char text[tNumberText::kTextSize];
-  _append(text, tNumberText::formatSigned(v, radix, text));
-  return *this;
+  if (radix == 10 || radix < 2) {
+    // The magnitude in unsigned arithmetic, so the most negative value prints correctly.
+    const std::uint64_t magnitude = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    char* first = tNumberText::decimalBackwards(magnitude, text + sizeof text);
+    if (v < 0) *--first = '-';
+    _appendRun(first, static_cast<std::size_t>(text + sizeof text - first), false);
+    return;
+  }
+  _appendRun(text, tNumberText::formatSigned(v, radix, text), false);
 }
 
 // ---------------------------------------------------------------------------------------------
-// Floating values, booleans, pointers
+// Floating values, versions, statuses
 
-tTrace& tTrace::put(float v) { return put(static_cast<double>(v)); }
-tTrace& tTrace::put(long double v) { return put(static_cast<double>(v)); }
-
-tTrace& tTrace::put(double v) {
-  if (!_isWriting()) return *this;
+void tTrace::_putDouble(double v) {
   // The text of "%.16e": one digit, a point, 16 digits and the exponent with its sign and at
   // least two digits; the longest is "-1.0000000000000000e+308".
   char text[32];
@@ -68,52 +68,26 @@ tTrace& tTrace::put(double v) {
   const int n = std::snprintf(text, sizeof text, "%.16e", v);
   if (n > 0) _append(text, static_cast<std::size_t>(n) < sizeof text ? static_cast<std::size_t>(n) : sizeof text - 1);
 #endif
-  return *this;
 }
 
-tTrace& tTrace::put(bool v) {
-  if (v) _append("true(1)", 7);
-  else _append("false(0)", 8);
-  return *this;
-}
-
-tTrace& tTrace::put(const void* p) {
-  return put(static_cast<unsigned __int64>(reinterpret_cast<std::uintptr_t>(p)), 16);
-}
-
-tTrace& tTrace::put(tSSVersion v) {
-  if (!_isWriting()) return *this;
+void tTrace::_putVersion(tSSVersion v) {
   char text[32];
   const unsigned int length = v.toStringInterface(text, sizeof text);
   _append(text, length < sizeof text ? length : sizeof text - 1);
-  return *this;
 }
 
-tTrace& tTrace::put(const tStatus2& s) {
-  if (!_isWriting()) return *this;
+void tTrace::_putStatus(const tStatus2& s) {
   char text[1024];
   text[0] = '\0';
   s.toString(text, sizeof text);
   text[sizeof text - 1] = '\0';
   _appendText(text);
-  return *this;
-}
-
-tTrace& tTrace::put(tStatus2& s) { return put(static_cast<const tStatus2&>(s)); }
-
-tTrace& tTrace::put(tMemBlockReferenceTemplate<char>& block) {
-  return put(static_cast<const void*>(block.getPointer(nullptr)));
 }
 
 // ---------------------------------------------------------------------------------------------
 // Hex dump
 
-tTrace& tTrace::put(void* data, unsigned long length, unsigned long unitSize) {
-  return put(static_cast<const void*>(data), length, unitSize);
-}
-
-tTrace& tTrace::put(const void* data, unsigned long length, unsigned long unitSize) {
-  if (data == nullptr || length == 0 || !_isWriting()) return *this;
+void tTrace::_putDump(const void* data, unsigned long length, unsigned long unitSize) {
   if (unitSize == 0) unitSize = 1;
   const unsigned char* const bytes = static_cast<const unsigned char*>(data);
   const unsigned long group = length < unitSize ? (length < 16 ? length : 16) : (unitSize < 16 ? unitSize : 16);
@@ -163,7 +137,6 @@ tTrace& tTrace::put(const void* data, unsigned long length, unsigned long unitSi
     *p++ = '\n';
     _append(line, static_cast<std::size_t>(p - line));
   }
-  return *this;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -177,11 +150,15 @@ tTrace& tTrace::putf(const char* format, ...) {
   va_start(arguments, format);
   const int n = tFormatEngine::format(text, sizeof text, format, arguments);
   va_end(arguments);
+  std::size_t length = static_cast<std::size_t>(n);
   if (n < 0) {
-    text[sizeof text - 1] = '\0';
+    length = sizeof text - 1;
     _append(kOverlongWarning, sizeof kOverlongWarning - 1);
   }
-  _appendText(text);
+  // The text ends at its first NUL (a wide character can format to one).
+  const void* nul = std::memchr(text, '\0', length);
+  if (nul != nullptr) length = static_cast<std::size_t>(static_cast<const char*>(nul) - text);
+  _append(text, length);
   return *this;
 }
 

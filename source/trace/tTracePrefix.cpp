@@ -7,6 +7,7 @@
 #include "../platform/moxMemory.h"
 #include "../platform/tThreadUtility.h"
 #include "iTraceDestination.h"
+#include "textCopy.h"
 #include "tNumberText.h"
 #include "tTrace.h"
 #include "tTraceFilter.h"
@@ -18,24 +19,13 @@ namespace {
 constexpr std::uint32_t kUnlimited = 0xFFFFFFFFu;
 
 // The part of a file name the prefix shows: after the last slash or backslash, looking from the
-// last character back to the second one; a name without such a separator is shown whole.
-const char* shortFileName(const char* fileName, std::size_t length) {
-  for (std::size_t i = length; i-- > 1;) {
-    if (fileName[i] == '/' || fileName[i] == '\\') return fileName + i + 1;
-  }
-  return fileName;
-}
-
-// Appends n copies of c through append, in chunks from a stack buffer.
-template <typename tAppend>
-void appendRepeated(char c, std::uint64_t n, tAppend&& append) {
-  char chunk[64];
-  std::memset(chunk, c, sizeof chunk);
-  while (n > 0) {
-    const std::size_t part = n < sizeof chunk ? static_cast<std::size_t>(n) : sizeof chunk;
-    append(chunk, part);
-    n -= part;
-  }
+// last character back to the second one; a name without such a separator is shown whole. The
+// last separator overall is that one unless it stands first, when there is no other.
+const char* shortFileName(const char* fileName) {
+  const char* const slash = std::strrchr(fileName, '/');
+  const char* const backslash = std::strrchr(fileName, '\\');
+  const char* const last = slash == nullptr ? backslash : backslash == nullptr || slash > backslash ? slash : backslash;
+  return last != nullptr && last != fileName ? last + 1 : fileName;
 }
 
 // A destination that drops everything; the line cost measured with it is the trace's own.
@@ -56,14 +46,70 @@ class tDroppingDestination final : public iTraceDestination {
 
 }  // namespace
 
-tTrace& tTrace::putPrefix(char* componentName, tSSVersion componentVersion, unsigned int lineNumber, char* fileName,
-                          unsigned int verbosity, tTraceType type) {
-  return putPrefix(static_cast<const char*>(componentName), componentVersion, lineNumber,
-                   static_cast<const char*>(fileName), verbosity, type);
-}
+// Writes a line prefix straight into the line buffer, by the append rules: a full buffer is sent
+// at once, and a piece that holds a newline is sent right after that piece. The destination so
+// receives the same chunks as when every field is appended by itself.
+class tTrace::tPrefixText {
+ public:
+  explicit tPrefixText(tTrace& trace)
+      : _trace(trace), _position(trace._writePosition), _end(trace._line + (kLineBufferSize - 1)) {}
+  tPrefixText(const tPrefixText&) = delete;
+  tPrefixText& operator=(const tPrefixText&) = delete;
 
-tTrace& tTrace::putPrefix(const char* componentName, tSSVersion componentVersion, unsigned int lineNumber,
-                          const char* fileName, unsigned int verbosity, tTraceType type) {
+  // Adds a piece; newline tells whether it holds one.
+  void add(const char* text, std::size_t length, bool newline = false) {
+    if (length >= static_cast<std::size_t>(_end - _position)) {
+      // It fills the buffer: the append step sends the chunks.
+      finish();
+      _trace._appendRun(text, length, newline);
+      _position = _trace._writePosition;
+      return;
+    }
+    copyText(_position, text, length);
+    _position += length;
+    if (newline) send();
+  }
+  // A literal that fits is copied with moves of its known length.
+  template <std::size_t N>
+  std::uint32_t addBudgeted(const char (&literal)[N], std::uint32_t room) {
+    if (N - 1 > room || N - 1 >= static_cast<std::size_t>(_end - _position)) return addBudgeted(literal, N - 1, room);
+    std::memcpy(_position, literal, N - 1);
+    _position += N - 1;
+    return N - 1;
+  }
+  // Adds at most room characters of text; returns how many.
+  std::uint32_t addBudgeted(const char* text, std::size_t length, std::uint32_t room, bool mayHoldNewline = false) {
+    const std::size_t n = length < room ? length : room;
+    if (n > 0) add(text, n, mayHoldNewline && holdsNewline(text, n));
+    return static_cast<std::uint32_t>(n);
+  }
+  void addRepeated(char c, std::uint64_t n) {
+    while (n > 0) {
+      const std::size_t room = static_cast<std::size_t>(_end - _position);
+      const std::size_t part = n < room ? static_cast<std::size_t>(n) : room;
+      std::memset(_position, c, part);
+      _position += part;
+      n -= part;
+      if (_position == _end) send();
+    }
+  }
+  // Leaves the write position after what was added.
+  void finish() { _trace._writePosition = _position; }
+
+ private:
+  void send() {
+    finish();
+    _trace._flush();
+    _position = _trace._writePosition;
+  }
+
+  tTrace& _trace;
+  char* _position;
+  char* const _end;
+};
+
+tTrace& tTrace::_putPrefix(const char* componentName, tSSVersion componentVersion, unsigned int lineNumber,
+                           const char* fileName, unsigned int verbosity, tTraceType type) {
   const std::uint64_t t = _counterSource();
   if (componentName == nullptr) componentName = "";
   if (fileName == nullptr) fileName = "";
@@ -83,7 +129,9 @@ tTrace& tTrace::putPrefix(const char* componentName, tSSVersion componentVersion
   // One load of the published filter: configuration replaces it whole and never edits it.
   const tTraceFilter* const filter = _filter.load(std::memory_order_acquire);
   const bool passes =
-      filter == nullptr || filter->passes(componentName, componentVersion, lineNumber, fileName, verbosity);
+      filter == nullptr ||
+      (filter->isDecidedByVerbosity() ? filter->verbosityPasses(verbosity)
+                                      : filter->passes(componentName, componentVersion, lineNumber, fileName, verbosity));
   _lineSuppressed = passes ? 0 : 1;
   const bool writing = _isWriting();
 
@@ -95,52 +143,56 @@ tTrace& tTrace::putPrefix(const char* componentName, tSSVersion componentVersion
     _carriedDelta = writing ? 0 : delta;
   }
 
+  if (type == kTraceBlockExit) --_nestingLevel;
+  if (_nestingLevel < 0) _nestingLevel = 0;
+
   // Nothing below is appended for a line that is not written, so its field texts are not built.
   if (writing) {
+    tPrefixText text(*this);
     std::uint32_t count = 0;
-    const char* separator = "[";
     bool fieldWritten = false;
-    const auto field = [&](const char* text, std::size_t length) {
-      _appendBudgeted(separator, separator[0] == '[' ? 1 : 2, budget, count);
-      _appendBudgeted(text, length, budget, count);
-      separator = "--";
+    // A field under the budget; a name that holds a newline ends a piece of its own.
+    const auto field = [&](const char* value, std::size_t length, bool mayHoldNewline) {
+      count += fieldWritten ? text.addBudgeted("--", budget - count) : text.addBudgeted("[", budget - count);
+      count += text.addBudgeted(value, length, budget - count, mayHoldNewline);
       fieldWritten = true;
     };
     char number[tNumberText::kTextSize];
+    char* const numberEnd = number + sizeof number;
+    const auto decimalField = [&](std::uint64_t v) {
+      const char* const first = tNumberText::decimalBackwards(v, numberEnd);
+      field(first, static_cast<std::size_t>(numberEnd - first), false);
+    };
 
-    if (_componentName != 0) field(componentName, std::strlen(componentName));
+    if (_componentName != 0) field(componentName, std::strlen(componentName), true);
     if (_componentVersion != 0) {
       char version[32];
       const unsigned int length = componentVersion.toStringInterface(version, sizeof version);
-      field(version, length < sizeof version ? length : sizeof version - 1);
+      field(version, length < sizeof version ? length : sizeof version - 1, false);
     }
-    if (_lineNumber != 0) field(number, tNumberText::format(lineNumber, 10, number));
+    if (_lineNumber != 0) decimalField(lineNumber);
     if (_fileName != 0) {
       const std::size_t length = std::strlen(fileName);
-      const char* shown = _filePath != 0 ? fileName : shortFileName(fileName, length);
-      field(shown, length - static_cast<std::size_t>(shown - fileName));
+      const char* shown = _filePath != 0 ? fileName : shortFileName(fileName);
+      field(shown, length - static_cast<std::size_t>(shown - fileName), true);
     }
     if (_threadId != 0) {
       const std::uint32_t id = static_cast<std::uint32_t>(tThreadUtility::getCurrentThreadId());
-      field(number, tNumberText::format(id, 16, number));
+      field(number, tNumberText::format(id, 16, number), false);
     }
-    if (_timeStamp != 0) field(number, tNumberText::format(t, 10, number));
-    if (_timeDelta != 0) field(number, tNumberText::format(delta, 10, number));
-    if (_verbosity != 0) field(number, tNumberText::format(verbosity, 10, number));
+    if (_timeStamp != 0) decimalField(t);
+    if (_timeDelta != 0) decimalField(delta);
+    if (_verbosity != 0) decimalField(verbosity);
 
-    if (count < padTarget) {
-      appendRepeated(fieldWritten ? '-' : ' ', padTarget - count,
-                     [this](const char* text, std::size_t n) { _append(text, n); });
+    if (count < padTarget) text.addRepeated(fieldWritten ? '-' : ' ', padTarget - count);
+    if (_truncation == 0 || width > 0) {
+      if (fieldWritten) text.addBudgeted("] ", 2);
+      else text.addBudgeted("  ", 2);
     }
-    if (_truncation == 0 || width > 0) _append(fieldWritten ? "] " : "  ", 2);
+    if (_indenting != 0 && _nestingLevel > 0) text.addRepeated(' ', 2ull * static_cast<std::uint64_t>(_nestingLevel));
+    text.finish();
   }
 
-  if (type == kTraceBlockExit) --_nestingLevel;
-  if (_nestingLevel < 0) _nestingLevel = 0;
-  if (writing && _indenting != 0 && _nestingLevel > 0) {
-    appendRepeated(' ', 2ull * static_cast<std::uint64_t>(_nestingLevel),
-                   [this](const char* text, std::size_t n) { _append(text, n); });
-  }
   if (type == kTraceBlockEntry && _nestingLevel < 0x7FFFFFFF) ++_nestingLevel;
   return *this;
 }

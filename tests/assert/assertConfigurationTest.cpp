@@ -307,6 +307,21 @@ TEST(AssertConfiguration, EveryNameSurvivesInquireAndPushPop) {
     EXPECT_EQ(inquireText(configuration), taken);
     EXPECT_EQ(configuration.getCategoryCount(), 6u);
   }
+  // A hexadecimal name that reads as an option ("--x") would select "default" if written plainly.
+  {
+    tAssertConfiguration configuration(kPrivateHost);
+    configuration.configure("--categoryhex 2D2D78 --break off --category zz --checks off");
+    EXPECT_EQ(flags(configuration, "--x"), "00111111");
+    const std::string taken = inquireText(configuration);
+    tAssertConfiguration copy(kPrivateHost);
+    copy.configure(taken.c_str());
+    EXPECT_EQ(inquireText(copy), taken);
+    configuration.pushConfiguration();
+    configuration.configure("--categoryhex 2D2D78 --break on");
+    configuration.popConfiguration();
+    EXPECT_EQ(inquireText(configuration), taken);
+    EXPECT_EQ(flags(configuration, "default"), "01111111");
+  }
   // Names without blanks or quotes keep their plain text.
   tAssertConfiguration configuration(kPrivateHost);
   configuration.configure("--category plain");
@@ -469,16 +484,16 @@ TEST_F(AssertConfigurationAllocation, FailedPushAndPop) {
 }
 
 TEST_F(AssertConfigurationAllocation, EveryFailurePointOfAConfigurationRun) {
-  // Allocations of the run: token vector, text copy, then for each of b, a and c the category and
-  // the table that holds it. Failing the vector or the copy applies nothing; failing either
-  // allocation of a category leaves just that category out (and the flag after it unapplied).
+  // Allocations of the run: token vector, text copy, the category b and the table the run enters
+  // new categories into (with room for a and c), then the categories a and c. Failing the vector
+  // or the copy applies nothing; failing the allocation of a category, or of the table when b
+  // needs it, leaves just that category out (and the flag after it unapplied).
   const char text[] = "--category b --checks off --category a --break off --category c --terminate";
   const struct {
     unsigned long failing;
     const char* absent[3];
   } cases[] = {
-      {1, {"a", "b", "c"}}, {2, {"a", "b", "c"}}, {3, {"b"}}, {4, {"b"}}, {5, {"a"}},
-      {6, {"a"}},           {7, {"c"}},           {8, {"c"}}, {9, {}},
+      {1, {"a", "b", "c"}}, {2, {"a", "b", "c"}}, {3, {"b"}}, {4, {"b"}}, {5, {"a"}}, {6, {"c"}}, {7, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.failing);
@@ -507,3 +522,20 @@ TEST_F(AssertConfigurationAllocation, EveryFailurePointOfAConfigurationRun) {
 }
 
 }  // namespace
+
+TEST(AssertConfiguration, ManyCategoriesInOneTextKeepOnlyTheirOwnMemory) {
+  // Tables replaced while lookups may still read them are kept for a while; one configuration
+  // that creates many categories must not keep a table for each of them.
+  constexpr int kCreated = 2000;
+  std::string text;
+  for (int i = 0; i < kCreated; ++i) text += " --category many" + std::to_string(i) + " --checks off";
+  tAssertConfiguration configuration(kPrivateHost);
+  const long before = moxuTesting::liveBlockCount();
+  configuration.configure(text.c_str());
+  const long kept = moxuTesting::liveBlockCount() - before;
+  EXPECT_EQ(configuration.getCategoryCount(), 4u + kCreated);
+  EXPECT_FALSE(configuration.checksAreEnabled("many1999"));
+  EXPECT_TRUE(configuration.checksAreEnabled("default"));
+  // A block per category, and a few for the table that lists them.
+  EXPECT_LE(kept, kCreated + 8);
+}

@@ -1,61 +1,73 @@
-// Call stacks: return addresses from the caller's frame outwards, skipped frames left out, the rest
-// of the array zeroed.
+// Call stacks: the captured addresses are the caller's own frames, the skipped ones left out.
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <vector>
 
 #include "platform/moxDiagnostics.h"
 
-// Sanitizers intercept the C library's backtrace and add a frame of their own first.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#  define CALL_STACK_INTERCEPTED 1
-#elif defined(__has_feature)
-#  if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#    define CALL_STACK_INTERCEPTED 1
-#  endif
-#endif
-
 namespace {
 
+constexpr unsigned int kDepth = 10;
+
 struct tCapture {
-  unsigned int count = 0;
-  std::vector<unsigned __int64> addresses;
+  unsigned __int64 frames[kDepth + 1];
+  unsigned int count;
+  // Return addresses the chain's functions see: where inner() returns to in middle(), where
+  // outer() returns to in the test.
+  std::uintptr_t intoMiddle;
+  std::uintptr_t intoTest;
 };
 
-// One call site for every capture, so the frames outside it are the same each time.
-__attribute__((noinline)) tCapture captureFromHere(unsigned int size, unsigned int skip) {
-  tCapture capture;
-  capture.addresses.assign(size, 0xDEADull);
-  capture.count = _moxGetCallStack(size, skip, capture.addresses.data());
-  return capture;
+// A known call chain outer -> middle -> inner; inner captures. None of them is inlined and none
+// ends in a tail call, so every frame stays on the stack.
+__attribute__((noinline)) void inner(tCapture& c, unsigned int skip) {
+  c.intoMiddle = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
+  c.frames[kDepth] = 0xA5A5A5A5u;  // must survive: exactly kDepth frames are written
+  c.count = _moxGetCallStack(kDepth, skip, c.frames);
+  asm volatile("" ::: "memory");
 }
 
-TEST(CallStack, SkipDropsInnerFramesAndTheRestIsZeroed) {
-  std::vector<tCapture> captures;
-  for (unsigned int skip : {0u, 1u, 2u}) captures.push_back(captureFromHere(10, skip));
-  const tCapture& whole = captures[0];
-  ASSERT_GE(whole.count, 3u);
-  EXPECT_LE(whole.count, 10u);
-  for (unsigned int i = 0; i < 10; ++i) EXPECT_EQ(whole.addresses[i] == 0, i >= whole.count) << i;
-  // The first frame is the caller's: a return address inside captureFromHere.
-#if !defined(CALL_STACK_INTERCEPTED)
-  const auto caller = reinterpret_cast<std::uintptr_t>(&captureFromHere);
-  EXPECT_GT(whole.addresses[0], caller);
-  EXPECT_LT(whole.addresses[0], caller + 4096);
-#endif
-  for (unsigned int skip = 1; skip < captures.size(); ++skip) {
-    const tCapture& skipped = captures[skip];
-    EXPECT_GE(skipped.count, whole.count - skip) << skip;
-    for (unsigned int i = 0; i + skip < whole.count; ++i) {
-      EXPECT_EQ(skipped.addresses[i], whole.addresses[i + skip]) << "skip " << skip << ", frame " << i;
-    }
-  }
+__attribute__((noinline)) void middle(tCapture& c, unsigned int skip) {
+  inner(c, skip);
+  asm volatile("" ::: "memory");
+}
 
-  const tCapture few = captureFromHere(2, 0);
-  EXPECT_EQ(few.count, 2u);
-  EXPECT_EQ(few.addresses[0], whole.addresses[0]);
-  EXPECT_EQ(_moxGetCallStack(0, 0, nullptr), 0u);
+__attribute__((noinline)) void outer(tCapture& c, unsigned int skip) {
+  c.intoTest = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
+  middle(c, skip);
+  asm volatile("" ::: "memory");
+}
+
+TEST(CallStack, FramesAreTheCallersInOrder) {
+  tCapture c{};
+  outer(c, 0);
+  ASSERT_EQ(c.count, kDepth);  // the test runner's stack is deeper than the chain
+  // Frame 0 is inside inner (just after its call), frame 1 where inner returns to in middle.
+  const std::uintptr_t innerStart = reinterpret_cast<std::uintptr_t>(&inner);
+  EXPECT_GT(c.frames[0], innerStart);
+  EXPECT_LT(c.frames[0], innerStart + 4096);  // instrumented builds make inner long
+  EXPECT_EQ(c.frames[1], c.intoMiddle);
+  EXPECT_EQ(c.frames[3], c.intoTest);
+  EXPECT_EQ(c.frames[kDepth], 0xA5A5A5A5u);
+  for (unsigned int i = 0; i < kDepth; ++i) EXPECT_NE(c.frames[i], 0u) << i;
+
+  // Skipping drops exactly the innermost frames.
+  tCapture skipped{};
+  outer(skipped, 1);
+  ASSERT_EQ(skipped.count, kDepth);
+  EXPECT_EQ(skipped.frames[0], skipped.intoMiddle);
+  EXPECT_EQ(skipped.frames[1], c.frames[2]);  // the same place in outer
+  EXPECT_EQ(skipped.frames[2], skipped.intoTest);
+}
+
+TEST(CallStack, ShallowerStackIsZeroFilled) {
+  unsigned __int64 frames[kDepth];
+  for (auto& f : frames) f = 0xFFu;
+  // Far more frames skipped than any test stack has: nothing is kept, everything is zero.
+  EXPECT_EQ(_moxGetCallStack(kDepth, 100000, frames), 0u);
+  for (auto f : frames) EXPECT_EQ(f, 0u);
+  EXPECT_EQ(_moxGetCallStack(0, 0, frames), 0u);
+  EXPECT_EQ(_moxGetCallStack(kDepth, 0, nullptr), 0u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "trace/iTraceable.h"
 #include "trace/tMOXTraceDestination.h"
 #include "trace/tTrace.h"
+#include "trace/textCopy.h"
 
 using nTOVAL100::tTrace;
 using tovaluTest::tRecordingTraceDestination;
@@ -27,6 +28,32 @@ TEST_F(TraceCore, LongTextReachesTheDestinationInChunksOf255) {
   EXPECT_EQ(destination.writes[0], std::string(255, 'x'));
   EXPECT_EQ(destination.writes[1], std::string(255, 'x'));
   EXPECT_EQ(destination.writes[2], std::string(90, 'x') + "\n");
+}
+
+// Short pieces are copied with overlapping fixed-size moves: every length must land exactly, with
+// nothing written before or after it.
+TEST(TextCopy, EveryLengthCopiesExactlyItsBytes) {
+  const std::string source = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (std::size_t n = 0; n <= source.size(); ++n) {
+    std::string target(source.size() + 8, '#');
+    nTOVAL100::copyText(&target[4], source.data(), n);
+    EXPECT_EQ(target, std::string(4, '#') + source.substr(0, n) + std::string(source.size() + 4 - n, '#')) << n;
+  }
+}
+
+// The newline test reads words: a newline at any position of any length is found, and bytes
+// next to it (0x0B, 0x8A, 0x09) are not taken for one.
+TEST(TextCopy, NewlineIsFoundAtEveryPosition) {
+  for (std::size_t n = 0; n <= 24; ++n) {
+    std::string text(n, '\x0B');
+    for (std::size_t i = 0; i < n; i += 2) text[i] = i % 4 == 0 ? '\x8A' : '\x09';
+    EXPECT_FALSE(nTOVAL100::holdsNewline(text.data(), n)) << n;
+    for (std::size_t at = 0; at < n; ++at) {
+      std::string marked = text;
+      marked[at] = '\n';
+      EXPECT_TRUE(nTOVAL100::holdsNewline(marked.data(), n)) << n << " at " << at;
+    }
+  }
 }
 
 TEST_F(TraceCore, NewlineSendsTheWholeBufferAtTheEndOfTheAppend) {

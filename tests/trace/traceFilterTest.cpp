@@ -270,6 +270,110 @@ TEST_F(TraceFilter, ThousandsOfTerms) {
   EXPECT_TRUE(filter->isEmpty());
 }
 
+// A list that the verbosity alone decides answers from its bounds; those answers must be the
+// ones the full walk gives, and any other list must say it is not decided.
+TEST_F(TraceFilter, VerbositySummaryAgreesWithTheWalk) {
+  struct tCase {
+    const char* expression;
+    bool decided;
+  };
+  const tCase cases[] = {
+      {"verbosity>=100", true},
+      {"v>=5 && v<=10", true},
+      {"v==7", true},
+      {"v>5 && v<3", true},           // no verbosity passes
+      {"v>4294967295", true},         // nothing is greater
+      {"v<0", true},                  // nothing is less
+      {"v<=4294967295 && v>0", true},
+      {"v>=5 && v<=10 && v>=8", true},
+      {"v!=5", false},
+      {"v>=5 || v<2", false},
+      {"compname==x && v>=5", false},
+      {"v>=5 && linenumber<10", false},
+  };
+  const std::uint32_t verbosities[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 99, 100, 101, 0xFFFFFFFEu, 0xFFFFFFFFu};
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.expression);
+    filter->applyExpression(c.expression);
+    EXPECT_EQ(filter->isDecidedByVerbosity(), c.decided);
+    if (!filter->isDecidedByVerbosity()) continue;
+    for (std::uint32_t v : verbosities) EXPECT_EQ(filter->verbosityPasses(v), passes({"x", 3, "f", v, false})) << v;
+  }
+
+  // Edits keep the summary: removing the only non-verbosity term decides the list again, and an
+  // empty list passes everything.
+  filter->applyExpression("compname==x && v>=5");
+  filter->removeField(tTraceFilter::kCompName);
+  EXPECT_TRUE(filter->isDecidedByVerbosity());
+  EXPECT_FALSE(filter->verbosityPasses(4));
+  EXPECT_TRUE(filter->verbosityPasses(5));
+  filter->clear();
+  EXPECT_TRUE(filter->isDecidedByVerbosity());
+  EXPECT_TRUE(filter->verbosityPasses(0));
+  filter->applyExpression("v<3");
+  tTraceFilter* const copy = tTraceFilter::copyOf(*filter);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(copy->isDecidedByVerbosity());
+  EXPECT_FALSE(copy->verbosityPasses(3));
+  tTraceFilter::destroy(copy);
+}
+
+// A rejected line takes the short way when the verbosity decides it; with the mutex, the time
+// delta or a block line it takes the full one. Either way it reads the counter twice, writes
+// nothing, and leaves the same state for the lines after it.
+unsigned __int64 gCounterReads = 0;
+unsigned __int64 countingCounter() { return ++gCounterReads * 100; }
+
+TEST(TraceFilterInTrace, RejectedLinesTakeTheSameStepsOnEveryPath) {
+  tovaluTest::tRecordingTraceDestination destination;
+  tTrace trace;
+  trace.setDestination(destination);
+  trace.setMinPrefixWidth(0);
+  trace.setCounterSource(&countingCounter);
+  struct tCase {
+    const char* name;
+    const char* filter;
+    bool mutex;
+    bool timeDelta;
+    tTrace::tTraceType type;
+  };
+  const tCase cases[] = {
+      {"decided by verbosity", "v>=100", false, false, tTrace::kTraceLine},
+      {"other filter", "v>=100 && compname!=y", false, false, tTrace::kTraceLine},
+      {"mutex on", "v>=100", true, false, tTrace::kTraceLine},
+      {"time delta on", "v>=100", false, true, tTrace::kTraceLine},
+      {"block entry", "v>=100", false, false, tTrace::kTraceBlockEntry},
+      {"block exit", "v>=100", false, false, tTrace::kTraceBlockExit},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    trace.configure((std::string("--filter ") + c.filter).c_str());
+    if (c.mutex) trace.enableMutex();
+    if (c.timeDelta) trace.enableTimeDelta();
+    gCounterReads = 0;
+    trace.putPrefix("c", tSSVersion(), 1, "f", 99, c.type).put("dropped ").put(5).put(1.5).put(true);
+    EXPECT_TRUE(trace.lineIsSuppressed());
+    EXPECT_FALSE(trace.lineIsWritten());
+    trace.endl();
+    EXPECT_FALSE(trace.lineIsSuppressed());
+    EXPECT_EQ(gCounterReads, 2u);
+    EXPECT_EQ(trace.getNestingLevel(), c.type == tTrace::kTraceBlockEntry ? 1 : 0);
+    if (c.type == tTrace::kTraceBlockEntry) {
+      trace.disable();
+      trace.putPrefix("c", tSSVersion(), 1, "f", 99, tTrace::kTraceBlockExit).endl();
+      trace.enable();
+    }
+    trace.disableTimeDelta();
+    // The lock was given back: another thread's line goes through.
+    std::thread other([&] { trace.putPrefix("c", tSSVersion(), 1, "f", 100, tTrace::kTraceLine).put("next").endl(); });
+    other.join();
+    if (c.mutex) trace.disableMutex();
+  }
+  std::string expected;
+  for (std::size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) expected += "next\n";
+  EXPECT_EQ(destination.text(), expected);
+}
+
 TEST(TraceFilterInTrace, TheTraceStartsWithTheDefaultFilterAndSuppressesRejectedLines) {
   tovaluTest::tRecordingTraceDestination destination;
   tTrace trace;

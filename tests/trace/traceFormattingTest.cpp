@@ -87,6 +87,30 @@ TEST(NumberText, FormatTable) {
   EXPECT_STREQ(text, "-0x1F");
 }
 
+// Digits come two at a time: every digit count, and both sides of each power of the radix, must
+// read as the C library writes them.
+TEST(NumberText, DecimalAndHexAgreeWithPrintfAtEveryLength) {
+  std::vector<std::uint64_t> values = {0, 9, 10, 99, 100, 4294967295ull, 4294967296ull};
+  for (std::uint64_t power = 1; power != 0 && power <= ~0ull / 10; power *= 10) {
+    values.push_back(power - 1);
+    values.push_back(power);
+  }
+  for (unsigned int bits = 1; bits < 64; ++bits) {
+    values.push_back((1ull << bits) - 1);
+    values.push_back(1ull << bits);
+  }
+  for (std::uint64_t v : values) {
+    char text[tNumberText::kTextSize];
+    char expected[48];
+    tNumberText::format(v, 10, text);
+    std::snprintf(expected, sizeof expected, "%llu", static_cast<unsigned long long>(v));
+    EXPECT_STREQ(text, expected);
+    tNumberText::format(v, 16, text);
+    std::snprintf(expected, sizeof expected, "0x%llX", static_cast<unsigned long long>(v));
+    EXPECT_STREQ(text, expected);
+  }
+}
+
 TEST(NumberText, ParseTable) {
   struct tCase {
     const char* text;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tEnvironment.h"
 #include "tRecordingTraceDestination.h"
@@ -94,6 +95,42 @@ TEST_F(TracePrefix, LayoutTable) {
     c.setup(t);
     t.putPrefix(c.component, tSSVersion(0x1A30C0D5u), 123, c.file, 105, tTrace::kTraceLine).put("x").endl();
     EXPECT_EQ(fresh.text(), c.expected + "x\n");
+  }
+}
+
+// The prefix reaches the destination in the chunks the append rules give when each separator,
+// field, padding and indent is appended by itself: a newline in a name sends the line right after
+// that name, and a long prefix goes out in chunks of 255 characters.
+TEST_F(TracePrefix, ChunksFollowTheAppendRules) {
+  const std::string name600(600, 'n');
+  struct tChunkCase {
+    const char* name;
+    std::string component;
+    const char* file;
+    unsigned int blockEntries;  // nesting level of the line
+    std::vector<std::string> expected;
+  };
+  const tChunkCase cases[] = {
+      {"newline in the component name", "a\nb", "f", 0, {"[a\nb", "--123--f] x\n"}},
+      {"newlines in both names", "a\n", "d/\ne", 0, {"[a\n", "--123--\ne", "] x\n"}},
+      {"long name", name600, "f", 0,
+       {"[" + name600.substr(0, 254), name600.substr(254, 255), name600.substr(509) + "--123--f] x\n"}},
+      {"deep indent", "c", "f", 150, {"[c--123--f] " + std::string(243, ' '), std::string(57, ' ') + "x\n"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tRecordingTraceDestination fresh;
+    tTrace t;
+    t.setDestination(fresh);
+    t.setMinPrefixWidth(0);
+    t.disableTruncation();
+    for (unsigned int i = 0; i < c.blockEntries; ++i) {
+      t.disable();
+      t.putPrefix("c", tSSVersion(), 1, "f", 105, tTrace::kTraceBlockEntry).endl();
+      t.enable();
+    }
+    t.putPrefix(c.component.c_str(), tSSVersion(), 123, c.file, 105, tTrace::kTraceLine).put("x").endl();
+    EXPECT_EQ(fresh.writes, c.expected);
   }
 }
 

@@ -1,0 +1,416 @@
+// Side-by-side cost of tovalu's hot paths and of the same work done by spdlog, fmt, absl and the C
+// library, printed as one table of ratios. Each row runs both sides five times, alternating, and
+// compares the medians. Lines of both sides carry the same bytes: the program prints one captured
+// line of each and stops when their lengths differ.
+//
+// Usage: tovalu_peer_bench [--quick] [--only ROW] [--iterations N]
+//   --quick        shorter repetitions (a smoke run)
+//   --only ROW     runs one row: written, rejected, rejected-spdlog, putf, threads1, threads2,
+//                  threads4, threads8, setCode, toString, file
+//   --iterations N runs N iterations of each side once, without timing (instruction counts)
+#include <benchmark/benchmark.h>
+#include <pthread.h>
+#include <sched.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <absl/status/status.h>
+#include <spdlog/sinks/base_sink.h>
+#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tovalu.h"
+
+namespace {
+
+using nTOVAL100::tTrace;
+using tClock = std::chrono::steady_clock;
+
+// ---------------------------------------------------------------------------------------------
+// Sinks of both sides: they receive the finished line and keep its last text for the length check.
+
+class tDroppingDestination final : public nTOVAL100::iTraceDestination {
+ public:
+  iTraceDestination& put(const char* text, unsigned int) override { return put(text); }
+  iTraceDestination& put(const char* text) override {
+    benchmark::DoNotOptimize(text);
+    if (capturing) captured += text;
+    return *this;
+  }
+  void configure(int, char** const) override {}
+  char* inquire(char* buffer, unsigned int, unsigned int* needed) override {
+    if (needed != nullptr) *needed = 1;
+    return buffer;
+  }
+  unsigned long open() override { return 1; }
+  void close() override {}
+  const char* getDescription() const override { return "dropping destination"; }
+
+  bool capturing = false;
+  std::string captured;
+};
+
+// A spdlog sink that applies the logger's pattern to every message and drops the bytes.
+template <typename tMutex>
+class tFormattingSink final : public spdlog::sinks::base_sink<tMutex> {
+ public:
+  bool capturing = false;
+  std::string captured;
+
+ protected:
+  void sink_it_(const spdlog::details::log_msg& message) override {
+    spdlog::memory_buf_t formatted;
+    this->formatter_->format(message, formatted);
+    benchmark::DoNotOptimize(formatted.data());
+    if (capturing) captured.assign(formatted.data(), formatted.size());
+  }
+  void flush_() override {}
+};
+
+// The tovalu prefix with its default switches: "[component--123--file.cpp", dashes up to 49
+// characters, "] ". spdlog pads the short file name with blanks to the same width.
+constexpr const char* kComponent = "component";
+constexpr const char* kFile = "src/driver/peerfile.cpp";
+constexpr unsigned int kLine = 123;
+constexpr const char* kPeerPattern = "[%n--%#--%-32s] %v";
+
+std::shared_ptr<spdlog::logger> makeLogger(std::shared_ptr<spdlog::sinks::sink> sink) {
+  auto logger = std::make_shared<spdlog::logger>(kComponent, std::move(sink));
+  logger->set_pattern(kPeerPattern, spdlog::pattern_time_type::local);
+  logger->set_level(spdlog::level::info);
+  return logger;
+}
+
+const spdlog::source_loc kWhere{kFile, static_cast<int>(kLine), "work"};
+
+void tovaluLine(tTrace& trace, unsigned int i) {
+  trace.putPrefix(kComponent, tSSVersion(), kLine, kFile, 105, tTrace::kTraceLine)
+      .put("measured value ")
+      .put(i)
+      .put(" reached limit ")
+      .put(i ^ 0x5A5Au)
+      .endl();
+}
+
+void peerLine(spdlog::logger& logger, unsigned int i) {
+  logger.log(kWhere, spdlog::level::warn, "measured value {} reached limit {}", i, i ^ 0x5A5Au);
+}
+
+void tovaluRejectedLine(tTrace& trace, unsigned int i) {
+  trace.putPrefix(kComponent, tSSVersion(), kLine, kFile, 50, tTrace::kTraceLine)
+      .put("measured value ")
+      .put(i)
+      .put(" reached limit ")
+      .put(i ^ 0x5A5Au)
+      .endl();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Timing
+
+// Runs body(i) for n iterations and returns nanoseconds per iteration.
+double timeLoop(const std::function<void(std::uint64_t)>& body, std::uint64_t n) {
+  const auto start = tClock::now();
+  body(n);
+  const auto stop = tClock::now();
+  return std::chrono::duration<double, std::nano>(stop - start).count() / static_cast<double>(n);
+}
+
+// One side of a row: runs its work n times (the loop lives inside, so no call per iteration).
+struct tSide {
+  std::function<void(std::uint64_t)> run;
+};
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+struct tOptions {
+  bool quick = false;
+  std::string only;
+  std::uint64_t iterations = 0;
+};
+
+struct tRow {
+  std::string key;  // what --only names
+  std::string name;
+  std::string peerName;
+  double goal;  // the ratio to reach or stay below (0: none)
+  tSide ours;
+  tSide peer;
+  double peerFactor = 1.0;  // the peer's time counts this many times (two counter reads)
+};
+
+// Picks an iteration count that fills about target milliseconds.
+std::uint64_t calibrateIterations(const tSide& side, double targetMs) {
+  std::uint64_t n = 64;
+  for (;;) {
+    const double ns = timeLoop(side.run, n);
+    const double totalMs = ns * static_cast<double>(n) / 1e6;
+    if (totalMs >= targetMs / 8 || n >= (1ull << 32)) {
+      const double wanted = targetMs * 1e6 / (ns > 0 ? ns : 1);
+      return std::max<std::uint64_t>(16, static_cast<std::uint64_t>(wanted));
+    }
+    n *= 8;
+  }
+}
+
+void runRow(const tRow& row, const tOptions& options) {
+  if (options.iterations != 0) {
+    timeLoop(row.ours.run, options.iterations);
+    timeLoop(row.peer.run, options.iterations);
+    return;
+  }
+  const double targetMs = options.quick ? 10 : 120;
+  const std::uint64_t nOurs = calibrateIterations(row.ours, targetMs);
+  const std::uint64_t nPeer = calibrateIterations(row.peer, targetMs);
+  std::vector<double> ours, peer;
+  for (int rep = 0; rep < 5; ++rep) {
+    ours.push_back(timeLoop(row.ours.run, nOurs));
+    peer.push_back(timeLoop(row.peer.run, nPeer) * row.peerFactor);
+  }
+  const double o = median(ours), p = median(peer);
+  char goal[32] = "";
+  if (row.goal > 0) std::snprintf(goal, sizeof goal, "%s %.2f", o / p <= row.goal ? "met, <=" : "missed, <=", row.goal);
+  std::printf("| %s | %.1f ns | %.1f ns | %s | %.2f | %s |\n", row.name.c_str(), o, p, row.peerName.c_str(), o / p,
+              goal);
+  std::fflush(stdout);
+}
+
+// The CPUs this process may run on, in order.
+std::vector<int> allowedCpus() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  std::vector<int> cpus;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+      if (CPU_ISSET(c, &set)) cpus.push_back(c);
+  }
+  return cpus;
+}
+
+void pinTo(int cpu) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(cpu, &set);
+  pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+}
+
+// Runs work(n) on each of threads threads, each pinned to its own allowed CPU, and returns the
+// wall time divided by the iterations of one thread.
+std::function<void(std::uint64_t)> onThreads(unsigned threads, std::function<void(std::uint64_t)> work) {
+  return [threads, work](std::uint64_t n) {
+    const std::vector<int> cpus = allowedCpus();
+    std::atomic<unsigned> ready{0};
+    std::atomic<bool> go{false};
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < threads; ++t) {
+      pool.emplace_back([&, t] {
+        if (!cpus.empty()) pinTo(cpus[(t + 1) % cpus.size()]);
+        ready.fetch_add(1);
+        while (!go.load()) std::this_thread::yield();
+        work(n);
+      });
+    }
+    while (ready.load() != threads) std::this_thread::yield();
+    go.store(true);
+    for (auto& thread : pool) thread.join();
+  };
+}
+
+// ---------------------------------------------------------------------------------------------
+// Equal work: one captured line of each side
+
+bool checkEqualLines(tTrace& trace, tDroppingDestination& ours, spdlog::logger& logger,
+                     tFormattingSink<spdlog::details::null_mutex>& peer) {
+  ours.capturing = true;
+  ours.captured.clear();
+  tovaluLine(trace, 4711);
+  ours.capturing = false;
+  peer.capturing = true;
+  peerLine(logger, 4711);
+  peer.capturing = false;
+  std::string peerLineText = peer.captured;
+  std::printf("tovalu line (%zu bytes): %s", ours.captured.size(), ours.captured.c_str());
+  std::printf("spdlog line (%zu bytes): %s", peerLineText.size(), peerLineText.c_str());
+  if (ours.captured.size() != peerLineText.size()) {
+    std::printf("the lines differ in length: the comparison would not be fair\n");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  tOptions options;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--quick") == 0) options.quick = true;
+    else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) options.only = argv[++i];
+    else if (std::strcmp(argv[i], "--iterations") == 0 && i + 1 < argc) options.iterations = std::strtoull(argv[++i], nullptr, 10);
+    else {
+      std::fprintf(stderr, "usage: %s [--quick] [--only ROW] [--iterations N]\n", argv[0]);
+      return 2;
+    }
+  }
+  const std::vector<int> cpus = allowedCpus();
+  if (!cpus.empty()) pinTo(cpus[0]);
+
+  tDroppingDestination dropping;
+  tTrace trace;
+  trace.setDestination(dropping);
+
+  auto nullSink = std::make_shared<tFormattingSink<spdlog::details::null_mutex>>();
+  auto logger = makeLogger(nullSink);
+  auto mutexSink = std::make_shared<tFormattingSink<std::mutex>>();
+  auto sharedLogger = makeLogger(mutexSink);
+
+  if (options.iterations == 0 && !checkEqualLines(trace, dropping, *logger, *nullSink)) return 1;
+
+  std::vector<tRow> rows;
+  rows.push_back({"written", "written line, default prefix + text + 2 integers", "spdlog, pattern applied", 0.5,
+                  {[&](std::uint64_t n) {
+                    for (std::uint64_t i = 0; i < n; ++i) tovaluLine(trace, static_cast<unsigned>(i));
+                  }},
+                  {[&](std::uint64_t n) {
+                    for (std::uint64_t i = 0; i < n; ++i) peerLine(*logger, static_cast<unsigned>(i));
+                  }}});
+
+  tRow rejected{"rejected", "rejected line", "2 counter reads", 1.05,
+                {[&](std::uint64_t n) {
+                  for (std::uint64_t i = 0; i < n; ++i) tovaluRejectedLine(trace, static_cast<unsigned>(i));
+                }},
+                {[&](std::uint64_t n) {
+                  for (std::uint64_t i = 0; i < n; ++i) benchmark::DoNotOptimize(nTOVAL100::readTimeStampCounter());
+                }}};
+  rejected.peerFactor = 2.0;
+  rows.push_back(rejected);
+  rows.push_back({"rejected-spdlog", "rejected line (for reference)", "spdlog, level below", 0,
+                  {rejected.ours.run},
+                  {[&](std::uint64_t n) {
+                    for (std::uint64_t i = 0; i < n; ++i)
+                      logger->log(kWhere, spdlog::level::debug, "measured value {} reached limit {}",
+                                  static_cast<unsigned>(i), static_cast<unsigned>(i) ^ 0x5A5Au);
+                  }}});
+
+  rows.push_back({"putf", "putf(\"%d %u %x %5d %-8u %08X\")", "snprintf", 0.5,
+                  {[&](std::uint64_t n) {
+                    for (std::uint64_t i = 0; i < n; ++i) {
+                      const int v = static_cast<int>(i);
+                      trace.putf("%d %u %x %5d %-8u %08X", v, 4000000000u + static_cast<unsigned>(v), 0xBEEF + v,
+                                 v & 0xFFF, static_cast<unsigned>(v) * 7u, 0xC0FFEEu ^ static_cast<unsigned>(v));
+                    }
+                    trace.endl();
+                  }},
+                  {[&](std::uint64_t n) {
+                    char text[1024];
+                    for (std::uint64_t i = 0; i < n; ++i) {
+                      const int v = static_cast<int>(i);
+                      std::snprintf(text, sizeof text, "%d %u %x %5d %-8u %08X", v,
+                                    4000000000u + static_cast<unsigned>(v), 0xBEEF + v, v & 0xFFF,
+                                    static_cast<unsigned>(v) * 7u, 0xC0FFEEu ^ static_cast<unsigned>(v));
+                      benchmark::DoNotOptimize(text);
+                    }
+                  }}});
+
+  for (unsigned threads : {1u, 2u, 4u, 8u}) {
+    const double goal = threads >= 4 ? 1.0 : 0;
+    rows.push_back({"threads" + std::to_string(threads), std::to_string(threads) + (threads == 1 ? " thread" : " threads") + ", mutex on", "spdlog, std::mutex sink", goal,
+                    {onThreads(threads,
+                               [&](std::uint64_t n) {
+                                 for (std::uint64_t i = 0; i < n; ++i) tovaluLine(trace, static_cast<unsigned>(i));
+                               })},
+                    {onThreads(threads, [&](std::uint64_t n) {
+                      for (std::uint64_t i = 0; i < n; ++i) peerLine(*sharedLogger, static_cast<unsigned>(i));
+                    })}});
+  }
+
+  rows.push_back({"setCode", "tStatus2::setCode with location and call stack", "absl::Status(code, message)", 15,
+                  {[&](std::uint64_t n) {
+                    for (std::uint64_t i = 0; i < n; ++i) {
+                      nTOVAL100::tStatus2 status;
+                      status.setCode(-50000 - static_cast<long>(i & 7), kComponent, kFile, kLine);
+                      benchmark::DoNotOptimize(status.getImplementation());
+                    }
+                  }},
+                  {[&](std::uint64_t n) {
+                    for (std::uint64_t i = 0; i < n; ++i) {
+                      absl::Status status(absl::StatusCode::kInternal, "component peerfile.cpp:123 failed");
+                      benchmark::DoNotOptimize(status);
+                    }
+                  }}});
+
+  nTOVAL100::tStatus2 status;
+  status.setCode(-50001, kComponent, kFile, kLine);
+  const absl::Status peerStatus(absl::StatusCode::kInternal, "component peerfile.cpp:123 failed");
+  rows.push_back({"toString", "tStatus2::toString", "absl::Status::ToString", 3.5,
+                  {[&](std::uint64_t n) {
+                    char text[1024];
+                    for (std::uint64_t i = 0; i < n; ++i) {
+                      status.toString(text, sizeof text);
+                      benchmark::DoNotOptimize(text);
+                    }
+                  }},
+                  {[&](std::uint64_t n) {
+                    for (std::uint64_t i = 0; i < n; ++i) {
+                      std::string text = peerStatus.ToString();
+                      benchmark::DoNotOptimize(text);
+                    }
+                  }}});
+
+  // File lines: both sides write the same line to a file of their own and flush every line.
+  char folder[] = "/tmp/tovalu-peer-XXXXXX";
+  if (mkdtemp(folder) == nullptr) return 1;
+  const std::string ourPath = std::string(folder) + "/tovalu.log";
+  const std::string peerPath = std::string(folder) + "/spdlog.log";
+  nTOVAL100::tFileTraceDestination* file = nTOVAL100::tFileTraceDestination::getInstance();
+  std::vector<char> tokens[2] = {std::vector<char>(ourPath.begin(), ourPath.end()),
+                                 {'o', 'v', 'e', 'r', 'w', 'r', 'i', 't', 'e'}};
+  for (auto& t : tokens) t.push_back('\0');
+  char* fileArguments[] = {tokens[0].data(), tokens[1].data()};
+  file->configure(2, fileArguments);
+  tTrace fileTrace;
+  fileTrace.setDestination(*file);
+  auto fileLogger = makeLogger(std::make_shared<spdlog::sinks::basic_file_sink_st>(peerPath, true));
+  fileLogger->flush_on(spdlog::level::trace);
+  rows.push_back({"file", "file line, flushed per write", "spdlog file sink, flush every line", 1.0,
+                  {[&](std::uint64_t n) {
+                    for (std::uint64_t i = 0; i < n; ++i) tovaluLine(fileTrace, static_cast<unsigned>(i));
+                  }},
+                  {[&](std::uint64_t n) {
+                    for (std::uint64_t i = 0; i < n; ++i) peerLine(*fileLogger, static_cast<unsigned>(i));
+                  }}});
+
+  if (options.iterations == 0) {
+    std::printf("\n| path | tovalu | peer | peer side | ratio | goal |\n|---|---:|---:|---|---:|---|\n");
+  }
+  for (const tRow& row : rows) {
+    if (!options.only.empty() && row.key != options.only) continue;
+    const bool locked = row.key.rfind("threads", 0) == 0;
+    if (locked) trace.enableMutex();
+    runRow(row, options);
+    if (locked) trace.disableMutex();
+  }
+
+  fileTrace.setDestination(dropping);
+  file->close();
+  trace.setDestination(nTOVAL100::tMOXTraceDestination::getInstance());
+  fileTrace.setDestination(nTOVAL100::tMOXTraceDestination::getInstance());
+  unlink(ourPath.c_str());
+  unlink(peerPath.c_str());
+  rmdir(folder);
+  return 0;
+}
