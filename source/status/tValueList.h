@@ -66,12 +66,16 @@ class tValueList {
   // first. The count is read whatever the status; a negative status or the reader's 88800 after
   // it leaves the list as it was. Otherwise the list is replaced by the values read. The count
   // is not trusted: the list grows with the values actually read, and a read that finds the
-  // stream ended (or fails) ends the list before that value.
+  // stream ended (or fails) ends the list before that value. The reader marks the end of the
+  // stream with 88800, which another warning already held would hide (the first warning wins), so
+  // the count is read on a status without that warning and folded into status afterwards.
   template <class ReadOne>
   void read(nLUMO100::iObjectReader& reader, long& status, ReadOne readOne) {
     if (_failed) foldStatus(status, kStatusMemoryNotAvailable);
-    const nLUMO100::u32 count = reader.readU32(status);
-    if (status < 0 || status == kStatusStreamLimit) return;
+    long countStatus = status > 0 && status != kStatusStreamLimit ? 0 : status;
+    const nLUMO100::u32 count = reader.readU32(countStatus);
+    foldStatus(status, countStatus);
+    if (countStatus < 0 || countStatus == kStatusStreamLimit) return;
     _values.clear();
     for (nLUMO100::u32 i = 0; i < count; ++i) {
       long local = 0;

@@ -80,7 +80,7 @@ class tValueReport {
   // The shape of the property reportables: only values whose text is not empty contribute, and
   // the prefix and title go in front of the first of them. A text that could not be built for
   // lack of memory is reported at buildLine. A value whose rendering set an error contributes
-  // nothing and ends the loop. The separator follows a written value by its position in the list,
+  // nothing and ends the loop, as does an error from the prefix or title. The separator follows a written value by its position in the list,
   // so it stays at the end when the last value renders empty. No values: the prefix (reported at
   // emptyPrefixLine), the title and the empty-container text.
   template <class TextOf>
@@ -100,6 +100,7 @@ class tValueReport {
       if (!written) {
         written = true;
         appendPrefixAndTitle();
+        if (failed()) return;
       }
       if (!append([&]() -> const std::wstring& { return piece; }, _lines.value)) return;
       if (i + 1 < count && !appendSeparator(_lines.separator)) return;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/tClass.h"
+#include "status/tBoundedRangeReportable.h"
 #include "status/tIntrinsicTypeReportable.h"
 #include "status/tPropertyIDReportable.h"
 #include "tValueTranslator.h"
@@ -179,6 +180,33 @@ TYPED_TEST(tNumericListTest, EquivalentOnlyToTheSameInstanceWithTheSameValuesInO
   EXPECT_EQ(reportable.isEquivalent(strings, status), 0u);
   EXPECT_EQ(reportable.isEquivalent(properties, status), 0u);
   EXPECT_EQ(status.getCode(), 0);
+}
+
+TEST_F(tValueTest, AnObjectRecordedUnderTheSameClassThatDoesNotCastGives89000) {
+  // Equal recorded classes are not enough: the other object must also be of the class.
+  tStatus2 status;
+  const tIntrinsicTypeReportable<i32> numbers(std::vector<i32>{1, 2}, status);
+  const tBoundedRangeReportable<i32> range(1, 2, status);
+  tPropertyIDReportable posingAsNumbers(std::vector<long>{1, 2}, status);
+  tIntrinsicTypeReportable<i32> posingAsRange(std::vector<i32>{1, 2}, status);
+  long code = 0;
+  posingAsNumbers.setTObjectClass(numbers.getClass(code), code);
+  posingAsRange.setTObjectClass(range.getClass(code), code);
+  ASSERT_EQ(code, 0);
+  struct tCase {
+    const iVariantReportable& self;
+    const iVariantReportable& other;
+  };
+  const tCase cases[] = {{numbers, posingAsNumbers}, {range, posingAsRange}};
+  for (const tCase& c : cases) {
+    tStatus2 fresh;
+    EXPECT_EQ(c.self.isEquivalent(c.other, fresh), 0u);
+    EXPECT_EQ(fresh.getCode(), kStatusInterfaceNotOffered);
+    tStatus2 failed;
+    failed.getCodeReference() = -3;
+    EXPECT_EQ(c.self.isEquivalent(c.other, failed), 0u);
+    EXPECT_EQ(failed.getCode(), -3);
+  }
 }
 
 TYPED_TEST(tNumericListTest, IsRegisteredAndClonesWithItsValues) {

@@ -57,6 +57,23 @@ TEST_F(tValueTest, PropertyEntryWhoseTextSetsAnErrorContributesNothing) {
             L"P T (none)");
 }
 
+TEST_F(tValueTest, AnErrorFromThePrefixOrTitleEndsTheReportBeforeTheFirstEntry) {
+  // The entry's text is built before the prefix and title go in front of it; once either has set
+  // an error, that text does not follow.
+  for (const char* kind : {"prefix", "title"}) {
+    SCOPED_TRACE(kind);
+    tValueTranslator translator;
+    translator.failOn[kind] = -5;
+    tStatus2 status;
+    EXPECT_EQ(reportOf(tPropertyIDReportable(std::vector<long>{7, 9}, status), translator, status), L"P T ");
+    EXPECT_EQ(status.getCode(), -5);
+    tStatus2 enumStatus;
+    EXPECT_EQ(reportOf(tEnumPropertyReportable(3, std::vector<long>{1, 2}, enumStatus), translator, enumStatus),
+              L"P T ");
+    EXPECT_EQ(enumStatus.getCode(), -5);
+  }
+}
+
 TEST_F(tValueTest, PropertyConstructorsAndEquivalence) {
   tStatus2 failed;
   failed.getCodeReference() = -1;

@@ -254,6 +254,42 @@ TEST_F(tValueTest, AReportTextThatCannotGrowEndsTheReportAtTheLineOfItsAppend) {
   }
 }
 
+TEST_F(tValueTest, APropertyPrefixThatCannotBeAppendedEndsTheReport) {
+  tStatus2 status;
+  // Entry texts long enough to need memory of their own.
+  const tPropertyIDReportable properties(std::vector<long>{1234567890, 7}, status);
+  const tEnumPropertyReportable values(3, std::vector<long>{1234567890, 7}, status);
+  struct tCase {
+    const iVariantReportable& reportable;
+    const char* prefixLocation;
+    const wchar_t* entryText;
+  };
+  const tCase cases[] = {
+      {properties, "source/status/tPropertyIDReportable:113", L"prop:"},
+      {values, "source/status/tEnumPropertyReportable:122", L"enum:"},
+  };
+  tValueTranslator translator;
+  translator.recordLookups = false;
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.prefixLocation);
+    std::wstring text;
+    bool prefixFailed = false;
+    failEachHeapAllocation(
+        [&](tStatus2& s) {
+          c.reportable.generateReport(translator, text, s);
+          if (locationOf(s) != c.prefixLocation) return;
+          prefixFailed = true;
+          EXPECT_EQ(text.find(c.entryText), std::wstring::npos) << std::string(text.begin(), text.end());
+        },
+        [](tStatus2&) {},
+        [&] {
+          text = L"report";
+          text.shrink_to_fit();
+        });
+    EXPECT_TRUE(prefixFailed);
+  }
+}
+
 TEST_F(tValueTest, AConverterThatCannotBeMadeStopsTheReport) {
   tStatus2 status;
   const tStringProxyReportable proxy(std::vector<long>{3}, tTableConverter::kName, status);

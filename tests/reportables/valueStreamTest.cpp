@@ -146,5 +146,39 @@ TEST_F(tValueTest, LyingCountsAndTruncatedListsReadOnlyWhatTheStreamHolds) {
   EXPECT_TRUE(guids.getGUIDs(status).empty());
 }
 
+TEST_F(tValueTest, AWarningHeldOnEntryDoesNotHideTheEndOfTheStream) {
+  // The reader marks the end with a warning, which a warning the caller already holds would hide:
+  // a stream that ends before the count must still leave each list as it was.
+  tStatus2 status;
+  tIntrinsicTypeReportable<u32> numbers(std::vector<u32>{1, 2}, status);
+  tIntrinsicTypeReportable<u32> cutNumbers(std::vector<u32>{1, 2}, status);
+  tGUIDReportable guids(nLUMO100::tGUID(1, 2, 3, 4), status);
+  tEnumPropertyReportable values(5, std::vector<long>{7}, status);
+  tStringProxyReportable proxy(std::vector<long>{9}, "", status);
+  tBytes identifierOnly;
+  putU32(identifierOnly, 5);
+  const tBytes emptyName = {0, 0, 0, 0};
+  struct tCase {
+    const char* what;
+    iVariantReportable& reportable;
+    tBytes stream;
+  };
+  const tCase cases[] = {
+      {"u32 list", numbers, {}},
+      {"u32 list, count cut short", cutNumbers, {2, 0}},
+      {"GUIDs", guids, {}},
+      {"enum values after the identifier", values, identifierOnly},
+      {"string identifiers after the name", proxy, emptyName},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const tBytes before = bytesOf(c.reportable);
+    long code = 5;
+    readInto(c.reportable, c.stream, code);
+    EXPECT_EQ(code, 5);
+    EXPECT_EQ(bytesOf(c.reportable), before);
+  }
+}
+
 }  // namespace
 }  // namespace reportableTest
