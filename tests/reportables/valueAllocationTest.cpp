@@ -255,6 +255,7 @@ TEST_F(tValueTest, AReportTextThatCannotGrowEndsTheReportAtTheLineOfItsAppend) {
 }
 
 TEST_F(tValueTest, APropertyPrefixThatCannotBeAppendedEndsTheReport) {
+  TOVALU_SKIP_UNLESS_HEAP_REPLACEMENT_REACHES_THE_LIBRARY();
   tStatus2 status;
   // Entry texts long enough to need memory of their own.
   const tPropertyIDReportable properties(std::vector<long>{1234567890, 7}, status);
