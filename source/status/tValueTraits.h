@@ -141,6 +141,7 @@ struct tGUIDTraits : tValueTraitsBase<nLUMO100::tGUID> {
 
 // An absolute time is handled by byte offset: equal when both 64-bit halves are (the one at
 // offset 8 first), streamed as the four 32-bit words at offsets 12, 8, 4 and 0 in that order.
+// Exported: the list template, compiled into its users, calls these.
 struct TOVALU_API tTimeAbsoluteTraits {
   using tValue = tSSTimeAbsolute;
   static const tSSTimeAbsolute& store(const tSSTimeAbsolute& value) { return value; }

@@ -41,7 +41,7 @@ TEST(DebugOutput, FollowsTheEnvironment) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.setting);
-    const tovaluTest::tChildResult result = tovaluTest::runChild(MOXU_DEBUG_OUTPUT_PROBE, {},
+    const tovaluTest::tChildResult result = tovaluTest::runChild(MOXU_DEBUG_OUTPUT_PROBE, {MOXU_DEBUG_OUTPUT_PROBE},
                                                                  {c.setting});
     ASSERT_TRUE(result.exited);
     EXPECT_EQ(result.exitCode, 0);
@@ -51,7 +51,7 @@ TEST(DebugOutput, FollowsTheEnvironment) {
   const std::string setting = "MOXU_DEBUG_OUTPUT=file:" + path;
   for (int run = 0; run < 2; ++run) {
     const tovaluTest::tChildResult result =
-        tovaluTest::runChild(MOXU_DEBUG_OUTPUT_PROBE, {}, {setting});
+        tovaluTest::runChild(MOXU_DEBUG_OUTPUT_PROBE, {MOXU_DEBUG_OUTPUT_PROBE}, {setting});
     ASSERT_TRUE(result.exited);
     EXPECT_EQ(result.output, "");
   }

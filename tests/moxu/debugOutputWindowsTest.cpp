@@ -7,6 +7,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -37,11 +39,12 @@ class tDebugMonitor {
 
   bool isOpen() const { return _bufferReady != nullptr && _dataReady != nullptr && _view != nullptr; }
 
-  // Whether piece arrives within the time given. A sender does not wait for the monitor to read
-  // its text, so it may arrive after the sender has ended.
-  bool waitFor(const std::string& piece, std::chrono::milliseconds limit) {
+  // Whether the process sends piece within the time given. A sender does not wait for the
+  // monitor to read its text, so it may arrive after the sender has ended.
+  bool waitFor(DWORD sender, const std::string& piece, std::chrono::milliseconds limit) {
     std::unique_lock<std::mutex> guard(_guard);
-    return _arrived.wait_for(guard, limit, [&] { return _received.find(piece) != std::string::npos; });
+    return _arrived.wait_for(guard, limit,
+                             [&] { return _received[sender].find(piece) != std::string::npos; });
   }
 
  private:
@@ -54,10 +57,12 @@ class tDebugMonitor {
       }
       if (_stop) break;
       // The sender's process id, then the NUL-terminated text.
+      DWORD sender = 0;
+      std::memcpy(&sender, _view, sizeof sender);
       const char* text = _view + sizeof(DWORD);
       {
         std::lock_guard<std::mutex> guard(_guard);
-        _received.append(text, strnlen(text, kBufferSize - sizeof(DWORD)));
+        _received[sender].append(text, strnlen(text, kBufferSize - sizeof(DWORD)));
       }
       _arrived.notify_all();
     }
@@ -70,7 +75,7 @@ class tDebugMonitor {
   std::atomic<bool> _stop{false};
   std::mutex _guard;
   std::condition_variable _arrived;
-  std::string _received;
+  std::map<DWORD, std::string> _received;  // by sending process
   std::thread _reader;
 };
 
@@ -86,12 +91,12 @@ TEST(DebugOutput, ByDefaultAndAsDebuggerItIsTheSystemDebuggerPrint) {
                {"MOXU_DEBUG_OUTPUT=none", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.setting);
-    // Every process's debugger print reaches the monitor: this probe's text names this run.
-    const std::string token = std::to_string(GetCurrentProcessId()) + "-" + c.setting;
-    const tovaluTest::tChildResult result = tovaluTest::runChild(MOXU_DEBUG_OUTPUT_PROBE, {token}, {c.setting});
+    const tovaluTest::tChildResult result = tovaluTest::runChild(MOXU_DEBUG_OUTPUT_PROBE, {}, {c.setting});
     ASSERT_TRUE(result.exited);
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(monitor.waitFor("probe " + token + "\n", std::chrono::milliseconds(c.printed ? 5000 : 500)), c.printed);
+    // Every process's debugger print reaches the monitor: only the probe's own text counts.
+    const auto limit = std::chrono::milliseconds(c.printed ? 5000 : 500);
+    EXPECT_EQ(monitor.waitFor(static_cast<DWORD>(result.processId), "probe 7\n", limit), c.printed);
   }
 }
 

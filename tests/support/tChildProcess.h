@@ -14,6 +14,7 @@ struct tChildResult {
   int exitCode = -1;      // its exit code when exited
   int signal = 0;         // the signal that ended it otherwise (POSIX)
   std::string output;     // standard output and standard error, interleaved (CR LF read as LF)
+  unsigned long processId = 0;  // the system's id of the child, once started
 };
 
 // Runs program with arguments (argv[0] is the program). Each entry of environment is

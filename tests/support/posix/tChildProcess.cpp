@@ -56,6 +56,7 @@ tChildResult runChild(const std::string& program, const std::vector<std::string>
     ::_exit(127);
   }
   ::close(pipeEnds[1]);
+  result.processId = static_cast<unsigned long>(pid);
   char chunk[4096];
   for (;;) {
     const ssize_t n = ::read(pipeEnds[0], chunk, sizeof chunk);

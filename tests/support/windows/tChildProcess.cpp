@@ -119,6 +119,7 @@ tChildResult runChild(const std::string& program, const std::vector<std::string>
   CloseHandle(process.hProcess);
   result.started = true;
   result.exited = true;
+  result.processId = process.dwProcessId;
   result.exitCode = static_cast<int>(exitCode);
   return result;
 }
