@@ -57,7 +57,8 @@ std::int32_t toSigned32(std::uint32_t v) {
 
 class tEngine {
  public:
-  tEngine(char* out, unsigned int size, va_list arguments) : _out(out), _size(size) {
+  tEngine(char* out, unsigned int size, va_list arguments, tFormatEngine::tTextFacts& facts)
+      : _out(out), _size(size), _facts(facts) {
     va_copy(_arguments, arguments);
   }
   ~tEngine() { va_end(_arguments); }
@@ -87,7 +88,7 @@ class tEngine {
   void repeat(char c, std::uint64_t count) {
     const std::size_t n = count < room() ? static_cast<std::size_t>(count) : room();
     if (n == 0) return;
-    std::memset(_out + _position, c, n);
+    fillText(_out + _position, c, n);
     _position += static_cast<unsigned int>(n);
   }
 
@@ -108,6 +109,7 @@ class tEngine {
   unsigned int _size;
   unsigned int _position = 0;
   va_list _arguments;
+  tFormatEngine::tTextFacts& _facts;
 };
 
 std::uint32_t readDigits(const char*& p) {
@@ -162,22 +164,51 @@ const char* tEngine::parseDirective(const char* p, tDirective& directive) {
   return p;
 }
 
-void tEngine::integer(const tDirective& directive, bool negative, std::uint32_t magnitude, char conversion) {
-  const unsigned int radix = conversion == 'o' ? 8 : (conversion == 'x' || conversion == 'X') ? 16 : 10;
-  char digits[24];
-  char* const end = digits + sizeof digits;
-  char* first = end;
+// The number of digits of v in radix 10, 16 or 8.
+std::size_t digitCount(std::uint32_t v, unsigned int radix) {
   if (radix == 10) {
-    first = tNumberText::decimalBackwards(magnitude, end);
+    if (v < 10000) return 1 + (v >= 10) + (v >= 100) + (v >= 1000);
+    if (v < 100000000) return 5 + (v >= 100000) + (v >= 1000000) + (v >= 10000000);
+    return 9 + (v >= 1000000000);
+  }
+#if defined(__GNUC__)
+  const std::size_t bits = 32 - static_cast<std::size_t>(__builtin_clz(v | 1));
+#else
+  std::size_t bits = 1;
+  for (std::uint32_t rest = v >> 1; rest != 0; rest >>= 1) ++bits;
+#endif
+  return radix == 16 ? (bits + 3) / 4 : (bits + 2) / 3;
+}
+
+// Writes the digits of v so that they end just before end. Inline in the field writer, whose
+// cost it mostly is.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline void digitsBackwards(std::uint32_t v, unsigned int radix, char conversion, char* end) {
+  if (radix == 10) {
+    tNumberText::decimalBackwards(v, end);
   } else if (radix == 16) {
-    first = tNumberText::hexBackwards(magnitude, end, conversion == 'x');
+    tNumberText::hexBackwards(v, end, conversion == 'x');
   } else {
     do {
-      *--first = static_cast<char>('0' + (magnitude & 7u));
-      magnitude >>= 3;
-    } while (magnitude != 0);
+      *--end = static_cast<char>('0' + (v & 7u));
+      v >>= 3;
+    } while (v != 0);
   }
-  const std::size_t count = static_cast<std::size_t>(end - first);
+}
+
+void tEngine::integer(const tDirective& directive, bool negative, std::uint32_t magnitude, char conversion) {
+  const unsigned int radix = conversion == 'o' ? 8 : (conversion == 'x' || conversion == 'X') ? 16 : 10;
+  const std::size_t count = digitCount(magnitude, radix);
+
+  // A bare field, the common case: the digits alone.
+  if (!negative && !directive.hasWidth && !directive.hasPrecision && !directive.space && !directive.plus &&
+      !directive.hash && count <= room()) {
+    _position += static_cast<unsigned int>(count);
+    digitsBackwards(magnitude, radix, conversion, _out + _position);
+    return;
+  }
 
   char lead[3];
   std::size_t leadCount = 0;
@@ -190,28 +221,49 @@ void tEngine::integer(const tDirective& directive, bool negative, std::uint32_t 
     if (radix == 16) lead[leadCount++] = conversion;  // "x" or "X"
   }
 
-  if (leadCount == 0 && !directive.hasWidth && !directive.hasPrecision) {
-    put(first, count);
-    return;
-  }
   const std::uint64_t zeros = directive.hasPrecision && directive.precision > count ? directive.precision - count : 0;
   const std::uint64_t body = leadCount + zeros + count;
   const std::uint64_t pad = directive.width > body ? directive.width - body : 0;
+  const bool zeroPad = !directive.minus && directive.zero && !directive.hasPrecision;
 
+  // The digits are written in place, not formed aside and copied: a copy that reads them right
+  // after they were stored stalls the processor.
+  if (body + pad <= room()) {
+    char* p = _out + _position;
+    _position += static_cast<unsigned int>(body + pad);
+    if (pad > 0 && !directive.minus && !zeroPad) {
+      fillText(p, ' ', static_cast<std::size_t>(pad));
+      p += pad;
+    }
+    for (std::size_t i = 0; i < leadCount; ++i) *p++ = lead[i];
+    const std::uint64_t leadingZeros = zeroPad ? pad + zeros : zeros;
+    if (leadingZeros > 0) {
+      fillText(p, '0', static_cast<std::size_t>(leadingZeros));
+      p += leadingZeros;
+    }
+    p += count;
+    digitsBackwards(magnitude, radix, conversion, p);
+    if (pad > 0 && directive.minus) fillText(p, ' ', static_cast<std::size_t>(pad));
+    return;
+  }
+
+  // Near the end of the area: formed aside and cut to the room left.
+  char digits[24];
+  digitsBackwards(magnitude, radix, conversion, digits + count);
   if (directive.minus) {
     put(lead, leadCount);
     repeat('0', zeros);
-    put(first, count);
+    put(digits, count);
     repeat(' ', pad);
-  } else if (directive.zero && !directive.hasPrecision) {
+  } else if (zeroPad) {
     put(lead, leadCount);
     repeat('0', pad + zeros);
-    put(first, count);
+    put(digits, count);
   } else {
     repeat(' ', pad);
     put(lead, leadCount);
     repeat('0', zeros);
-    put(first, count);
+    put(digits, count);
   }
 }
 
@@ -224,6 +276,7 @@ void tEngine::narrowString(const tDirective& directive, const char* text) {
     length = std::strlen(text);
   }
   const std::uint64_t pad = directive.width > length ? directive.width - length : 0;
+  if (length > 0) _facts.mayHoldNewline = true;
   if (!directive.minus) repeat(' ', pad);
   put(text, length);
   if (directive.minus) repeat(' ', pad);
@@ -238,6 +291,10 @@ void tEngine::wideString(const tDirective& directive, const wchar_t* text) {
     length = std::wcslen(text);
   }
   const std::uint64_t pad = directive.width > length ? directive.width - length : 0;
+  if (length > 0) {
+    _facts.mayHoldNewline = true;
+    _facts.mayHoldNul = true;
+  }
   if (!directive.minus) repeat(' ', pad);
   // Each wide character as its low 8 bits; stops when the area is full.
   for (std::size_t i = 0; i < length && !full(); ++i) {
@@ -311,8 +368,12 @@ int tEngine::run(const char* format) {
   while (*f != '\0' && !full()) {
     if (*f != '%') {
       const char* end = f;
-      while (*end != '\0' && *end != '%') ++end;
-      put(f, static_cast<std::size_t>(end - f));
+      bool newline = false;
+      for (; *end != '\0' && *end != '%'; ++end) newline |= *end == '\n';
+      if (newline) _facts.mayHoldNewline = true;
+      // Mostly a single separator between two conversions.
+      if (end - f == 1) put(*f);
+      else put(f, static_cast<std::size_t>(end - f));
       f = end;
       continue;
     }
@@ -372,6 +433,7 @@ int tEngine::run(const char* format) {
         // is shown as nothing rather than as a NUL that would end the text early.
         put(kInvalidConversion, sizeof kInvalidConversion - 1);
         if (conversion != '\0') put(conversion);
+        if (conversion == '\n') _facts.mayHoldNewline = true;
         put(kInvalidConversionEnd, sizeof kInvalidConversionEnd - 1);
         return finish();
     }
@@ -383,8 +445,13 @@ int tEngine::run(const char* format) {
 }  // namespace
 
 int tFormatEngine::format(char* out, unsigned int size, const char* format, va_list arguments) {
+  tTextFacts facts;
+  return tFormatEngine::format(out, size, format, arguments, facts);
+}
+
+int tFormatEngine::format(char* out, unsigned int size, const char* format, va_list arguments, tTextFacts& facts) {
   if (out == nullptr) size = 0;
-  tEngine engine(out, size, arguments);
+  tEngine engine(out, size, arguments, facts);
   return engine.run(format);
 }
 

@@ -16,6 +16,7 @@
 #include "../platform/tSSVersion.h"
 #include "../tovaluExport.h"
 #include "tTraceFilter.h"
+#include "textCopy.h"
 
 namespace nTOVAL100 {
 
@@ -132,7 +133,7 @@ class TOVALU_API tTrace : public tConfigurable {
       _lineSuppressed = 1;
       return *this;
     }
-    return _putPrefix(componentName, componentVersion, lineNumber, fileName, verbosity, type);
+    return _putPrefix(tPrefixTexts::of(componentName, fileName), componentVersion, lineNumber, verbosity, type);
   }
   tTrace& putPrefix(char* componentName, tSSVersion componentVersion, unsigned int lineNumber, char* fileName,
                     unsigned int verbosity, tTraceType type) {
@@ -152,8 +153,24 @@ class TOVALU_API tTrace : public tConfigurable {
   // --- text ----------------------------------------------------------------------------------
   // Every put checks inline whether the line is written, so a suppressed line costs no calls.
   tTrace& put(const char* text) {
-    // Measured here, so that the length of a literal is known when the program is compiled.
-    if (_isWriting() && text != nullptr) _putText(text, std::strlen(text));
+    // Measured here, so that the length of a literal is known when the program is compiled; a
+    // short literal without a newline that fits the buffer is copied here, without a call.
+    if (_isWriting() && text != nullptr) {
+      const std::size_t length = std::strlen(text);
+#if defined(__GNUC__) && defined(__OPTIMIZE__)
+      // The tests stay in the condition: GCC settles a __builtin_constant_p stored in a variable
+      // before the call is inlined, and then never knows the literal.
+      if (__builtin_constant_p(length) && length <= 16 &&
+          __builtin_constant_p(__builtin_memchr(text, '\n', length) == nullptr) &&
+          __builtin_memchr(text, '\n', length) == nullptr &&
+          length < static_cast<std::size_t>(_line + (kLineBufferSize - 1) - _writePosition)) {
+        copyText(_writePosition, text, length);
+        _writePosition += length;
+        return *this;
+      }
+#endif
+      _putText(text, length);
+    }
     return *this;
   }
   tTrace& put(const char* text, unsigned int length) {
@@ -247,9 +264,51 @@ class TOVALU_API tTrace : public tConfigurable {
   void _appendRun(const char* text, std::size_t length, bool newline);
   // Appends a NUL-terminated text (null is empty).
   void _appendText(const char* text);
+  // The two texts of a prefix with what is known of them where putPrefix is called: for a literal
+  // (a macro's component name and __FILE__) the compiler works out the lengths and where the
+  // shown file name starts, so the line measures and searches nothing; other texts are measured
+  // by the library (kUnmeasured).
+  struct tPrefixTexts {
+    static constexpr std::size_t kUnmeasured = ~static_cast<std::size_t>(0);
+    const char* component;
+    const char* file;
+    std::size_t componentLength;
+    std::size_t fileLength;
+    std::size_t shownFileOffset;  // where the file name without its folders starts
+
+    static tPrefixTexts of(const char* component, const char* file) {
+      tPrefixTexts texts{component, file, kUnmeasured, kUnmeasured, kUnmeasured};
+#if defined(__GNUC__) && defined(__OPTIMIZE__)
+      if (component != nullptr && __builtin_constant_p(__builtin_strlen(component))) {
+        texts.componentLength = __builtin_strlen(component);
+      }
+      if (file != nullptr && __builtin_constant_p(__builtin_strlen(file))) {
+        const std::size_t offset = shownFileStart(file);
+        if (__builtin_constant_p(offset)) {
+          texts.fileLength = __builtin_strlen(file);
+          texts.shownFileOffset = offset;
+        }
+      }
+#endif
+      return texts;
+    }
+    // The offset of the part after the last slash or backslash; a separator at the very first
+    // position does not count, and a name without one is shown whole.
+    static std::size_t shownFileStart(const char* file) {
+      const char* const slash = std::strrchr(file, '/');
+      const char* const backslash = std::strrchr(file, '\\');
+      const char* const last =
+          slash == nullptr ? backslash : backslash == nullptr || slash > backslash ? slash : backslash;
+      return last != nullptr && last != file ? static_cast<std::size_t>(last + 1 - file) : 0;
+    }
+  };
   // The work of the public operations of the same meaning, for a line that is written.
-  tTrace& _putPrefix(const char* componentName, tSSVersion componentVersion, unsigned int lineNumber,
-                     const char* fileName, unsigned int verbosity, tTraceType type);
+  tTrace& _putPrefix(const tPrefixTexts& texts, tSSVersion componentVersion, unsigned int lineNumber,
+                     unsigned int verbosity, tTraceType type);
+  // Writes the fields, padding, bracket and indent of a line that is written.
+  void _writePrefix(const tPrefixTexts& texts, const char* componentName, const char* fileName,
+                    tSSVersion componentVersion, unsigned int lineNumber, unsigned int verbosity, std::uint64_t t,
+                    std::uint64_t delta, std::uint32_t width, std::uint32_t padTarget, std::uint32_t budget);
   tTrace& _endLine();
   void _putText(const char* text, std::size_t length);
   void _putWide(const std::wstring& text);

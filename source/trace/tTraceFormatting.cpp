@@ -10,6 +10,7 @@
 #include "tFormatEngine.h"
 #include "tNumberText.h"
 #include "tTrace.h"
+#include "textCopy.h"
 
 namespace nTOVAL100 {
 
@@ -24,6 +25,13 @@ char* putHex(char* p, std::uint64_t v, unsigned int digits) {
   return p;
 }
 
+// The number of decimal digits of v.
+std::size_t decimalDigits(std::uint64_t v) {
+  std::size_t n = 1;
+  for (; v >= 10000; v /= 10000) n += 4;
+  return n + (v >= 10) + (v >= 100) + (v >= 1000);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -34,6 +42,13 @@ char* putHex(char* p, std::uint64_t v, unsigned int digits) {
 void tTrace::_putUnsigned(unsigned __int64 v, unsigned long radix) {
   char text[tNumberText::kTextSize];
   if (radix == 10 || radix < 2) {
+    // Straight into the line buffer when the digits fit without filling it.
+    const std::size_t digits = decimalDigits(v);
+    if (digits < static_cast<std::size_t>(_line + (kLineBufferSize - 1) - _writePosition)) {
+      _writePosition += digits;
+      tNumberText::decimalBackwards(v, _writePosition);
+      return;
+    }
     char* const first = tNumberText::decimalBackwards(v, text + sizeof text);
     _appendRun(first, static_cast<std::size_t>(text + sizeof text - first), false);
     return;
@@ -148,7 +163,8 @@ tTrace& tTrace::putf(const char* format, ...) {
   char text[kMaxTraceLine];
   va_list arguments;
   va_start(arguments, format);
-  const int n = tFormatEngine::format(text, sizeof text, format, arguments);
+  tFormatEngine::tTextFacts facts;
+  const int n = tFormatEngine::format(text, sizeof text, format, arguments, facts);
   va_end(arguments);
   std::size_t length = static_cast<std::size_t>(n);
   if (n < 0) {
@@ -156,9 +172,12 @@ tTrace& tTrace::putf(const char* format, ...) {
     _append(kOverlongWarning, sizeof kOverlongWarning - 1);
   }
   // The text ends at its first NUL (a wide character can format to one).
-  const void* nul = std::memchr(text, '\0', length);
-  if (nul != nullptr) length = static_cast<std::size_t>(static_cast<const char*>(nul) - text);
-  _append(text, length);
+  if (facts.mayHoldNul) {
+    const void* nul = std::memchr(text, '\0', length);
+    if (nul != nullptr) length = static_cast<std::size_t>(static_cast<const char*>(nul) - text);
+  }
+  // Numbers and the format's own text without a newline need no search for one.
+  if (length > 0 && _isWriting()) _appendRun(text, length, facts.mayHoldNewline && holdsNewline(text, length));
   return *this;
 }
 

@@ -18,16 +18,6 @@ namespace {
 
 constexpr std::uint32_t kUnlimited = 0xFFFFFFFFu;
 
-// The part of a file name the prefix shows: after the last slash or backslash, looking from the
-// last character back to the second one; a name without such a separator is shown whole. The
-// last separator overall is that one unless it stands first, when there is no other.
-const char* shortFileName(const char* fileName) {
-  const char* const slash = std::strrchr(fileName, '/');
-  const char* const backslash = std::strrchr(fileName, '\\');
-  const char* const last = slash == nullptr ? backslash : backslash == nullptr || slash > backslash ? slash : backslash;
-  return last != nullptr && last != fileName ? last + 1 : fileName;
-}
-
 // A destination that drops everything; the line cost measured with it is the trace's own.
 class tDroppingDestination final : public iTraceDestination {
  public:
@@ -108,11 +98,11 @@ class tTrace::tPrefixText {
   char* const _end;
 };
 
-tTrace& tTrace::_putPrefix(const char* componentName, tSSVersion componentVersion, unsigned int lineNumber,
-                           const char* fileName, unsigned int verbosity, tTraceType type) {
+tTrace& tTrace::_putPrefix(const tPrefixTexts& texts, tSSVersion componentVersion, unsigned int lineNumber,
+                           unsigned int verbosity, tTraceType type) {
   const std::uint64_t t = _counterSource();
-  if (componentName == nullptr) componentName = "";
-  if (fileName == nullptr) fileName = "";
+  const char* const componentName = texts.component != nullptr ? texts.component : "";
+  const char* const fileName = texts.file != nullptr ? texts.file : "";
 
   // The width is stored as configured, but a prefix never grows past the putf buffer: a width in
   // the billions (a typo in an environment variable) would otherwise pad every line to gigabytes.
@@ -147,54 +137,120 @@ tTrace& tTrace::_putPrefix(const char* componentName, tSSVersion componentVersio
   if (_nestingLevel < 0) _nestingLevel = 0;
 
   // Nothing below is appended for a line that is not written, so its field texts are not built.
-  if (writing) {
-    tPrefixText text(*this);
-    std::uint32_t count = 0;
-    bool fieldWritten = false;
-    // A field under the budget; a name that holds a newline ends a piece of its own.
-    const auto field = [&](const char* value, std::size_t length, bool mayHoldNewline) {
-      count += fieldWritten ? text.addBudgeted("--", budget - count) : text.addBudgeted("[", budget - count);
-      count += text.addBudgeted(value, length, budget - count, mayHoldNewline);
-      fieldWritten = true;
-    };
-    char number[tNumberText::kTextSize];
-    char* const numberEnd = number + sizeof number;
-    const auto decimalField = [&](std::uint64_t v) {
-      const char* const first = tNumberText::decimalBackwards(v, numberEnd);
-      field(first, static_cast<std::size_t>(numberEnd - first), false);
-    };
-
-    if (_componentName != 0) field(componentName, std::strlen(componentName), true);
-    if (_componentVersion != 0) {
-      char version[32];
-      const unsigned int length = componentVersion.toStringInterface(version, sizeof version);
-      field(version, length < sizeof version ? length : sizeof version - 1, false);
-    }
-    if (_lineNumber != 0) decimalField(lineNumber);
-    if (_fileName != 0) {
-      const std::size_t length = std::strlen(fileName);
-      const char* shown = _filePath != 0 ? fileName : shortFileName(fileName);
-      field(shown, length - static_cast<std::size_t>(shown - fileName), true);
-    }
-    if (_threadId != 0) {
-      const std::uint32_t id = static_cast<std::uint32_t>(tThreadUtility::getCurrentThreadId());
-      field(number, tNumberText::format(id, 16, number), false);
-    }
-    if (_timeStamp != 0) decimalField(t);
-    if (_timeDelta != 0) decimalField(delta);
-    if (_verbosity != 0) decimalField(verbosity);
-
-    if (count < padTarget) text.addRepeated(fieldWritten ? '-' : ' ', padTarget - count);
-    if (_truncation == 0 || width > 0) {
-      if (fieldWritten) text.addBudgeted("] ", 2);
-      else text.addBudgeted("  ", 2);
-    }
-    if (_indenting != 0 && _nestingLevel > 0) text.addRepeated(' ', 2ull * static_cast<std::uint64_t>(_nestingLevel));
-    text.finish();
-  }
+  if (writing) _writePrefix(texts, componentName, fileName, componentVersion, lineNumber, verbosity, t, delta,
+                            width, padTarget, budget);
 
   if (type == kTraceBlockEntry && _nestingLevel < 0x7FFFFFFF) ++_nestingLevel;
   return *this;
+}
+
+void tTrace::_writePrefix(const tPrefixTexts& texts, const char* componentName, const char* fileName,
+                          tSSVersion componentVersion, unsigned int lineNumber, unsigned int verbosity,
+                          std::uint64_t t, std::uint64_t delta, std::uint32_t width, std::uint32_t padTarget,
+                          std::uint32_t budget) {
+  // The switched-on fields in their order; a name may hold a newline, which ends a piece.
+  struct tField {
+    const char* text;
+    std::size_t length;
+    bool mayHoldNewline;
+  };
+  tField fields[8];
+  std::size_t fieldCount = 0;
+  char numbers[5][tNumberText::kTextSize];
+  std::size_t numberCount = 0;
+  const auto decimalField = [&](std::uint64_t v) {
+    char* const end = numbers[numberCount++] + sizeof numbers[0];
+    const char* const first = tNumberText::decimalBackwards(v, end);
+    fields[fieldCount++] = {first, static_cast<std::size_t>(end - first), false};
+  };
+
+  if (_componentName != 0) {
+    const std::size_t length =
+        texts.componentLength != tPrefixTexts::kUnmeasured ? texts.componentLength : std::strlen(componentName);
+    fields[fieldCount++] = {componentName, length, true};
+  }
+  char version[32];
+  if (_componentVersion != 0) {
+    const unsigned int length = componentVersion.toStringInterface(version, sizeof version);
+    fields[fieldCount++] = {version, length < sizeof version ? length : sizeof version - 1, false};
+  }
+  if (_lineNumber != 0) decimalField(lineNumber);
+  if (_fileName != 0) {
+    const bool known = texts.fileLength != tPrefixTexts::kUnmeasured;
+    const std::size_t length = known ? texts.fileLength : std::strlen(fileName);
+    const std::size_t offset =
+        _filePath != 0 ? 0 : known ? texts.shownFileOffset : tPrefixTexts::shownFileStart(fileName);
+    fields[fieldCount++] = {fileName + offset, length - offset, true};
+  }
+  if (_threadId != 0) {
+    char* const number = numbers[numberCount++];
+    const std::uint32_t id = static_cast<std::uint32_t>(tThreadUtility::getCurrentThreadId());
+    fields[fieldCount++] = {number, tNumberText::format(id, 16, number), false};
+  }
+  if (_timeStamp != 0) decimalField(t);
+  if (_timeDelta != 0) decimalField(delta);
+  if (_verbosity != 0) decimalField(verbosity);
+
+  const bool fieldWritten = fieldCount > 0;
+  const bool closes = _truncation == 0 || width > 0;
+  const std::uint64_t indent =
+      _indenting != 0 && _nestingLevel > 0 ? 2ull * static_cast<std::uint64_t>(_nestingLevel) : 0;
+
+  // The common line: every field fits the budget uncut, no name holds a newline and the whole
+  // prefix fits the buffer without filling it. It is written with plain copies; the result is
+  // what the general path below writes.
+  std::size_t fieldsLength = 0;
+  bool newline = false;
+  for (std::size_t i = 0; i < fieldCount; ++i) {
+    fieldsLength += (i == 0 ? 1 : 2) + fields[i].length;
+    newline = newline || (fields[i].mayHoldNewline && holdsNewline(fields[i].text, fields[i].length));
+  }
+  const std::size_t room = static_cast<std::size_t>(_line + (kLineBufferSize - 1) - _writePosition);
+  const std::size_t padded = fieldsLength > padTarget ? fieldsLength : padTarget;
+  if (!newline && fieldsLength <= budget && padded + 2 + indent < room) {
+    char* p = _writePosition;
+    for (std::size_t i = 0; i < fieldCount; ++i) {
+      if (i == 0) {
+        *p++ = '[';
+      } else {
+        p[0] = '-';
+        p[1] = '-';
+        p += 2;
+      }
+      copyText(p, fields[i].text, fields[i].length);
+      p += fields[i].length;
+    }
+    if (padded > fieldsLength) {
+      std::memset(p, fieldWritten ? '-' : ' ', padded - fieldsLength);
+      p += padded - fieldsLength;
+    }
+    if (closes) {
+      p[0] = fieldWritten ? ']' : ' ';
+      p[1] = ' ';
+      p += 2;
+    }
+    if (indent > 0) {
+      std::memset(p, ' ', static_cast<std::size_t>(indent));
+      p += indent;
+    }
+    _writePosition = p;
+    return;
+  }
+
+  // Any other line: each piece under the budget, sent in the chunks the append rules give.
+  tPrefixText text(*this);
+  std::uint32_t count = 0;
+  for (std::size_t i = 0; i < fieldCount; ++i) {
+    count += i > 0 ? text.addBudgeted("--", budget - count) : text.addBudgeted("[", budget - count);
+    count += text.addBudgeted(fields[i].text, fields[i].length, budget - count, fields[i].mayHoldNewline);
+  }
+  if (count < padTarget) text.addRepeated(fieldWritten ? '-' : ' ', padTarget - count);
+  if (closes) {
+    if (fieldWritten) text.addBudgeted("] ", 2);
+    else text.addBudgeted("  ", 2);
+  }
+  if (indent > 0) text.addRepeated(' ', indent);
+  text.finish();
 }
 
 tTrace& tTrace::putPrefixPrototype() {

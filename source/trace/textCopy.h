@@ -28,6 +28,30 @@ inline void copyText(char* to, const char* from, std::size_t n) {
   }
 }
 
+// Writes n copies of c. Up to 32 bytes (field padding) are written as overlapping 8-byte words;
+// longer runs go to the C library. Writes stay within the n bytes.
+inline void fillText(char* to, char c, std::size_t n) {
+  if (n >= 8) {
+    if (n > 32) {
+      std::memset(to, c, n);
+      return;
+    }
+    const std::uint64_t word = 0x0101010101010101ull * static_cast<unsigned char>(c);
+    std::memcpy(to, &word, 8);
+    if (n > 16) std::memcpy(to + 8, &word, 8);
+    if (n > 24) std::memcpy(to + 16, &word, 8);
+    std::memcpy(to + n - 8, &word, 8);
+  } else if (n >= 4) {
+    const std::uint32_t word = 0x01010101u * static_cast<unsigned char>(c);
+    std::memcpy(to, &word, 4);
+    std::memcpy(to + n - 4, &word, 4);
+  } else if (n > 0) {
+    to[0] = c;
+    to[n / 2] = c;
+    to[n - 1] = c;
+  }
+}
+
 // Whether any of the 8 bytes of word is a newline: the classic test for a zero byte, applied to
 // the word with every newline turned into zero.
 inline bool wordHoldsNewline(std::uint64_t word) {

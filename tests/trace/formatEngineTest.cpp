@@ -258,6 +258,28 @@ TEST(FormatEngine, AreaBoundaries) {
   EXPECT_EQ(tFormatEngine::formatArguments(nullptr, 16, "x"), -1);
 }
 
+// Integer fields are written in place when the area holds them and cut to the room otherwise:
+// at every area size the text is the start of the C library's.
+TEST(FormatEngine, IntegerFieldsAreCutAtEveryAreaSize) {
+  const char* const formats[] = {"ab%d", "%5d|", "%-8u|", "%08X", "%#x", "%+.4d", "%#o", "% 7i"};
+  const int values[] = {0, 7, -42, 123456789};
+  for (const char* format : formats) {
+    for (int value : values) {
+      // "#" writes its prefix also for 0, where the C library writes none.
+      if (value == 0 && std::strchr(format, '#') != nullptr) continue;
+      char full[64];
+      const int length = std::snprintf(full, sizeof full, format, value);
+      for (unsigned int size = 1; size <= static_cast<unsigned int>(length) + 1; ++size) {
+        const tResult r = run(size, format, value);
+        const bool fits = static_cast<unsigned int>(length) < size;
+        EXPECT_EQ(r.result, fits ? length : -1) << format << " " << value << " in " << size;
+        EXPECT_EQ(r.text, std::string(full, fits ? static_cast<std::size_t>(length) : size))
+            << format << " " << value << " in " << size;
+      }
+    }
+  }
+}
+
 TEST(FormatEngine, HugeWidthsAndPrecisionsStayInsideTheArea) {
   struct tCase {
     tResult actual;

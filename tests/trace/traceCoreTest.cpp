@@ -1,6 +1,7 @@
 // The append step, endl and the text put overloads.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "tRecordingTraceDestination.h"
@@ -41,6 +42,14 @@ TEST(TextCopy, EveryLengthCopiesExactlyItsBytes) {
   }
 }
 
+TEST(TextCopy, EveryLengthFillsExactlyItsBytes) {
+  for (std::size_t n = 0; n <= 40; ++n) {
+    std::string target(48, '#');
+    nTOVAL100::fillText(&target[4], '-', n);
+    EXPECT_EQ(target, std::string(4, '#') + std::string(n, '-') + std::string(44 - n, '#')) << n;
+  }
+}
+
 // The newline test reads words: a newline at any position of any length is found, and bytes
 // next to it (0x0B, 0x8A, 0x09) are not taken for one.
 TEST(TextCopy, NewlineIsFoundAtEveryPosition) {
@@ -69,6 +78,33 @@ TEST_F(TraceCore, NewlineSendsTheWholeBufferAtTheEndOfTheAppend) {
   destination.writes.clear();
   trace.put((std::string(254, 'y') + "\n").c_str());
   EXPECT_EQ(destination.writes, (std::vector<std::string>{std::string(254, 'y') + "\n", ""}));
+}
+
+// Literals and numbers are put in place when they fit; at every fill level of the buffer they
+// reach the destination in the same chunks as the same text put from a measured string.
+TEST_F(TraceCore, LiteralsAndNumbersKeepTheChunksAtEveryFillLevel) {
+  const std::string literalText = "0123456789abcde";  // what the literal puts below append
+  const std::string numberText = "4294967295";
+  const std::string newlineText = "ab\ncd";
+  for (std::size_t fill = 230; fill <= 255; ++fill) {
+    SCOPED_TRACE(fill);
+    const std::string before(fill, '.');
+    const auto writesOf = [&](const std::function<void(tTrace&)>& output) {
+      tRecordingTraceDestination recorded;
+      tTrace t;
+      t.setDestination(recorded);
+      t.put(before.c_str());
+      output(t);
+      t.endl();
+      return recorded.writes;
+    };
+    const std::string measured[] = {literalText, numberText, newlineText};
+    const auto literal = writesOf([](tTrace& t) { t.put("0123456789abcde").put(4294967295u).put("ab\ncd"); });
+    const auto viaStrings = writesOf([&](tTrace& t) {
+      for (const std::string& text : measured) t.put(std::string(text));
+    });
+    EXPECT_EQ(literal, viaStrings);
+  }
 }
 
 TEST_F(TraceCore, ExplicitLengthCopiesExactlyThatManyBytes) {

@@ -342,6 +342,43 @@ TEST_F(TraceFormatting, PutfTable) {
   for (const tCase& c : cases) EXPECT_EQ(written(c.output), c.expected) << c.name;
 }
 
+// A putf text is searched for a newline and a NUL only where it may hold one; where it does, the
+// append rules apply as to any text.
+TEST_F(TraceFormatting, PutfTextsWithNewlinesAndNuls) {
+  const wchar_t wideWithNul[] = {L'a', static_cast<wchar_t>(0x100), L'b', 0};
+  const wchar_t wideNewline[] = {L'w', L'\n', 0};
+  struct tCase {
+    const char* name;
+    std::function<void(tTrace&)> output;
+    std::vector<std::string> writes;  // of output followed by put("z")
+  };
+  const tCase cases[] = {
+      {"numbers only", [](tTrace& t) { t.putf("%d %x", 1, 255); }, {}},
+      {"newline in the format", [](tTrace& t) { t.putf("%d\n%d", 1, 2); }, {"1\n2"}},
+      {"newline in a string", [](tTrace& t) { t.putf("<%s>", "a\nb"); }, {"<a\nb>"}},
+      {"newline in a wide string", [&](tTrace& t) { t.putf("<%ls>", wideNewline); }, {"<w\n>"}},
+      {"newline as the invalid conversion",
+       [](tTrace& t) {
+         // Through a pointer, so that no format check of the compiler rejects the conversion.
+         tTrace& (tTrace::*const putf)(const char*, ...) = &tTrace::putf;
+         (t.*putf)("a%\nb");
+       },
+       {"a<<invalid conversion specifier '\n'>>"}},
+      {"wide character with low byte 0 ends the text", [&](tTrace& t) { t.putf("<%ls>", wideWithNul); }, {}},
+  };
+  for (const tCase& c : cases) {
+    destination.writes.clear();
+    c.output(trace);
+    trace.put("z");
+    EXPECT_EQ(destination.writes, c.writes) << c.name;
+    trace.endl();
+  }
+  destination.writes.clear();
+  trace.putf("<%ls>", wideWithNul);
+  trace.endl();
+  EXPECT_EQ(destination.text(), "<a\n");
+}
+
 TEST_F(TraceFormatting, PutfCutsTextsBeyond1023Characters) {
   const std::string warning = "!!!Formatted string exceeds kMaxTraceLine characters!!!!";
   struct tCase {

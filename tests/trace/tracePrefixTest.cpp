@@ -134,6 +134,88 @@ TEST_F(TracePrefix, ChunksFollowTheAppendRules) {
   }
 }
 
+// Literal names are measured when the program is compiled, other names when the line is written;
+// both give the same bytes in the same chunks, whatever the switches.
+TEST_F(TracePrefix, LiteralNamesGiveTheLinesOfMeasuredNames) {
+  const std::function<void(tTrace&)> setups[] = {
+      [](tTrace&) {},
+      [](tTrace& t) { t.enableFilePath(); },
+      [](tTrace& t) {
+        t.setMinPrefixWidth(0);
+        t.disableTruncation();
+      },
+      [](tTrace& t) { t.setMinPrefixWidth(12); },  // the names are cut
+      [](tTrace& t) { t.disableComponentName(); },
+  };
+  // The same names read through volatile pointers, so the compiler cannot know them.
+  const char* volatile comp = "comp";
+  const char* volatile windowsPath = "C:\\src\\file.src";
+  const char* volatile c = "c";
+  const char* volatile leadingSlash = "/x.src";
+  const char* volatile mixed = "a/b\\c.src";
+  const char* volatile folder = "dir/";
+  const char* volatile newlineName = "a\nb";
+  const char* volatile newlineFile = "d/\ne";
+  const char* volatile plain = "file";
+  for (std::size_t i = 0; i < sizeof setups / sizeof setups[0]; ++i) {
+    SCOPED_TRACE(i);
+    const auto writesOf = [&](const std::function<void(tTrace&)>& lines) {
+      tRecordingTraceDestination recorded;
+      tTrace t;
+      t.setDestination(recorded);
+      setups[i](t);
+      lines(t);
+      return recorded.writes;
+    };
+    const tSSVersion v;
+    const auto literal = writesOf([&](tTrace& t) {
+      t.putPrefix("comp", v, 123, "C:\\src\\file.src", 105, tTrace::kTraceLine).put("x").endl();
+      t.putPrefix("c", v, 1, "/x.src", 105, tTrace::kTraceLine).put("x").endl();
+      t.putPrefix("c", v, 1, "a/b\\c.src", 105, tTrace::kTraceLine).put("x").endl();
+      t.putPrefix("c", v, 1, "dir/", 105, tTrace::kTraceLine).put("x").endl();
+      t.putPrefix("a\nb", v, 1, "d/\ne", 105, tTrace::kTraceLine).put("x").endl();
+      t.putPrefix("c", v, 1, "file", 105, tTrace::kTraceLine).put("x").endl();
+    });
+    const auto measured = writesOf([&](tTrace& t) {
+      t.putPrefix(comp, v, 123, windowsPath, 105, tTrace::kTraceLine).put("x").endl();
+      t.putPrefix(c, v, 1, leadingSlash, 105, tTrace::kTraceLine).put("x").endl();
+      t.putPrefix(c, v, 1, mixed, 105, tTrace::kTraceLine).put("x").endl();
+      t.putPrefix(c, v, 1, folder, 105, tTrace::kTraceLine).put("x").endl();
+      t.putPrefix(newlineName, v, 1, newlineFile, 105, tTrace::kTraceLine).put("x").endl();
+      t.putPrefix(c, v, 1, plain, 105, tTrace::kTraceLine).put("x").endl();
+    });
+    EXPECT_EQ(literal, measured);
+  }
+}
+
+// A prefix that fits the rest of the line buffer is written in one go, one that reaches its end
+// piece by piece; at every fill level the destination gets the text in chunks of 255 either way.
+TEST_F(TracePrefix, PrefixKeepsTheChunksAtEveryFillLevel) {
+  const std::string prefix = "[comp--123--file.src--105" + std::string(24, '-') + "] " + std::string(4, ' ');
+  for (std::size_t fill = 0; fill < 255; ++fill) {
+    SCOPED_TRACE(fill);
+    tRecordingTraceDestination recorded;
+    tTrace t;
+    t.setDestination(recorded);
+    t.enableVerbosity();
+    t.disable();
+    for (int i = 0; i < 2; ++i) t.putPrefix("c", tSSVersion(), 1, "f", 105, tTrace::kTraceBlockEntry).endl();
+    t.enable();
+    t.put(std::string(fill, '.'));
+    t.putPrefix("comp", tSSVersion(), 123, "C:\\src\\file.src", 105, tTrace::kTraceLine);
+    // A buffer that the prefix fills is sent at once.
+    EXPECT_EQ(recorded.writes.size(), (fill + prefix.size()) / 255);
+    t.put("x").endl();
+
+    const std::string text = std::string(fill, '.') + prefix + "x\n";
+    std::vector<std::string> expected;
+    for (std::size_t at = 0; at < text.size(); at += 255) expected.push_back(text.substr(at, 255));
+    // A newline that fills the buffer is followed by the send of the empty rest.
+    if (text.size() % 255 == 0) expected.push_back("");
+    EXPECT_EQ(recorded.writes, expected);
+  }
+}
+
 TEST_F(TracePrefix, DefaultLineIs51CharactersBeforeTheText) {
   const std::string text = line("comp", "C:\\src\\file.src");
   EXPECT_EQ(text.size(), 51u + 2u);
