@@ -1,11 +1,6 @@
 // Diagnostics of the platform stand-in: the debugger output, halts and event logs.
 #include "../../source/platform/moxDiagnostics.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-#include <signal.h>
-#include <syslog.h>
-
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -16,6 +11,7 @@
 #include <vector>
 
 #include "moxEventLogFile.h"
+#include "moxSystem.h"
 #include "moxuTesting.h"
 
 namespace {
@@ -23,22 +19,27 @@ namespace {
 using moxuInternal::appendEventLogLine;
 using moxuInternal::escapeEventLogField;
 
-// Where the debugger output goes: MOXU_DEBUG_OUTPUT = stderr (default), syslog, none or file:PATH.
+// Where the debugger output goes: MOXU_DEBUG_OUTPUT = stderr, the system's debugger print (syslog
+// on POSIX, debugger on Windows, where it is the default), none or file:PATH. Anything else, or a
+// file that cannot be opened, means the default.
 class tDebugOutput {
  public:
   tDebugOutput() {
+    const tKind fallback = moxuSystem::kSystemDebugOutputIsDefault ? kSystem : kStderr;
     const char* setting = std::getenv("MOXU_DEBUG_OUTPUT");
-    if (setting == nullptr || std::strcmp(setting, "stderr") == 0 || setting[0] == '\0') {
+    if (setting == nullptr || setting[0] == '\0') {
+      _kind = fallback;
+    } else if (std::strcmp(setting, "stderr") == 0) {
       _kind = kStderr;
-    } else if (std::strcmp(setting, "syslog") == 0) {
-      _kind = kSyslog;
+    } else if (std::strcmp(setting, moxuSystem::kSystemDebugOutputName) == 0) {
+      _kind = kSystem;
     } else if (std::strcmp(setting, "none") == 0) {
       _kind = kNone;
     } else if (std::strncmp(setting, "file:", 5) == 0) {
-      _file = std::fopen(setting + 5, "a");
-      _kind = _file != nullptr ? kFile : kStderr;
+      _file = std::fopen(setting + 5, "ab");  // the text as written, also on Windows
+      _kind = _file != nullptr ? kFile : fallback;
     } else {
-      _kind = kStderr;
+      _kind = fallback;
     }
   }
 
@@ -57,8 +58,8 @@ class tDebugOutput {
         std::fputs(text, _file);
         std::fflush(_file);
         break;
-      case kSyslog:
-        syslog(LOG_DEBUG, "%s", text);
+      case kSystem:
+        moxuSystem::systemDebugPrint(text);
         break;
       case kNone:
         break;
@@ -87,7 +88,7 @@ class tDebugOutput {
   }
 
  private:
-  enum tKind { kStderr, kSyslog, kNone, kFile };
+  enum tKind { kStderr, kSystem, kNone, kFile };
   tKind _kind = kStderr;
   std::FILE* _file = nullptr;
   std::mutex _mutex;
@@ -116,22 +117,6 @@ std::string formatV(const char* format, va_list args) {
   return text;
 }
 
-// A tracer (debugger) is attached when /proc/self/status shows a non-zero TracerPid.
-bool debuggerAttached() {
-  std::FILE* status = std::fopen("/proc/self/status", "r");
-  if (status == nullptr) return false;
-  char line[256];
-  bool attached = false;
-  while (std::fgets(line, sizeof line, status) != nullptr) {
-    if (std::strncmp(line, "TracerPid:", 10) == 0) {
-      attached = std::strtol(line + 10, nullptr, 10) != 0;
-      break;
-    }
-  }
-  std::fclose(status);
-  return attached;
-}
-
 std::atomic<unsigned long> gHalts{0};
 
 struct tEventCapture {
@@ -158,7 +143,7 @@ void ssprintf(const char* format, ...) {
 
 void ssHalt() {
   ++gHalts;
-  if (debuggerAttached()) ::raise(SIGTRAP);
+  if (moxuSystem::debuggerAttached()) moxuSystem::breakIntoDebugger();
 }
 
 void _moxLogEvent(const char* source, const char* location, unsigned int value, const char* text,
@@ -173,7 +158,7 @@ void _moxLogEvent(const char* source, const char* location, unsigned int value, 
   const std::string sourceText = source != nullptr ? source : "";
   const std::string locationText = location != nullptr ? location : "";
   const std::string extraText = text != nullptr ? text : "";
-  syslog(LOG_ERR, "%s %s%s", sourceText.c_str(), locationText.c_str(), message.c_str());
+  moxuSystem::systemLogEvent(true, (sourceText + " " + locationText + message).c_str());
   appendEventLogLine("event\t" + escapeEventLogField(sourceText) + "\t" + escapeEventLogField(locationText) + "\t" +
                        std::to_string(value) + "\t" + escapeEventLogField(extraText) + "\t" + escapeEventLogField(message));
   tEventCapture& capture = eventCapture();
@@ -186,7 +171,8 @@ void pkgModulePackageEventLog(unsigned int event, const char* moduleName, const 
   const std::string module = moduleName != nullptr ? moduleName : "";
   const std::string version = versionText != nullptr ? versionText : "";
   const std::string name = callbackName != nullptr ? callbackName : "";
-  syslog(LOG_INFO, "package event %u of %s %s (%s)", event, module.c_str(), version.c_str(), name.c_str());
+  moxuSystem::systemLogEvent(false, ("package event " + std::to_string(event) + " of " + module + " " + version +
+                                     " (" + name + ")").c_str());
   appendEventLogLine("package\t" + std::to_string(event) + "\t" + escapeEventLogField(module) + "\t" +
                        escapeEventLogField(version) + "\t" + escapeEventLogField(name));
   tEventCapture& capture = eventCapture();
@@ -225,13 +211,8 @@ std::string escapeEventLogField(const std::string& field) {
 void appendEventLogLine(const std::string& line) {
   const char* setting = std::getenv("MOXU_EVENT_LOG");
   if (setting == nullptr || std::strncmp(setting, "file:", 5) != 0 || setting[5] == '\0') return;
-  const int fd = ::open(setting + 5, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  const std::string text = line + "\n";
-  // One write call with O_APPEND: lines of several processes sharing the file do not interleave.
-  const ssize_t written = ::write(fd, text.data(), text.size());
-  (void)written;
-  ::close(fd);
+  // One appending write: lines of several processes sharing the file do not interleave.
+  moxuSystem::appendToFile(setting + 5, line + "\n");
 }
 
 }  // namespace moxuInternal

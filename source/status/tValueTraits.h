@@ -10,6 +10,7 @@
 #include "../platform/lumouTypes.h"
 #include "../platform/tGUID.h"
 #include "../platform/tSSTimeAbsolute.h"
+#include "../tovaluExport.h"
 #include "iReportableTranslator.h"
 #include "iReportableTranslatorForI64.h"
 #include "tStatus2.h"
@@ -140,7 +141,8 @@ struct tGUIDTraits : tValueTraitsBase<nLUMO100::tGUID> {
 
 // An absolute time is handled by byte offset: equal when both 64-bit halves are (the one at
 // offset 8 first), streamed as the four 32-bit words at offsets 12, 8, 4 and 0 in that order.
-struct tTimeAbsoluteTraits {
+// Exported: the list template, compiled into its users, calls these.
+struct TOVALU_API tTimeAbsoluteTraits {
   using tValue = tSSTimeAbsolute;
   static const tSSTimeAbsolute& store(const tSSTimeAbsolute& value) { return value; }
   static bool equal(const tSSTimeAbsolute& a, const tSSTimeAbsolute& b);
