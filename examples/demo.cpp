@@ -1,5 +1,6 @@
 // A tour of tovalu: every service once, with its output on the debugger output (standard error by
-// default; MOXU_DEBUG_OUTPUT=stderr|syslog|none|file:PATH chooses another).
+// default on Linux, the debugger print on Windows; MOXU_DEBUG_OUTPUT=stderr|syslog|none|file:PATH
+// chooses another, "debugger" on Windows).
 //
 // The trace and the assertion configuration read TVL_TRACE_CONFIG and TVL_ASSERT_CONFIG when the
 // library loads, so a run can be reconfigured without a rebuild, for example:
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "assert/tovaluContracts.h"
@@ -24,6 +26,15 @@
 using nTOVAL100::tTrace;
 
 namespace {
+
+// Sets a variable of this process's environment.
+void setEnvironment(const char* name, const char* value) {
+#if defined(_WIN32)
+  _putenv_s(name, value);
+#else
+  setenv(name, value, 1);
+#endif
+}
 
 void heading(const char* title) { tTrace::getInstance().put("\n=== ").put(title).put(" ===").endl(); }
 
@@ -174,7 +185,7 @@ void assertions() {
 
   // A category configured through the environment variable the library reads at start-up.
   if (std::getenv("TVL_ASSERT_CONFIG") == nullptr) {
-    setenv("TVL_ASSERT_CONFIG", "--category io --break off --checks on", 1);
+    setEnvironment("TVL_ASSERT_CONFIG", "--category io --break off --checks on");
     nTOVAL100::tAssertConfiguration::getInstance().configure();
   }
   TVL_CHECK("io", false, "the device did not answer (category io, configured by TVL_ASSERT_CONFIG)");
@@ -198,8 +209,8 @@ void destinations() {
   trace.put(buffer);
 
   // A file, emptied when it is opened.
-  const char* folder = std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "/tmp";
-  const std::string path = std::string(folder) + "/tovalu_demo_trace.log";
+  std::error_code error;
+  const std::string path = (std::filesystem::temp_directory_path(error) / "tovalu_demo_trace.log").generic_string();
   trace.configure(("--destination file \"" + path + "\" overwrite").c_str());
   TVL_TRACE(100).put("this line goes into the file").endl();
   trace.configure("--destination mox");

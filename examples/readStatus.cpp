@@ -7,6 +7,10 @@
 //   some_tool | tovalu_read_status -
 #include <clocale>
 #include <cstdio>
+#if defined(_WIN32)
+#  include <fcntl.h>
+#  include <io.h>
+#endif
 #include <cstring>
 #include <string>
 #include <vector>
@@ -33,6 +37,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const bool fromStandardInput = argc < 2 || std::strcmp(argv[1], "-") == 0;
+#if defined(_WIN32)
+  // The stream is bytes: a text-mode standard input would change CR LF and stop at Ctrl-Z.
+  if (fromStandardInput) _setmode(_fileno(stdin), _O_BINARY);
+#endif
   std::FILE* file = fromStandardInput ? stdin : std::fopen(argv[1], "rb");
   if (file == nullptr) {
     std::fprintf(stderr, "%s: cannot open %s\n", argv[0], argv[1]);

@@ -9,6 +9,9 @@
 
 namespace nLUMO100 {
 
+// Defined here as well, so that a DLL exports it to callers that bind it to a reference.
+constexpr unsigned tMemoryObjectReader::kMaxNesting;
+
 void tMemoryObjectReader::exhaust(long& status) {
   _position = _size;
   lumoFoldStatus(status, kLumoStatusStreamLimit);
@@ -61,18 +64,29 @@ std::string tMemoryObjectReader::readString(long& status) {
 std::wstring tMemoryObjectReader::readWString(long& status) {
   std::size_t count = 0;
   if (!readCount(4, count, status)) return std::wstring();
+  const std::size_t end = _position + 4 * count;
   std::wstring value;
   try {
-    value.resize(count);
+    value.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      u64 point = 0;
+      readLittleEndian(4, point, status);
+      if constexpr (sizeof(wchar_t) >= 4) {
+        value.push_back(static_cast<wchar_t>(point));
+      } else if (point < 0x10000u) {
+        value.push_back(static_cast<wchar_t>(point));
+      } else if (point <= 0x10FFFFu) {
+        point -= 0x10000u;
+        value.push_back(static_cast<wchar_t>(0xD800u + (point >> 10)));
+        value.push_back(static_cast<wchar_t>(0xDC00u + (point & 0x3FFu)));
+      } else {
+        value.push_back(static_cast<wchar_t>(0xFFFDu));  // no UTF-16 form
+      }
+    }
   } catch (const std::bad_alloc&) {
-    _position += 4 * count;
+    _position = end;
     lumoFoldStatus(status, kLumoStatusMemoryNotAvailable);
     return std::wstring();
-  }
-  for (std::size_t i = 0; i < count; ++i) {
-    u64 unit = 0;
-    readLittleEndian(4, unit, status);
-    value[i] = static_cast<wchar_t>(unit);
   }
   return value;
 }

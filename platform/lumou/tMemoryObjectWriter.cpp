@@ -65,10 +65,28 @@ void tMemoryObjectWriter::writeWString(const std::wstring& value, long& status) 
     lumoFoldStatus(status, kLumoStatusMemoryNotAvailable);
     return;
   }
-  writeU32(static_cast<u32>(value.size()), status);
-  for (wchar_t unit : value) {
-    if (status < 0) return;
-    writeU32(static_cast<u32>(unit), status);
+  if constexpr (sizeof(wchar_t) >= 4) {
+    writeU32(static_cast<u32>(value.size()), status);
+    for (wchar_t unit : value) {
+      if (status < 0) return;
+      writeU32(static_cast<u32>(unit), status);
+    }
+  } else {
+    // UTF-16: a high surrogate followed by a low one is one character.
+    const auto pairAt = [&value](std::size_t i) {
+      return i + 1 < value.size() && (value[i] & 0xFC00u) == 0xD800u && (value[i + 1] & 0xFC00u) == 0xDC00u;
+    };
+    u32 characters = 0;
+    for (std::size_t i = 0; i < value.size(); i += pairAt(i) ? 2 : 1) ++characters;
+    writeU32(characters, status);
+    for (std::size_t i = 0; i < value.size() && status >= 0; ++i) {
+      u32 point = static_cast<std::uint16_t>(value[i]);
+      if (pairAt(i)) {
+        point = 0x10000u + ((point - 0xD800u) << 10) + (static_cast<std::uint16_t>(value[i + 1]) - 0xDC00u);
+        ++i;
+      }
+      writeU32(point, status);
+    }
   }
 }
 

@@ -1,7 +1,13 @@
 // Binary object stream into a growable memory buffer (from the platform allocator).
 // Little-endian fixed widths; a narrow string is a u32 byte count and the bytes, a wide string a
-// u32 count and one u32 per code unit, an object its registered class name, a u32 body length and
-// the body its writeExternal wrote.
+// u32 count and one u32 per character (its code point, UTF-32), an object its registered class
+// name, a u32 body length and the body its writeExternal wrote.
+//
+// The wide form is the same whatever the size of wchar_t: where it is 16 bits (Windows) a
+// surrogate pair is written as the one code point it encodes and a code point above U+FFFF is
+// read back as its pair, so a text written on one system reads back unchanged on the other. A
+// surrogate without its partner travels as the unit it is; a value above U+10FFFF, which only a
+// 32-bit wchar_t can hold, reads back as U+FFFD where wchar_t is 16 bits.
 #pragma once
 
 #include <cstddef>

@@ -1,23 +1,13 @@
 // Port access of the platform stand-in: the first serial port (I/O base 0x3F8) modelled as a 16550
-// UART bound to a terminal device, plus the recording bus double of the test controls.
-#include <errno.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <termios.h>
-#include <unistd.h>
-
+// UART bound to a serial device, plus the recording bus double of the test controls.
 #include <cstdlib>
 #include <map>
 #include <mutex>
 #include <new>
 
 #include "../../source/platform/iBus.h"
+#include "moxSerialDevice.h"
 #include "moxuTesting.h"
-
-namespace moxuSerial {
-bool setArbitrarySpeed(int fd, unsigned int baud);
-}
 
 namespace {
 
@@ -34,17 +24,14 @@ constexpr unsigned int kScratch = kBase + 7;
 constexpr unsigned int kDlab = 0x80;
 constexpr unsigned int kDataReady = 0x01;
 constexpr unsigned int kTransmitterEmpty = 0x60;  // holding register and shift register empty
-constexpr unsigned int kCarrierDetect = 0x80;
-constexpr unsigned int kRingIndicator = 0x40;
-constexpr unsigned int kDataSetReady = 0x20;
-constexpr unsigned int kClearToSend = 0x10;
+using moxuSerial::kCarrierDetect;
+using moxuSerial::kClearToSend;
+using moxuSerial::kDataSetReady;
 
-constexpr const char* kDefaultDevice = "/dev/ttyS0";
-
-// One open access to the port: the terminal device and the UART registers that are not the
-// device's own state.
+// One open access to the port: the device and the UART registers that are not the device's own
+// state.
 struct tPortState {
-  int fd = -1;
+  moxuSerial::tSerialDevice* device = nullptr;
   unsigned int lineControl = 0x03;
   unsigned int divisorLow = 1;
   unsigned int divisorHigh = 0;
@@ -53,93 +40,29 @@ struct tPortState {
   unsigned int scratch = 0;
 };
 
-speed_t speedConstant(unsigned int baud) {
-  switch (baud) {
-    case 115200: return B115200;
-    case 57600: return B57600;
-    case 38400: return B38400;
-    case 19200: return B19200;
-    case 9600: return B9600;
-    case 4800: return B4800;
-    case 2400: return B2400;
-    case 1800: return B1800;
-    case 1200: return B1200;
-    case 600: return B600;
-    case 300: return B300;
-    case 150: return B150;
-    case 110: return B110;
-    case 75: return B75;
-    case 50: return B50;
-    default: return B0;
-  }
-}
-
-// Programs the device with the line speed of the divisor latch and the framing of the line
-// control register. A divisor of 0 leaves the speed as it is.
+// Programs the device with the line speed of the divisor latch (a divisor of 0 keeps the speed)
+// and the framing of the line control register.
 void applyLineSettings(const tPortState& port) {
-  termios settings{};
-  if (tcgetattr(port.fd, &settings) != 0) return;
-  settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | CSTOPB | PARENB | PARODD);
-  static const tcflag_t kSizes[4] = {CS5, CS6, CS7, CS8};
-  settings.c_cflag |= kSizes[port.lineControl & 0x03];
-  if ((port.lineControl & 0x04) != 0) settings.c_cflag |= CSTOPB;
-  if ((port.lineControl & 0x08) != 0) settings.c_cflag |= PARENB;
-  if ((port.lineControl & 0x08) != 0 && (port.lineControl & 0x10) == 0) settings.c_cflag |= PARODD;
   const unsigned int divisor = port.divisorLow | (port.divisorHigh << 8);
-  const unsigned int baud = divisor != 0 ? 115200u / divisor : 0;
-  const speed_t constant = speedConstant(baud);
-  if (constant != B0) {
-    cfsetispeed(&settings, constant);
-    cfsetospeed(&settings, constant);
-  }
-  tcsetattr(port.fd, TCSANOW, &settings);
-  if (baud != 0 && constant == B0) moxuSerial::setArbitrarySpeed(port.fd, baud);
-}
-
-bool pollFor(int fd, short events) {
-  pollfd entry{fd, events, 0};
-  return ::poll(&entry, 1, 0) == 1 && (entry.revents & events) != 0;
-}
-
-unsigned int modemStatus(int fd) {
-  int lines = 0;
-  if (ioctl(fd, TIOCMGET, &lines) != 0) {
-    // A device without modem-control lines (a pseudo-terminal) behaves as if all were set.
-    return errno == ENOTTY ? kCarrierDetect | kDataSetReady | kClearToSend : 0;
-  }
-  unsigned int status = 0;
-  if ((lines & TIOCM_CAR) != 0) status |= kCarrierDetect;
-  if ((lines & TIOCM_RNG) != 0) status |= kRingIndicator;
-  if ((lines & TIOCM_DSR) != 0) status |= kDataSetReady;
-  if ((lines & TIOCM_CTS) != 0) status |= kClearToSend;
-  return status;
+  moxuSerial::applyLineSettings(port.device, divisor != 0 ? 115200u / divisor : 0, port.lineControl);
 }
 
 class tUartBus final : public iBus {
  public:
   ~tUartBus() override {
-    for (auto& entry : _ports) ::close(entry.second.fd);
+    for (auto& entry : _ports) moxuSerial::closeDevice(entry.second.device);
   }
 
   std::uint32_t openHandle(unsigned int, unsigned int, unsigned int, unsigned int) override {
     const char* device = std::getenv("MOXU_SERIAL_DEVICE");
-    if (device == nullptr || device[0] == '\0') device = kDefaultDevice;
-    const int fd = ::open(device, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return 0;
-    termios settings{};
-    if (tcgetattr(fd, &settings) != 0) {
-      ::close(fd);
-      return 0;
-    }
-    // A UART passes bytes unchanged: no line discipline processing, no wait for carrier.
-    cfmakeraw(&settings);
-    settings.c_cflag |= CLOCAL | CREAD;
-    tcsetattr(fd, TCSANOW, &settings);
+    if (device == nullptr || device[0] == '\0') device = moxuSerial::kDefaultDevice;
+    moxuSerial::tSerialDevice* opened = moxuSerial::openDevice(device);
+    if (opened == nullptr) return 0;
     std::lock_guard<std::mutex> guard(_guard);
     const std::uint32_t handle = _nextHandle++;
     if (_nextHandle == 0) _nextHandle = 1;
     tPortState& port = _ports[handle];
-    port.fd = fd;
+    port.device = opened;
     applyLineSettings(port);
     return handle;
   }
@@ -159,10 +82,8 @@ class tUartBus final : public iBus {
     value &= 0xFFu;
     switch (portNumber) {
       case kData: {
-        const unsigned char byte = static_cast<unsigned char>(value);
         // The transmitter-empty bit told the caller whether the device takes a byte now.
-        const ssize_t written = ::write(port->fd, &byte, 1);
-        static_cast<void>(written);
+        moxuSerial::writeByte(port->device, static_cast<unsigned char>(value));
         break;
       }
       case kInterrupt:
@@ -192,18 +113,18 @@ class tUartBus final : public iBus {
       case kData: {
         if (dlab) return port->divisorLow;
         unsigned char byte = 0;
-        return ::read(port->fd, &byte, 1) == 1 ? byte : 0u;
+        return moxuSerial::readByte(port->device, byte) ? byte : 0u;
       }
       case kInterrupt: return dlab ? port->divisorHigh : port->interruptEnable;
       case kLineControl: return port->lineControl;
       case kModemControl: return port->modemControl;
       case kLineStatus: {
         unsigned int status = 0;
-        if (pollFor(port->fd, POLLOUT)) status |= kTransmitterEmpty;
-        if (pollFor(port->fd, POLLIN)) status |= kDataReady;
+        if (moxuSerial::canWrite(port->device)) status |= kTransmitterEmpty;
+        if (moxuSerial::hasInput(port->device)) status |= kDataReady;
         return status;
       }
-      case kModemStatus: return modemStatus(port->fd);
+      case kModemStatus: return moxuSerial::modemStatus(port->device);
       case kScratch: return port->scratch;
       default: return 0xFFu;  // nothing answers there
     }
@@ -213,7 +134,7 @@ class tUartBus final : public iBus {
     std::lock_guard<std::mutex> guard(_guard);
     auto it = _ports.find(handle);
     if (it != _ports.end()) {
-      ::close(it->second.fd);
+      moxuSerial::closeDevice(it->second.device);
       _ports.erase(it);
     }
     handle = 0;

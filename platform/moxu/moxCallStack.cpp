@@ -1,4 +1,4 @@
-// Call-stack capture of the platform stand-in on POSIX systems.
+// Call-stack capture of the platform stand-in on POSIX systems (on Windows, windows/moxCallStack.cpp).
 #if !defined(_WIN32)
 
 #include <dlfcn.h>

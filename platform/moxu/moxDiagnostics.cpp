@@ -1,11 +1,6 @@
 // Diagnostics of the platform stand-in: the debugger output, halts and event logs.
 #include "../../source/platform/moxDiagnostics.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-#include <signal.h>
-#include <syslog.h>
-
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -16,36 +11,47 @@
 #include <vector>
 
 #include "moxEventLogFile.h"
+#include "moxSystem.h"
 #include "moxuTesting.h"
-#include "posix/tSyslogClient.h"
+#if !defined(_WIN32)
+#  include "posix/tSyslogClient.h"
+#else
+class tSyslogClient;
+#endif
 
 namespace {
 
 using moxuInternal::appendEventLogLine;
 using moxuInternal::escapeEventLogField;
 
-// Where the debugger output goes: MOXU_DEBUG_OUTPUT = stderr (default), syslog (the system
-// logger's /dev/log), syslog:PATH (a logger listening on the Unix socket PATH), none or
-// file:PATH.
+// Where the debugger output goes: MOXU_DEBUG_OUTPUT = stderr, the system's debugger print (syslog
+// on POSIX, debugger on Windows, where it is the default), none or file:PATH; on POSIX also
+// syslog:PATH (a logger listening on the Unix socket PATH). Anything else, or a file that cannot
+// be opened, means the default.
 class tDebugOutput {
  public:
   tDebugOutput() {
+    const tKind fallback = moxuSystem::kSystemDebugOutputIsDefault ? kSystem : kStderr;
     const char* setting = std::getenv("MOXU_DEBUG_OUTPUT");
-    if (setting == nullptr || std::strcmp(setting, "stderr") == 0 || setting[0] == '\0') {
+    if (setting == nullptr || setting[0] == '\0') {
+      _kind = fallback;
+    } else if (std::strcmp(setting, "stderr") == 0) {
       _kind = kStderr;
-    } else if (std::strcmp(setting, "syslog") == 0) {
-      _syslog = new tSyslogClient("/dev/log");
+#if !defined(_WIN32)
+    } else if (std::strcmp(setting, "syslog") == 0 || std::strncmp(setting, "syslog:", 7) == 0) {
+      // The logger's own protocol, one message per line, on /dev/log or the socket named.
+      _syslog = new tSyslogClient(setting[6] == ':' ? setting + 7 : "/dev/log");
       _kind = kSyslog;
-    } else if (std::strncmp(setting, "syslog:", 7) == 0) {
-      _syslog = new tSyslogClient(setting + 7);
-      _kind = kSyslog;
+#endif
+    } else if (std::strcmp(setting, moxuSystem::kSystemDebugOutputName) == 0) {
+      _kind = kSystem;
     } else if (std::strcmp(setting, "none") == 0) {
       _kind = kNone;
     } else if (std::strncmp(setting, "file:", 5) == 0) {
-      _file = std::fopen(setting + 5, "a");
-      _kind = _file != nullptr ? kFile : kStderr;
+      _file = std::fopen(setting + 5, "ab");  // the text as written, also on Windows
+      _kind = _file != nullptr ? kFile : fallback;
     } else {
-      _kind = kStderr;
+      _kind = fallback;
     }
   }
 
@@ -64,8 +70,13 @@ class tDebugOutput {
         std::fputs(text, _file);
         std::fflush(_file);
         break;
+#if !defined(_WIN32)
       case kSyslog:
         _syslog->write(text);
+        break;
+#endif
+      case kSystem:
+        moxuSystem::systemDebugPrint(text);
         break;
       case kNone:
         break;
@@ -75,7 +86,9 @@ class tDebugOutput {
   // Sends what waits for its newline; at exit, so a last line without one is not lost.
   void flush() {
     std::lock_guard<std::mutex> guard(_mutex);
+#if !defined(_WIN32)
     if (_syslog != nullptr) _syslog->flush();
+#endif
   }
 
   void capture(bool on) {
@@ -100,7 +113,7 @@ class tDebugOutput {
   }
 
  private:
-  enum tKind { kStderr, kSyslog, kNone, kFile };
+  enum tKind { kStderr, kSystem, kNone, kFile, kSyslog };
   tKind _kind = kStderr;
   std::FILE* _file = nullptr;
   tSyslogClient* _syslog = nullptr;  // lives as long as the output: to the end of the process
@@ -138,22 +151,6 @@ std::string formatV(const char* format, va_list args) {
   return text;
 }
 
-// A tracer (debugger) is attached when /proc/self/status shows a non-zero TracerPid.
-bool debuggerAttached() {
-  std::FILE* status = std::fopen("/proc/self/status", "r");
-  if (status == nullptr) return false;
-  char line[256];
-  bool attached = false;
-  while (std::fgets(line, sizeof line, status) != nullptr) {
-    if (std::strncmp(line, "TracerPid:", 10) == 0) {
-      attached = std::strtol(line + 10, nullptr, 10) != 0;
-      break;
-    }
-  }
-  std::fclose(status);
-  return attached;
-}
-
 std::atomic<unsigned long> gHalts{0};
 
 struct tEventCapture {
@@ -180,7 +177,7 @@ void ssprintf(const char* format, ...) {
 
 void ssHalt() {
   ++gHalts;
-  if (debuggerAttached()) ::raise(SIGTRAP);
+  if (moxuSystem::debuggerAttached()) moxuSystem::breakIntoDebugger();
 }
 
 void _moxLogEvent(const char* source, const char* location, unsigned int value, const char* text,
@@ -195,7 +192,7 @@ void _moxLogEvent(const char* source, const char* location, unsigned int value, 
   const std::string sourceText = source != nullptr ? source : "";
   const std::string locationText = location != nullptr ? location : "";
   const std::string extraText = text != nullptr ? text : "";
-  syslog(LOG_ERR, "%s %s%s", sourceText.c_str(), locationText.c_str(), message.c_str());
+  moxuSystem::systemLogEvent(true, (sourceText + " " + locationText + message).c_str());
   appendEventLogLine("event\t" + escapeEventLogField(sourceText) + "\t" + escapeEventLogField(locationText) + "\t" +
                        std::to_string(value) + "\t" + escapeEventLogField(extraText) + "\t" + escapeEventLogField(message));
   tEventCapture& capture = eventCapture();
@@ -208,7 +205,8 @@ void pkgModulePackageEventLog(unsigned int event, const char* moduleName, const 
   const std::string module = moduleName != nullptr ? moduleName : "";
   const std::string version = versionText != nullptr ? versionText : "";
   const std::string name = callbackName != nullptr ? callbackName : "";
-  syslog(LOG_INFO, "package event %u of %s %s (%s)", event, module.c_str(), version.c_str(), name.c_str());
+  moxuSystem::systemLogEvent(false, ("package event " + std::to_string(event) + " of " + module + " " + version +
+                                     " (" + name + ")").c_str());
   appendEventLogLine("package\t" + std::to_string(event) + "\t" + escapeEventLogField(module) + "\t" +
                        escapeEventLogField(version) + "\t" + escapeEventLogField(name));
   tEventCapture& capture = eventCapture();
@@ -247,13 +245,8 @@ std::string escapeEventLogField(const std::string& field) {
 void appendEventLogLine(const std::string& line) {
   const char* setting = std::getenv("MOXU_EVENT_LOG");
   if (setting == nullptr || std::strncmp(setting, "file:", 5) != 0 || setting[5] == '\0') return;
-  const int fd = ::open(setting + 5, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  const std::string text = line + "\n";
-  // One write call with O_APPEND: lines of several processes sharing the file do not interleave.
-  const ssize_t written = ::write(fd, text.data(), text.size());
-  (void)written;
-  ::close(fd);
+  // One appending write: lines of several processes sharing the file do not interleave.
+  moxuSystem::appendToFile(setting + 5, line + "\n");
 }
 
 }  // namespace moxuInternal

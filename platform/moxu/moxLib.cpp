@@ -1,8 +1,6 @@
 // Module loading of the platform stand-in. A kernel-transport locator on the local machine names a
-// module by its base name; the module file is looked up in the folder named by MOXU_MODULE_PATH or,
-// when that is not set, in the folder that holds libmoxu itself.
-#include <dlfcn.h>
-
+// module by its base name; the module file (libNAME.so, NAME.dll) is looked up in the folder named
+// by MOXU_MODULE_PATH or, when that is not set, in the folder that holds the stand-in itself.
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -13,6 +11,7 @@
 
 #include "../../source/platform/iLib.h"
 #include "moxEventLogFile.h"
+#include "moxSystem.h"
 
 namespace {
 
@@ -91,8 +90,10 @@ std::string moduleName(const char* locator) {
   const std::string hostName(host, static_cast<std::size_t>(slash - host));
   if (hostName != kLocalHost) return std::string();
   const std::string name(slash + 1);
-  // A bare base name only: no folders, no way out of the module folder.
-  if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") return std::string();
+  // A bare base name only: no folders, no way out of the module folder, no drive.
+  if (name.empty() || name.find_first_of(moxuSystem::kFolderSeparators) != std::string::npos ||
+      name.find(':') != std::string::npos || name == "." || name == "..")
+    return std::string();
   return name;
 }
 
@@ -101,14 +102,10 @@ std::string moduleFolder() {
   const char* configured = std::getenv("MOXU_MODULE_PATH");
   if (configured != nullptr && configured[0] != '\0') {
     std::string folder(configured);
-    if (folder.back() != '/') folder += '/';
+    if (std::strchr(moxuSystem::kFolderSeparators, folder.back()) == nullptr) folder += '/';
     return folder;
   }
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&libLoad), &info) == 0 || info.dli_fname == nullptr) return std::string();
-  const std::string self(info.dli_fname);
-  const std::size_t slash = self.rfind('/');
-  return slash == std::string::npos ? std::string("./") : self.substr(0, slash + 1);
+  return moxuSystem::selfFolder();
 }
 
 iLib* loadModule(const iLib::tParamLoad& param, long& status) {
@@ -122,22 +119,23 @@ iLib* loadModule(const iLib::tParamLoad& param, long& status) {
     fail(&status, kMoxStatusLibNotFound);
     return nullptr;
   }
-  const std::string path = folder + "lib" + name + ".so";
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  const std::string path = folder + moxuSystem::moduleFileName(name);
+  void* handle = moxuSystem::openModule(path);
   if (handle == nullptr) {
     fail(&status, kMoxStatusLibNotFound);
     return nullptr;
   }
-  auto entry = reinterpret_cast<tMoxModuleGetInterface>(dlsym(handle, MOX_MODULE_GET_INTERFACE_SYMBOL));
+  auto entry = reinterpret_cast<tMoxModuleGetInterface>(
+      moxuSystem::moduleSymbol(handle, MOX_MODULE_GET_INTERFACE_SYMBOL));
   if (entry == nullptr) {
-    dlclose(handle);
+    moxuSystem::closeModule(handle);
     fail(&status, kMoxStatusLibBadModule);
     return nullptr;
   }
   auto* lib = new (std::nothrow) tMoxLib(handle, entry, param.locator);
   if (lib == nullptr || !gLoadedModules.add(lib)) {
     delete lib;
-    dlclose(handle);
+    moxuSystem::closeModule(handle);
     fail(&status, kMoxStatusMemoryNotAvailable);
     return nullptr;
   }
@@ -161,5 +159,5 @@ void libUnload(iLib* lib, long*) {
   void* handle = loaded->handle();
   logModule("unload", loaded->locator(), 0);
   delete loaded;
-  dlclose(handle);
+  moxuSystem::closeModule(handle);
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "moxSystem.h"
 #include "moxuTesting.h"
 
 namespace {
@@ -36,7 +37,7 @@ void* allocateAligned(std::size_t size, std::size_t alignment, long* status) {
     std::size_t rounded = (size + alignment - 1) & ~(alignment - 1);
     if (rounded < size) rounded = 0;  // overflow: refuse below
     if (rounded == 0 && size == 0) rounded = alignment;
-    if (rounded != 0) block = std::aligned_alloc(alignment, rounded);
+    if (rounded != 0) block = moxuSystem::alignedAllocate(rounded, alignment);
   }
   if (block == nullptr) {
     if (status != nullptr && *status >= 0) *status = kMoxStatusMemoryNotAvailable;
@@ -53,7 +54,7 @@ void* _memNewUsingCRT(std::size_t size, tMemAllocationFlags, long* status) { ret
 void _memDelete(void* block) {
   if (block == nullptr) return;
   --gLiveBlocks;
-  std::free(block);
+  moxuSystem::alignedFree(block);
 }
 
 void* tMemBlockReferenceBase::allocate(std::size_t size, unsigned int, long* status, tMemAllocationFlags,

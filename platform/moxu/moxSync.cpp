@@ -1,6 +1,4 @@
 // Locks of the platform stand-in: unnamed locks, process-wide named locks and kernel tokens.
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -11,6 +9,7 @@
 #include <thread>
 
 #include "../../source/platform/iSync.h"
+#include "moxSystem.h"
 #include "moxuTesting.h"
 
 namespace {
@@ -56,7 +55,7 @@ class tMoxLock final : public iSync {
 
   void getKernelToken(tKernelToken* result, unsigned int, unsigned int) override {
     if (result == nullptr) return;
-    result->first = static_cast<std::uint32_t>(::getpid());
+    result->first = moxuSystem::processId();
     result->second = _tokenId;
   }
 
@@ -135,7 +134,7 @@ iSync* syncOpen(const iSync::tParam& param, long* status) {
 iSync* syncOpenByKernelToken(const iSync::tKernelToken& token, long* status) {
   tLockTable& t = table();
   std::lock_guard<std::mutex> guard(t.guard);
-  if (token.first == static_cast<std::uint32_t>(::getpid())) {
+  if (token.first == moxuSystem::processId()) {
     for (auto& entry : t.byName) {
       if (entry.second->tokenId() == token.second) {
         ++entry.second->openers;

@@ -1,9 +1,6 @@
-// Timers and thread ids of the platform stand-in.
-#include <sys/syscall.h>
+// Timers of the platform stand-in.
 #include <time.h>
-#include <unistd.h>
 
-#include "../../source/platform/tThreadUtility.h"
 #include "../../source/platform/tTimerTimebaseEfficient.h"
 #include "../../source/platform/tTimerUtility.h"
 
@@ -22,8 +19,4 @@ double tTimerUtility::conversionTable(unsigned int fromUnit, unsigned int toUnit
   static const double kNanoseconds[kTimeUnitCount] = {1.0, 1e3, 1e6, 1e9, 60e9, 3600e9, 86400e9};
   if (fromUnit >= kTimeUnitCount || toUnit >= kTimeUnitCount) return 0.0;
   return kNanoseconds[fromUnit] / kNanoseconds[toUnit];
-}
-
-unsigned __int64 tThreadUtility::getCurrentThreadId() {
-  return static_cast<unsigned __int64>(::syscall(SYS_gettid));
 }

@@ -30,6 +30,10 @@ void report(long* status, long code) {
 
 }  // namespace
 
+// Defined here as well, so that a DLL exports them to callers that bind them to references.
+constexpr long tInstanceRegistry::kStatusNoHandle;
+constexpr long tInstanceRegistry::kStatusNotRegistered;
+
 tInstanceRegistry::tInstanceRegistry() {
   const iSync::tParam param = {1, iSync::kKindUnnamed, nullptr};
   _lock = syncOpen(param, &_status);

@@ -147,11 +147,12 @@ unsigned long tFileTraceDestination::open() {
   std::memcpy(_currentPath, _configuredPath, kPathSize);
   _writeErrorReported.store(false, std::memory_order_relaxed);
   if (!_configuredPathTooLong && (_overwriteAtOpen == 0 || removeForOverwrite(_currentPath))) {
+    // Binary: the destination writes its own CR LF line ends, which text mode would double.
     std::FILE* stream = nullptr;
 #if defined(_MSC_VER)
-    if (fopen_s(&stream, _currentPath, "a+") != 0) stream = nullptr;
+    if (fopen_s(&stream, _currentPath, "a+b") != 0) stream = nullptr;
 #else
-    stream = std::fopen(_currentPath, "a+");
+    stream = std::fopen(_currentPath, "a+b");
 #endif
     if (stream != nullptr) {
       _stream.store(stream);

@@ -1,7 +1,5 @@
 // A program the assertion tests run as a child process: each scenario (its first argument) does
 // one thing that needs a process of its own and reports what it saw on standard output.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,15 +10,15 @@
 #include "assert/tAssertConfiguration.h"
 #include "config/configurationApi.h"
 #include "assert/tovaluContracts.h"
+#include "tEnvironment.h"
 
 namespace {
 
 // Shows that the process ended through the normal exit path: static objects are destroyed.
 struct tExitMarker {
   ~tExitMarker() {
-    static const char text[] = "exit-time destruction\n";
-    ssize_t ignored = ::write(1, text, sizeof text - 1);
-    (void)ignored;
+    std::fputs("exit-time destruction\n", stdout);
+    std::fflush(stdout);
   }
 } gExitMarker;
 
@@ -84,9 +82,9 @@ int main(int argc, char** argv) {
   if (scenario == "forward") {
     // Only a user-side configuration forwards its variable to the twin.
     const char* variable = "TVL_CHILD_ASSERT_CONFIG";
-    ::setenv(variable, "--category fromKernelSideHost", 1);
+    tovaluTest::setEnvironment(variable, "--category fromKernelSideHost");
     nTOVAL100::tAssertConfiguration kernelSide(nTOVAL100::tAssertConfiguration::tHost{variable, true});
-    ::setenv(variable, "--category fromUserSideHost", 1);
+    tovaluTest::setEnvironment(variable, "--category fromUserSideHost");
     nTOVAL100::tAssertConfiguration userSide(nTOVAL100::tAssertConfiguration::tHost{variable, false});
     std::string text;
     if (!inquireKernel(text, false)) {

@@ -66,7 +66,9 @@ TEST_F(ContractEvaluation, EachKindReadsItsOwnSwitch) {
     SCOPED_TRACE(kind.name);
     EXPECT_TRUE(kind.evaluate("default", "c", kVersion, 1, "f"));
     EXPECT_TRUE(kind.evaluate("warning", "c", kVersion, 1, "f"));
-    EXPECT_EQ(kind.evaluate("statusWarning", "c", kVersion, 1, "f"), kind.evaluate != &nTOVAL100::evalException);
+    // (By kind, not by function address: an imported function's address differs between a static
+    // table and code on Windows.)
+    EXPECT_EQ(kind.evaluate("statusWarning", "c", kVersion, 1, "f"), std::string(kind.name) != "exception");
     EXPECT_FALSE(kind.evaluate("nope", "c", kVersion, 1, "f"));
     EXPECT_FALSE(kind.evaluate(nullptr, "c", kVersion, 1, "f"));
     configuration.configure((std::string("--category default ") + kind.option + " off").c_str());

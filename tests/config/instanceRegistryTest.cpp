@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <algorithm>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "config/configurationApi.h"
 #include "config/tInstanceRegistry.h"
 #include "moxuTesting.h"
+#include "tChildProcess.h"
 #include "trace/tTrace.h"
 
 using nTOVAL100::tAssertConfiguration;
@@ -194,9 +194,9 @@ TEST(InstanceRegistry, HandlesThatAreNotRegisteredDoNothing) {
   registry.releaseInstance(released);
   const unsigned long live = registry.acquireInstance("trace");
   ASSERT_EQ(live, kFirst + 1);
-  const unsigned long handles[] = {0, released, kFirst + 9, kFirst - 1, kLast + 1, 0xFFFFFFFFul,
-                                   // the same low 32 bits as a registered handle
-                                   0x100000000ul + live};
+  std::vector<unsigned long> handles = {0, released, kFirst + 9, kFirst - 1, kLast + 1, 0xFFFFFFFFul};
+  // Where unsigned long is wider than 32 bits: the same low 32 bits as a registered handle.
+  if (sizeof(unsigned long) > 4) handles.push_back(static_cast<unsigned long>(0x100000000ull + live));
   for (unsigned long handle : handles) {
     SCOPED_TRACE(handle);
     char buffer[32] = "untouched";
@@ -307,9 +307,10 @@ TEST(InstanceRegistry, RegistryLeftWithInstancesFreesItsStorage) {
 
 TEST(ConfigurationApi, FirstHandleOfAProcessAndItsSuccessors) {
   // A process of its own, so that nothing acquired before counts.
-  const int rc = std::system("env -u TVL_TRACE_CONFIG -u TVL_ASSERT_CONFIG " CONFIG_FRESH_PROCESS " first-handles");
-  ASSERT_TRUE(WIFEXITED(rc));
-  EXPECT_EQ(WEXITSTATUS(rc), 0);
+  const tovaluTest::tChildResult child =
+      tovaluTest::runChild(CONFIG_FRESH_PROCESS, {"first-handles"}, {"TVL_TRACE_CONFIG", "TVL_ASSERT_CONFIG"});
+  ASSERT_TRUE(child.exited) << child.output;
+  EXPECT_EQ(child.exitCode, 0) << child.output;
 }
 
 TEST(ConfigurationApi, ExportedFunctionsReachTheProcessRegistry) {

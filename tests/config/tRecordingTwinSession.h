@@ -5,44 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "config/iConfigTunnel.h"
 #include "platform/iLib.h"
+#include "tEnvironment.h"
 #include "tRecordingTwin.h"
 
 namespace tovaluTest {
-
-// Sets (or, with null, unsets) an environment variable and restores the old value.
-class tScopedEnvironment {
- public:
-  tScopedEnvironment(const char* name, const char* value) : _name(name) {
-    const char* old = std::getenv(name);
-    _hadValue = old != nullptr;
-    if (_hadValue) _old = old;
-    if (value != nullptr) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~tScopedEnvironment() {
-    if (_hadValue) {
-      ::setenv(_name, _old.c_str(), 1);
-    } else {
-      ::unsetenv(_name);
-    }
-  }
-  tScopedEnvironment(const tScopedEnvironment&) = delete;
-  tScopedEnvironment& operator=(const tScopedEnvironment&) = delete;
-
- private:
-  const char* _name;
-  bool _hadValue = false;
-  std::string _old;
-};
 
 // Little-endian fields of a recorded block.
 inline std::uint32_t u32At(const tRecordedBlock& block, std::size_t offset) {

@@ -1,18 +1,22 @@
 // The file destination: path and mode tokens, CR LF line ends, overwrite and append, failures.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <cstdio>
 #include <cstring>
-
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#if !defined(_WIN32)
+#  include <unistd.h>
+#endif
+
 #include "moxuTesting.h"
+#include "tTempFolder.h"
 #include "trace/tFileTraceDestination.h"
 #include "trace/tTrace.h"
 #include "tRecordingTraceDestination.h"
@@ -36,17 +40,16 @@ void writeFile(const std::string& path, const std::string& content) {
 class FileDestination : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tovalu-file-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
+    tempFolder.reset(new tovaluTest::tTempFolder("tovalu-file"));
+    ASSERT_FALSE(tempFolder->path().empty());
+    dir = tempFolder->path();
     file = tFileTraceDestination::getInstance();
     ASSERT_NE(file, nullptr);
   }
   void TearDown() override {
     file->close();
     configure({tFileTraceDestination::kDefaultPath});
-    for (const std::string& p : created) unlink(p.c_str());
-    rmdir(dir.c_str());
+    tempFolder.reset();
   }
   void configure(std::vector<std::string> tokens) {
     std::vector<char*> argv;
@@ -58,6 +61,7 @@ class FileDestination : public ::testing::Test {
     return created.back();
   }
 
+  std::unique_ptr<tovaluTest::tTempFolder> tempFolder;
   std::string dir;
   std::vector<std::string> created;
   tFileTraceDestination* file = nullptr;
@@ -123,7 +127,8 @@ TEST_F(FileDestination, OverwriteEmptiesAtEachOpenAppendKeeps) {
 }
 
 TEST_F(FileDestination, InquireGivesTheCurrentPath) {
-  ASSERT_EQ(chdir(dir.c_str()), 0);
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
   path("abcd.log");
   configure({"abcd.log"});
   ASSERT_EQ(file->open(), 1u);
@@ -140,7 +145,8 @@ TEST_F(FileDestination, InquireGivesTheCurrentPath) {
   EXPECT_EQ(needed, 29u);
   file->inquire(buffer, 10, nullptr);
   EXPECT_STREQ(buffer, " --destin");
-  ASSERT_EQ(chdir("/"), 0);
+  file->close();
+  std::filesystem::current_path(previous);
 }
 
 TEST_F(FileDestination, PathWithBlanksIsQuotedInItsText) {
@@ -166,7 +172,7 @@ TEST_F(FileDestination, PathsTooLongForThePathFieldAreRefused) {
   // A path of exactly 255 characters fits; one more character would be cut to that same path,
   // so the longer path must fail without touching the file the cut path names.
   const std::string folder = path(std::string(100, 'd'));
-  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
   const std::string fits = folder + "/" + std::string(255 - folder.size() - 1, 'f');
   ASSERT_EQ(fits.size(), 255u);
   created.insert(created.begin(), fits);
@@ -187,6 +193,19 @@ TEST_F(FileDestination, PathsTooLongForThePathFieldAreRefused) {
   EXPECT_EQ(file->open(), 0u);
 }
 
+#if defined(_WIN32)
+// (Symbolic links and FIFOs are POSIX matters; a folder is the Windows case.)
+TEST_F(FileDestination, OverwriteChangesNothingButARegularFile) {
+  const std::string directory = dir + "/directory";
+  ASSERT_TRUE(std::filesystem::create_directory(directory));
+  writeFile(directory + "/inside", "kept");
+  configure({directory, "overwrite"});
+  EXPECT_EQ(file->open(), 0u);
+  EXPECT_FALSE(file->isOpen());
+  EXPECT_TRUE(std::filesystem::is_directory(directory));
+  EXPECT_EQ(readFile(directory + "/inside"), "kept");
+}
+#else
 TEST_F(FileDestination, OverwriteChangesNothingButARegularFile) {
   const std::string target = path("target");
   writeFile(target, "kept");
@@ -229,6 +248,7 @@ TEST_F(FileDestination, OverwriteChangesNothingButARegularFile) {
   EXPECT_EQ(readFile(target), "kept");
   rmdir(directory.c_str());
 }
+#endif
 
 TEST_F(FileDestination, AFailedWriteIsReportedOnceAndTheDestinationStays) {
   struct stat device {};

@@ -1,15 +1,13 @@
 // The serial destination: baud table, port programming, LF CR line ends, modem-line and
-// transmitter waits (through the bus double), and a real pseudo-terminal at the other end.
+// transmitter waits (through the bus double), and a device that cannot be opened.
 #include <gtest/gtest.h>
-
-#include <termios.h>
 
 #include <chrono>
 #include <string>
 #include <vector>
 
 #include "moxuTesting.h"
-#include "tPseudoTerminal.h"
+#include "tEnvironment.h"
 #include "trace/tSerialTraceDestination.h"
 
 using moxuTesting::tBusDouble;
@@ -195,35 +193,11 @@ TEST_F(SerialDestination, DeadTransmitterDropsTheRestOfTheCallInsteadOfHanging) 
   EXPECT_LT(seconds, 3.0);
 }
 
-TEST(SerialDestinationTerminal, BytesArriveWithLfCrAtTheConfiguredSpeed) {
-  tovaluTest::tPseudoTerminal terminal;
-  ASSERT_TRUE(terminal.isOpen());
-  tSerialTraceDestination* serial = tSerialTraceDestination::getInstance();
-  ASSERT_NE(serial, nullptr);
-  const struct {
-    const char* baud;
-    speed_t speed;
-  } cases[] = {{"9600", B9600}, {"115200", B115200}, {"1200", B1200}};
-  for (const auto& c : cases) {
-    serial->setDivisor(c.baud);
-    ASSERT_EQ(serial->open(), 1u);
-    termios settings{};
-    ASSERT_EQ(tcgetattr(terminal.master(), &settings), 0);
-    EXPECT_EQ(cfgetospeed(&settings), c.speed) << c.baud;
-    EXPECT_EQ(settings.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
-    serial->put("ab\ncd\n");
-    EXPECT_EQ(terminal.read(8), "ab\n\rcd\n\r");
-    serial->close();
-  }
-  serial->setDivisor("115200");
-}
-
 TEST(SerialDestinationTerminal, MissingDeviceFailsToOpen) {
-  ASSERT_EQ(setenv("MOXU_SERIAL_DEVICE", "/nonexistent/ttyS9", 1), 0);
+  const tovaluTest::tScopedEnvironment device("MOXU_SERIAL_DEVICE", "/nonexistent/ttyS9");
   tSerialTraceDestination* serial = tSerialTraceDestination::getInstance();
   EXPECT_EQ(serial->open(), 0u);
   EXPECT_FALSE(serial->isOpen());
-  unsetenv("MOXU_SERIAL_DEVICE");
 }
 
 }  // namespace

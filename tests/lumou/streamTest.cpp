@@ -39,7 +39,7 @@ tSample* makeFilledSample(unsigned depth) {
   sample->u64Value = 0xFEDCBA9876543210ull;
   sample->f64Value = -0.1;
   sample->narrow = std::string("with\0nul", 8);
-  sample->wide = L"w\x10FFFFz";
+  sample->wide = L"w\U0010FFFFz";
   sample->narrow += std::to_string(depth);
   if (depth > 0) sample->setChild(makeFilledSample(depth - 1));
   return sample;
@@ -85,6 +85,44 @@ TEST(Stream, EncodingIsLittleEndianWithCountedStrings) {
     c.write(writer, status);
     EXPECT_EQ(bytesOf(writer), c.expected) << c.what;
   }
+}
+
+TEST(Stream, WideStringsTravelAsOneU32PerCodePointWhateverTheSizeOfWchar) {
+  const auto wire = [](std::vector<u32> points) {
+    Bytes bytes;
+    appendU32(bytes, static_cast<u32>(points.size()));
+    for (u32 p : points) appendU32(bytes, p);
+    return bytes;
+  };
+  const struct {
+    std::wstring text;
+    std::vector<u32> points;
+  } cases[] = {
+      {L"", {}},
+      {L"A\u263A", {0x41, 0x263A}},
+      {L"\U0001F600", {0x1F600}},
+      {L"x\U0010FFFFy", {0x78, 0x10FFFF, 0x79}},
+      // A surrogate without its partner travels as the unit it is.
+      {std::wstring(1, static_cast<wchar_t>(0xD800)) + L"a", {0xD800, 0x61}},
+      {std::wstring(1, static_cast<wchar_t>(0xDC00)), {0xDC00}},
+  };
+  for (const auto& c : cases) {
+    tMemoryObjectWriter writer;
+    long status = 0;
+    writer.writeWString(c.text, status);
+    const Bytes expected = wire(c.points);
+    EXPECT_EQ(bytesOf(writer), expected) << c.points.size();
+    tMemoryObjectReader reader(expected.data(), expected.size());
+    EXPECT_EQ(reader.readWString(status), c.text) << c.points.size();
+    EXPECT_EQ(status, 0);
+  }
+  // Beyond U+10FFFF there is no UTF-16 form: a 16-bit wchar_t reads the replacement character.
+  const Bytes beyond = wire({0x110000, 0x41});
+  tMemoryObjectReader reader(beyond.data(), beyond.size());
+  long status = 0;
+  const std::wstring expected = sizeof(wchar_t) == 2 ? std::wstring(L"\uFFFDA")
+                                                     : std::wstring(1, static_cast<wchar_t>(0x110000)) + L"A";
+  EXPECT_EQ(reader.readWString(status), expected);
 }
 
 TEST(Stream, ObjectIsClassNameBodyLengthAndBody) {

@@ -1,4 +1,5 @@
-// Where the debugger output goes: standard error by default, or as MOXU_DEBUG_OUTPUT says.
+// Where the debugger output goes: by default standard error on POSIX and the system's debugger
+// print on Windows, or as MOXU_DEBUG_OUTPUT says.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -18,6 +19,14 @@
 
 namespace {
 
+#if defined(_WIN32)
+constexpr const char* kByDefault = "";  // the system's debugger print
+constexpr const char* kSystemSetting = "MOXU_DEBUG_OUTPUT=debugger";
+#else
+constexpr const char* kByDefault = "probe 7\n";
+constexpr const char* kSystemSetting = "MOXU_DEBUG_OUTPUT=syslog";
+#endif
+
 std::string readFile(const std::string& path) {
   std::ifstream file(path);
   std::stringstream text;
@@ -32,12 +41,15 @@ TEST(DebugOutput, FollowsTheEnvironment) {
     const char* setting;
     const char* onStandardError;
   } cases[] = {
-      {"MOXU_DEBUG_OUTPUT", "probe 7\n"},  // unset: standard error
+      {"MOXU_DEBUG_OUTPUT", kByDefault},
+      {"MOXU_DEBUG_OUTPUT=unknown", kByDefault},
       {"MOXU_DEBUG_OUTPUT=stderr", "probe 7\n"},
       {"MOXU_DEBUG_OUTPUT=none", ""},
-      {"MOXU_DEBUG_OUTPUT=syslog", ""},
+      {kSystemSetting, ""},
+#if !defined(_WIN32)
       {"MOXU_DEBUG_OUTPUT=syslog:/nonexistent/folder/log", ""},  // no logger there: dropped
       {"MOXU_DEBUG_OUTPUT=syslog:", ""},
+#endif
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.setting);

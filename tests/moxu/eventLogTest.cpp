@@ -2,16 +2,16 @@
 // the event log file (MOXU_EVENT_LOG=file:PATH).
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
 #include "moxuTesting.h"
 #include "platform/iLib.h"
 #include "platform/moxDiagnostics.h"
+#include "tEnvironment.h"
+#include "tTempFolder.h"
 
 namespace {
 
@@ -20,19 +20,13 @@ long recordedCallback(unsigned int event) { return static_cast<long>(event); }
 class EventLogFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tovalu-eventlog-XXXXXX";
-    const int fd = ::mkstemp(pattern);
-    ASSERT_GE(fd, 0);
-    ::close(fd);
-    _path = pattern;
-    ::setenv("MOXU_EVENT_LOG", ("file:" + _path).c_str(), 1);
+    ASSERT_FALSE(_folder.path().empty());
+    _path = _folder.file("events.log");
+    _eventLog.reset(new tovaluTest::tScopedEnvironment("MOXU_EVENT_LOG", ("file:" + _path).c_str()));
     moxuTesting::takeLoggedEvents();
     moxuTesting::takePackageEvents();
   }
-  void TearDown() override {
-    ::unsetenv("MOXU_EVENT_LOG");
-    ::unlink(_path.c_str());
-  }
+  void TearDown() override { _eventLog.reset(); }
   std::string contents() const {
     std::ifstream in(_path, std::ios::binary);
     std::stringstream text;
@@ -40,7 +34,9 @@ class EventLogFile : public ::testing::Test {
     return text.str();
   }
 
+  const tovaluTest::tTempFolder _folder{"tovalu-eventlog"};
   std::string _path;
+  std::unique_ptr<tovaluTest::tScopedEnvironment> _eventLog;
 };
 
 TEST_F(EventLogFile, OneLinePerCallWithEscapedFields) {
@@ -71,11 +67,13 @@ TEST_F(EventLogFile, ModuleLoadsAndUnloadsAreLoggedAndASecondUnloadIsIgnored) {
   const iLib::tParamLoad absent = {1, "moxktp://localhost/nosuchmodule", 0};
   EXPECT_EQ(libLoad(absent, &status), nullptr);
   // A module that does not bring the library along (whose start would log events of its own).
-  ::setenv("MOXU_MODULE_PATH", RECORDING_TWIN_FOLDER, 1);
   const iLib::tParamLoad twin = {1, kMoxKernelTwinLocator, 0};
   status = 0;
-  iLib* lib = libLoad(twin, &status);
-  ::unsetenv("MOXU_MODULE_PATH");
+  iLib* lib = nullptr;
+  {
+    const tovaluTest::tScopedEnvironment modulePath("MOXU_MODULE_PATH", RECORDING_TWIN_FOLDER);
+    lib = libLoad(twin, &status);
+  }
   ASSERT_NE(lib, nullptr);
   libUnload(lib, &status);
   libUnload(lib, &status);

@@ -3,9 +3,6 @@
 // start-up configuration, and programs that leave state behind at exit.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -14,6 +11,7 @@
 #include "package/tModulePackage.h"
 #include "platform/tClass.h"
 #include "tChildProcess.h"
+#include "tTempFolder.h"
 
 using tovaluTest::runChild;
 using tovaluTest::tChildResult;
@@ -21,6 +19,11 @@ using tovaluTest::tChildResult;
 namespace {
 
 const std::string kChild = PACKAGE_CHILD;
+#if defined(_WIN32)
+const std::string kModuleFile = "tovalu.dll";
+#else
+const std::string kModuleFile = "libtovalu.so";
+#endif
 
 bool contains(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
 
@@ -40,29 +43,9 @@ std::vector<std::string> split(const std::string& text, char separator) {
 }
 
 // A folder of its own for each test, removed with what it holds.
-class tTemporaryFolder {
+class tTemporaryFolder : public tovaluTest::tTempFolder {
  public:
-  tTemporaryFolder() {
-    char pattern[] = "/tmp/tovalu-package-XXXXXX";
-    const char* made = ::mkdtemp(pattern);
-    if (made != nullptr) _path = made;
-  }
-  ~tTemporaryFolder() {
-    for (const std::string& name : _files) ::unlink((_path + "/" + name).c_str());
-    ::rmdir(_path.c_str());
-  }
-  tTemporaryFolder(const tTemporaryFolder&) = delete;
-  tTemporaryFolder& operator=(const tTemporaryFolder&) = delete;
-
-  const std::string& path() const { return _path; }
-  std::string file(const std::string& name) {
-    _files.push_back(name);
-    return _path + "/" + name;
-  }
-
- private:
-  std::string _path;
-  std::vector<std::string> _files;
+  tTemporaryFolder() : tTempFolder("tovalu-package") {}
 };
 
 // A child run with the event log file in its own folder.
@@ -119,8 +102,8 @@ TEST(ModuleLifecycle, AttachLogsLoadThenStartAndDetachStopsThenUnloads) {
   // Seen from inside, once main runs: both phases done, the twin held, the callback passed along.
   EXPECT_TRUE(contains(run.result.output, "loaded=1 started=1 module=held\n")) << run.result.output;
   const std::string versionText = "[26.3.0f213 ";
-  EXPECT_TRUE(contains(run.result.output, "package 0 libtovalu.so " + versionText)) << run.result.output;
-  EXPECT_TRUE(contains(run.result.output, "package 2 libtovalu.so " + versionText)) << run.result.output;
+  EXPECT_TRUE(contains(run.result.output, "package 0 " + kModuleFile + " " + versionText)) << run.result.output;
+  EXPECT_TRUE(contains(run.result.output, "package 2 " + kModuleFile + " " + versionText)) << run.result.output;
   EXPECT_TRUE(contains(run.result.output, "] ssMain callback\n")) << run.result.output;
   EXPECT_FALSE(contains(run.result.output, "package 1 ")) << run.result.output;
   EXPECT_FALSE(contains(run.result.output, "event ")) << run.result.output;
@@ -131,7 +114,7 @@ TEST(ModuleLifecycle, AttachLogsLoadThenStartAndDetachStopsThenUnloads) {
                                              "package 3", "module unload 0", "package 1"};
   EXPECT_EQ(run.phases(), expected);
   for (const std::string& line : run.linesOf("package", 5)) {
-    EXPECT_TRUE(contains(line, " libtovalu.so 26.3.0f213 ")) << line;
+    EXPECT_TRUE(contains(line, " " + kModuleFile + " 26.3.0f213 ")) << line;
     EXPECT_TRUE(contains(line, " tovalu ")) << line;
     EXPECT_TRUE(contains(line, " ssMain")) << line;
   }
@@ -186,25 +169,37 @@ TEST(ModuleLifecycle, TwinThatCannotBeFoundFailsTheStart) {
   tTemporaryFolder emptyModuleFolder;
   const tLoggedRun run = runLogged(folder, {"without-twin"}, {"MOXU_MODULE_PATH=" + emptyModuleFolder.path()});
   ASSERT_TRUE(run.result.exited) << run.result.output;
+#if defined(_WIN32)
+  // The failed start fails the load of tovalu.dll itself: a program linked with it does not start.
+  constexpr unsigned int kDllInitFailed = 0xC0000142u;
+  EXPECT_EQ(static_cast<unsigned int>(run.result.exitCode), kDllInitFailed) << run.result.output;
+  EXPECT_FALSE(contains(run.result.output, "loaded=")) << run.result.output;
+  const std::string moduleFolder = "";  // a drive letter
+#else
   ASSERT_EQ(run.result.exitCode, 0) << run.result.output;
-
   EXPECT_TRUE(contains(run.result.output, "loaded=0 started=0 module=none\n")) << run.result.output;
+  const std::string moduleFolder = "/";
+#endif
   // The load event only: neither the start nor the unload event ran, and the detach path (at the
   // failure and again at exit) found both flags clear.
   const std::vector<std::string> expected = {"package 0", "module load -50601"};
   EXPECT_EQ(run.phases(), expected);
   const std::vector<std::string> events = run.linesOf("event", 5);
   ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0].rfind("event ssUser .\\\\source\\\\package\\\\windows\\\\tmplW32:82 -  10  DllMain(DLL_PROCESS_ATTACH) of /", 0),
+  EXPECT_EQ(events[0].rfind("event ssUser .\\\\source\\\\package\\\\windows\\\\tmplW32:82 -  10  DllMain(DLL_PROCESS_ATTACH) of " +
+                                moduleFolder,
+                            0),
             0u)
       << events[0];
-  // The file the system loaded: the library's versioned name (libtovalu.so.26 on ELF systems).
-  EXPECT_TRUE(contains(events[0], "/libtovalu.so")) << events[0];
+  // The file the system loaded: on ELF systems the library's versioned name (libtovalu.so.26).
+  EXPECT_TRUE(contains(events[0], kModuleFile)) << events[0];
   EXPECT_TRUE(contains(events[0], " failed with status -50601\\n")) << events[0];
+#if !defined(_WIN32)
   EXPECT_TRUE(contains(run.result.output, "|10||DllMain(DLL_PROCESS_ATTACH) of /")) << run.result.output;
 
   // The library keeps working without its twin: a kernel handle is made and sends nothing.
   EXPECT_TRUE(contains(run.result.output, "handle=made text=untouched needed=7\n")) << run.result.output;
+#endif
 }
 
 TEST(ModuleLifecycle, AssertionConfigurationIsForwardedBeforeTheTrace) {

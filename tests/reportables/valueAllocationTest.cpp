@@ -12,6 +12,7 @@
 #include "status/tPropertyIDReportable.h"
 #include "status/tSSTimeAbsoluteReportable.h"
 #include "status/tStringProxyReportable.h"
+#include "tHeapReplacement.h"
 #include "tTableConverter.h"
 #include "tValueTranslator.h"
 #include "valueTestSupport.h"
@@ -57,6 +58,7 @@ const std::vector<nLUMO100::tGUID> kGUIDs(2);
 const std::vector<tSSTimeAbsolute> kTimes(2);
 
 TEST_F(tValueTest, ConstructorsReportTheStepThatRanOutOfMemory) {
+  TOVALU_SKIP_UNLESS_HEAP_REPLACEMENT_REACHES_THE_LIBRARY();
   struct tCase {
     const char* what;
     std::function<void(tStatus2&)> make;
@@ -100,6 +102,7 @@ TEST_F(tValueTest, ConstructorsReportTheStepThatRanOutOfMemory) {
 }
 
 TEST_F(tValueTest, AFailedCopyMarksTheListFailedUntilTheNextRead) {
+  TOVALU_SKIP_UNLESS_HEAP_REPLACEMENT_REACHES_THE_LIBRARY();
   tStatus2 status;
   const tIntrinsicTypeReportable<std::wstring> source(std::vector<std::wstring>{kLong}, status);
   tIntrinsicTypeReportable<std::wstring> target(std::vector<std::wstring>{L"kept"}, status);
@@ -118,6 +121,7 @@ TEST_F(tValueTest, AFailedCopyMarksTheListFailedUntilTheNextRead) {
 }
 
 TEST_F(tValueTest, ReadingReportsAListThatCannotGrowAndKeepsNoHalfList) {
+  TOVALU_SKIP_UNLESS_HEAP_REPLACEMENT_REACHES_THE_LIBRARY();
   tStatus2 status;
   const tBytes stream = bytesOf(tIntrinsicTypeReportable<nLUMO100::u32>(std::vector<nLUMO100::u32>(40, 7), status));
   for (unsigned long k = 1; k <= 8; ++k) {
@@ -137,6 +141,7 @@ TEST_F(tValueTest, ReadingReportsAListThatCannotGrowAndKeepsNoHalfList) {
 }
 
 TEST_F(tValueTest, CloneFailsWholeWhenTheObjectOrItsValuesCannotBeMade) {
+  TOVALU_SKIP_UNLESS_HEAP_REPLACEMENT_REACHES_THE_LIBRARY();
   tStatus2 status;
   const tStringProxyReportable source(kIDs, kLongName, status);
   // The object itself, from the platform allocator.
@@ -165,6 +170,7 @@ std::vector<T> sixteenOf(const T& value) {
 }
 
 TEST_F(tValueTest, AReportTextThatCannotGrowEndsTheReportAtTheLineOfItsAppend) {
+  TOVALU_SKIP_UNLESS_HEAP_REPLACEMENT_REACHES_THE_LIBRARY();
   tStatus2 status;
   tSSTimeAbsolute time;
   const tIntrinsicTypeReportable<nLUMO100::u32> numbers(sixteen(), status);
@@ -249,6 +255,7 @@ TEST_F(tValueTest, AReportTextThatCannotGrowEndsTheReportAtTheLineOfItsAppend) {
 }
 
 TEST_F(tValueTest, APropertyPrefixThatCannotBeAppendedEndsTheReport) {
+  TOVALU_SKIP_UNLESS_HEAP_REPLACEMENT_REACHES_THE_LIBRARY();
   tStatus2 status;
   // Entry texts long enough to need memory of their own.
   const tPropertyIDReportable properties(std::vector<long>{1234567890, 7}, status);

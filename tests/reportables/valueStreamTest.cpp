@@ -11,6 +11,7 @@
 #include "status/tPropertyIDReportable.h"
 #include "status/tSSTimeAbsoluteReportable.h"
 #include "status/tStringProxyReportable.h"
+#include "tHeapReplacement.h"
 #include "valueTestSupport.h"
 
 namespace reportableTest {
@@ -102,7 +103,10 @@ void expectBoundedRead(R& reportable, const tBytes& stream, std::size_t kept) {
   // The list holds what the stream held, and nothing was asked for beyond its size.
   tStatus2 unused;
   EXPECT_EQ(reportable.getValues(unused).size(), kept);
-  EXPECT_LE(failingHeap::takeLargestRequest(), 2 * stream.size() * sizeof(long));
+  const unsigned long largest = failingHeap::takeLargestRequest();
+  if (tovaluTest::kHeapReplacementReachesTheLibrary) {
+    EXPECT_LE(largest, 2 * stream.size() * sizeof(long));
+  }
 }
 
 TEST_F(tValueTest, LyingCountsAndTruncatedListsReadOnlyWhatTheStreamHolds) {

@@ -211,6 +211,7 @@ const std::pair<const char*, tScenario> kScenarios[] = {
 
 TEST(DescriptionMemory, EveryAllocationFailsInTurn) {
   for (const tFaults& faults : kFaultKinds) {
+    if (std::string(faults.name) == "global heap" && !kHeapReplacementReachesTheLibrary) continue;
     std::set<std::string> seen;
     for (const auto& scenario : kScenarios) {
       SCOPED_TRACE(scenario.first);
@@ -261,7 +262,9 @@ TEST(DescriptionMemory, AllocationsPerItemAreTheCloneAndTheArrayGrowth) {
   nTOVAL100::tStatus2Description description;
   const tAllocations adding = allocationsOf([&] { fillTenItems(description, status); });
   EXPECT_EQ(adding.platform, 10u);
-  EXPECT_EQ(adding.heap, 10u + 5u);  // names, and the array at 1, 2, 4, 8 and 16 items
+  if (statusTest::kHeapReplacementReachesTheLibrary) {
+    EXPECT_EQ(adding.heap, 10u + 5u);  // names, and the array at 1, 2, 4, 8 and 16 items
+  }
 
   nLUMO100::iCloneable* copy = nullptr;
   long code = 0;
@@ -269,7 +272,9 @@ TEST(DescriptionMemory, AllocationsPerItemAreTheCloneAndTheArrayGrowth) {
   EXPECT_EQ(cloning.platform, 2u + 10u);  // the description and its implementation object
   // The items' reportables already record their class as found by name and their clones take it
   // over, so only the array is copied.
-  EXPECT_EQ(cloning.heap, 1u);
+  if (statusTest::kHeapReplacementReachesTheLibrary) {
+    EXPECT_EQ(cloning.heap, 1u);
+  }
   nTOVAL100::deleteThroughBroker(copy, code);
 
   std::wstring text;

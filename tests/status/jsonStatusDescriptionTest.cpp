@@ -12,6 +12,7 @@
 #include "status/tJSONStatusDescription.h"
 #include "status/tStatus2.h"
 #include "status/tStatus2Implementation.h"
+#include "tHeapReplacement.h"
 #include "tMemoryObjectReader.h"
 #include "tMemoryObjectWriter.h"
 
@@ -199,6 +200,7 @@ const std::string kKeptText = "{\"kept\":\"before the failure\"}";
 const std::string kLostText = "{\"lost\":\"while memory ran out\"}";
 
 TEST(JSONStatusDescription, FailedStorageIsStickyAndKeepsTheText) {
+  TOVALU_SKIP_UNLESS_HEAP_REPLACEMENT_REACHES_THE_LIBRARY();
   long status = 0;
   tJSONStatusDescription description(kKeptText.c_str(), status);
   ASSERT_EQ(status, 0);
@@ -240,6 +242,7 @@ TEST(JSONStatusDescription, FailedStorageIsStickyAndKeepsTheText) {
 // The text is written as it is stored, with no copy that could fail on the way, and the write is
 // made whatever the status holds.
 TEST(JSONStatusDescription, WritingNeedsNoMemoryAndIgnoresTheStatus) {
+  TOVALU_SKIP_UNLESS_HEAP_REPLACEMENT_REACHES_THE_LIBRARY();
   long status = 0;
   const tJSONStatusDescription description(kKeptText.c_str(), status);
   ASSERT_EQ(status, 0);

@@ -1,96 +1,38 @@
 #include "tChildProcess.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 namespace tovaluTest {
 
-tChildResult runChild(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::vector<std::string>& environment) {
-  tChildResult result;
-  int pipeEnds[2];
-  if (::pipe(pipeEnds) != 0) return result;
+namespace {
 
-  // Everything the child needs is prepared before fork: after it only async-signal-safe calls.
-  std::vector<std::string> args;
-  args.push_back(program);
-  args.insert(args.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(&a[0]);
-  argv.push_back(nullptr);
+constexpr char kFreshProcessVariable[] = "TOVALU_TEST_FRESH_PROCESS";
 
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry(*e);
-    const std::string name = entry.substr(0, entry.find('='));
-    bool replaced = false;
-    for (const std::string& change : environment) {
-      if (change.substr(0, change.find('=')) == name) replaced = true;
-    }
-    if (!replaced) env.push_back(entry);
-  }
-  for (const std::string& change : environment) {
-    if (change.find('=') != std::string::npos) env.push_back(change);
-  }
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(&e[0]);
-  envp.push_back(nullptr);
+std::string currentTestName() {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  return test != nullptr ? std::string(test->test_suite_name()) + "." + test->name() : std::string();
+}
 
-  const pid_t pid = ::fork();
-  if (pid < 0) {
-    ::close(pipeEnds[0]);
-    ::close(pipeEnds[1]);
-    return result;
+}  // namespace
+
+tChildResult runCurrentTestInFreshProcess(const std::vector<std::string>& environment) {
+  const std::string name = currentTestName();
+  std::vector<std::string> changes = environment;
+  changes.push_back(std::string(kFreshProcessVariable) + "=" + name);
+  tChildResult result = runChild(currentProgram(), {"--gtest_filter=" + name, "--gtest_also_run_disabled_tests"}, changes);
+  // A filter that selects nothing also ends with 0: the test must have run, and passed.
+  if (result.exited && result.exitCode == 0 && result.output.find("[  PASSED  ] 1 test.") == std::string::npos) {
+    result.exitCode = 1;
+    result.output += "\n(the fresh process did not run " + name + ")\n";
   }
-  if (pid == 0) {
-    ::dup2(pipeEnds[1], 1);
-    ::dup2(pipeEnds[1], 2);
-    ::close(pipeEnds[0]);
-    ::close(pipeEnds[1]);
-    ::execve(program.c_str(), argv.data(), envp.data());
-    ::_exit(127);
-  }
-  ::close(pipeEnds[1]);
-  char chunk[4096];
-  for (;;) {
-    const ssize_t n = ::read(pipeEnds[0], chunk, sizeof chunk);
-    if (n > 0) {
-      result.output.append(chunk, static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      break;
-    }
-  }
-  ::close(pipeEnds[0]);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return result;
-  }
-  result.started = !(WIFEXITED(status) && WEXITSTATUS(status) == 127);
-  result.exited = WIFEXITED(status);
-  if (result.exited) result.exitCode = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
 }
 
-std::string findOnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  if (path == nullptr) return std::string();
-  std::string folders(path);
-  std::size_t start = 0;
-  while (start <= folders.size()) {
-    std::size_t end = folders.find(':', start);
-    if (end == std::string::npos) end = folders.size();
-    const std::string candidate = folders.substr(start, end - start) + "/" + name;
-    if (end > start && ::access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return std::string();
+bool inFreshProcess() {
+  const char* marker = std::getenv(kFreshProcessVariable);
+  return marker != nullptr && marker == currentTestName();
 }
 
 }  // namespace tovaluTest

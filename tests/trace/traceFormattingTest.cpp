@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -213,6 +214,8 @@ TEST_F(TraceFormatting, FloatingValuesHaveTheTextOfPercentPoint16e) {
   for (double v : values) {
     char expected[64];
     std::snprintf(expected, sizeof expected, "%.16e", v);
+    // The sign of a NaN is part of the text; not every C library prints it.
+    if (std::isnan(v)) std::snprintf(expected, sizeof expected, "%s", std::signbit(v) ? "-nan" : "nan");
     const std::string actual = written([v](tTrace& t) { t.put(v); });
     if (actual != expected) {
       ADD_FAILURE() << "put(" << expected << ") wrote " << actual;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tEnvironment.h"
 #include "tRecordingTraceDestination.h"
 #include "trace/tTrace.h"
 #include "trace/tTraceFilter.h"
@@ -327,17 +328,13 @@ TEST_F(TracePrefix, NullTextsAreEmpty) {
 
 TEST_F(TracePrefix, CalibrateWithoutTwinKeepsOverheads) {
   // No twin module where the loader looks: the kernel instance exists but answers nothing.
-  const char* modulePath = std::getenv("MOXU_MODULE_PATH");
-  const std::string savedPath = modulePath != nullptr ? modulePath : "";
-  ::setenv("MOXU_MODULE_PATH", (::testing::TempDir() + "no-twin-here").c_str(), 1);
-  trace.setCounterSource(&fakeCounter);
-  gTicks = 500;
-  trace.endl();
-  trace.calibrate();
-  if (modulePath != nullptr) {
-    ::setenv("MOXU_MODULE_PATH", savedPath.c_str(), 1);
-  } else {
-    ::unsetenv("MOXU_MODULE_PATH");
+  {
+    const tovaluTest::tScopedEnvironment modulePath("MOXU_MODULE_PATH",
+                                                    (::testing::TempDir() + "no-twin-here").c_str());
+    trace.setCounterSource(&fakeCounter);
+    gTicks = 500;
+    trace.endl();
+    trace.calibrate();
   }
   // Nothing was read back, so neither the overheads nor the line end changed.
   trace.disableComponentName();

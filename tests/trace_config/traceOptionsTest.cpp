@@ -1,9 +1,6 @@
 // The option grammar of the trace: switches, width, filter changes, destinations, odd input.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -13,6 +10,7 @@
 
 #include "moxuTesting.h"
 #include "tRecordingTraceDestination.h"
+#include "tTempFolder.h"
 #include "trace/tFileTraceDestination.h"
 #include "trace/tMOXTraceDestination.h"
 #include "trace/tSerialTraceDestination.h"
@@ -136,9 +134,9 @@ TEST_F(TraceOptions, DestinationNamesSelectTheDebugger) {
 }
 
 TEST_F(TraceOptions, FileDestinationTakesItsTokensThenTheTraceSwitches) {
-  char pattern[] = "/tmp/tovalu-options-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string path = std::string(pattern) + "/t.log";
+  const tovaluTest::tTempFolder folder("tovalu-options");
+  ASSERT_FALSE(folder.path().empty());
+  const std::string path = folder.file("t.log");
   trace.disable();
   trace.configure(("--destination file " + path + " append --on").c_str());
   nTOVAL100::tFileTraceDestination* file = nTOVAL100::tFileTraceDestination::getInstance();
@@ -161,7 +159,6 @@ TEST_F(TraceOptions, FileDestinationTakesItsTokensThenTheTraceSwitches) {
   std::fclose(in);
   EXPECT_EQ(std::string(content, n), "to the file\r\nSwitching trace destination to recording destination\r\n");
   std::remove(path.c_str());
-  rmdir(pattern);
 }
 
 TEST_F(TraceOptions, ArgumentsAfterAnUnknownNameGoToTheEarlierSelection) {

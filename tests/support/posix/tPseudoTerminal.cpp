@@ -1,4 +1,4 @@
-#include "tPseudoTerminal.h"
+#include "../tPseudoTerminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
