@@ -70,11 +70,11 @@ class tDebugOutput {
         std::fputs(text, _file);
         std::fflush(_file);
         break;
+      case kSyslog:  // POSIX only
 #if !defined(_WIN32)
-      case kSyslog:
         _syslog->write(text);
-        break;
 #endif
+        break;
       case kSystem:
         moxuSystem::systemDebugPrint(text);
         break;

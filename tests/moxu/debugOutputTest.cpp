@@ -1,10 +1,13 @@
 // Where the debugger output goes: by default standard error on POSIX and the system's debugger
 // print on Windows, or as MOXU_DEBUG_OUTPUT says.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
+
+#if !defined(_WIN32)
+#  include <fcntl.h>
+#  include <sys/socket.h>
+#  include <sys/un.h>
+#  include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -71,6 +74,7 @@ TEST(DebugOutput, FollowsTheEnvironment) {
   std::remove(path.c_str());
 }
 
+#if !defined(_WIN32)
 // A system logger of its own: a Unix socket of the given type in a scratch folder.
 class tLoggerSocket {
  public:
@@ -161,5 +165,7 @@ TEST(DebugOutput, SyslogSendsEveryLineAsOneMessage) {
     }
   }
 }
+
+#endif  // !defined(_WIN32)
 
 }  // namespace
