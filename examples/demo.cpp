@@ -267,9 +267,14 @@ void configurationApi() {
 void versions() {
   heading("versions");
   long status = 0;
-  char text[tSSVersion::kTextSize];
-  TVL_TRACE(100).put("installed: ").put(nTOVAL100::getOldestCompatibleVersion(status).toString(text));
-  tTrace::getInstance().put(" - ").put(nTOVAL100::getCurrentVersion(status).toString(text)).endl();
+  char oldest[tSSVersion::kTextSize];
+  char current[tSSVersion::kTextSize];
+  TVL_TRACE(100)
+      .put("installed: ")
+      .put(nTOVAL100::getOldestCompatibleVersion(status).toString(oldest))
+      .put(" - ")
+      .put(nTOVAL100::getCurrentVersion(status).toString(current))
+      .endl();
   nTOVAL100::compareVersion(tSSVersion(27, 0, 0, tSSVersion::kFinal, 0), tSSVersion(20, 0, 0, tSSVersion::kFinal, 0),
                             status, "demo");
   TVL_TRACE(100).put("a component for 20.0.0f0 - 27.0.0f0: status ").put(status).endl();
@@ -296,5 +301,6 @@ int main(int argc, char** argv) {
   destinations();
   configurationApi();
   versions();
+  trace.put("tovalu demo: done").endl();
   return 0;
 }

@@ -3,6 +3,8 @@
 // which a component includes after defining its name (see tovaluComponent.h).
 #pragma once
 
+#include "tovalu/version.h"
+
 #include "platform/lumou.h"
 #include "platform/moxu.h"
 

@@ -13,6 +13,11 @@
 #include "moxEventLogFile.h"
 #include "moxSystem.h"
 #include "moxuTesting.h"
+#if !defined(_WIN32)
+#  include "posix/tSyslogClient.h"
+#else
+class tSyslogClient;
+#endif
 
 namespace {
 
@@ -20,8 +25,9 @@ using moxuInternal::appendEventLogLine;
 using moxuInternal::escapeEventLogField;
 
 // Where the debugger output goes: MOXU_DEBUG_OUTPUT = stderr, the system's debugger print (syslog
-// on POSIX, debugger on Windows, where it is the default), none or file:PATH. Anything else, or a
-// file that cannot be opened, means the default.
+// on POSIX, debugger on Windows, where it is the default), none or file:PATH; on POSIX also
+// syslog:PATH (a logger listening on the Unix socket PATH). Anything else, or a file that cannot
+// be opened, means the default.
 class tDebugOutput {
  public:
   tDebugOutput() {
@@ -31,6 +37,12 @@ class tDebugOutput {
       _kind = fallback;
     } else if (std::strcmp(setting, "stderr") == 0) {
       _kind = kStderr;
+#if !defined(_WIN32)
+    } else if (std::strcmp(setting, "syslog") == 0 || std::strncmp(setting, "syslog:", 7) == 0) {
+      // The logger's own protocol, one message per line, on /dev/log or the socket named.
+      _syslog = new tSyslogClient(setting[6] == ':' ? setting + 7 : "/dev/log");
+      _kind = kSyslog;
+#endif
     } else if (std::strcmp(setting, moxuSystem::kSystemDebugOutputName) == 0) {
       _kind = kSystem;
     } else if (std::strcmp(setting, "none") == 0) {
@@ -58,12 +70,25 @@ class tDebugOutput {
         std::fputs(text, _file);
         std::fflush(_file);
         break;
+      case kSyslog:  // POSIX only
+#if !defined(_WIN32)
+        _syslog->write(text);
+#endif
+        break;
       case kSystem:
         moxuSystem::systemDebugPrint(text);
         break;
       case kNone:
         break;
     }
+  }
+
+  // Sends what waits for its newline; at exit, so a last line without one is not lost.
+  void flush() {
+    std::lock_guard<std::mutex> guard(_mutex);
+#if !defined(_WIN32)
+    if (_syslog != nullptr) _syslog->flush();
+#endif
   }
 
   void capture(bool on) {
@@ -88,19 +113,28 @@ class tDebugOutput {
   }
 
  private:
-  enum tKind { kStderr, kSystem, kNone, kFile };
+  enum tKind { kStderr, kSystem, kNone, kFile, kSyslog };
   tKind _kind = kStderr;
   std::FILE* _file = nullptr;
+  tSyslogClient* _syslog = nullptr;  // lives as long as the output: to the end of the process
   std::mutex _mutex;
   bool _capturing = false;
   std::string _captured;
   std::vector<std::string> _pieces;
 };
 
+void flushDebugOutput();
+
 tDebugOutput& debugOutput() {
-  static tDebugOutput* instance = new tDebugOutput;  // usable until the very end of the process
+  static tDebugOutput* instance = [] {
+    tDebugOutput* output = new tDebugOutput;  // usable until the very end of the process
+    std::atexit(&flushDebugOutput);
+    return output;
+  }();
   return *instance;
 }
+
+void flushDebugOutput() { debugOutput().flush(); }
 
 std::string formatV(const char* format, va_list args) MOX_PRINTF_FORMAT(1, 0);
 std::string formatV(const char* format, va_list args) {

@@ -9,30 +9,42 @@
 // Each macro takes a category, a condition and a message. The condition is evaluated only when the
 // category enables that kind of check, and then exactly once; when it is false the violation is
 // reported as a trace line and the category's reaction (break, terminate) follows.
+//
+// Defining TVL_CONTRACTS_COMPILED_OUT before including this header turns every contract into a
+// statement that runs nothing; category, condition and message are still compiled.
 #pragma once
 
 #include "../tovaluComponent.h"
 #include "contractEvaluation.h"
 
 // One contract check of a kind: evaluator is the nTOVAL100::eval... function of that kind.
-#define TVL_CONTRACT_CHECK_(evaluator, category, condition, message)                                      \
-  do {                                                                                                    \
-    const char* const tvlCategory_ = (category);                                                          \
-    if (::nTOVAL100::evaluator(tvlCategory_, TVL_COMPONENT_NAME, TVL_COMPONENT_VERSION, __LINE__, __FILE__) && \
-        !(condition)) {                                                                                   \
-      ::nTOVAL100::notificationAction(tvlCategory_, TVL_COMPONENT_NAME, TVL_COMPONENT_VERSION, __LINE__,    \
-                                      __FILE__, (message));                                               \
-      ::nTOVAL100::continuationAction(tvlCategory_, TVL_COMPONENT_NAME, TVL_COMPONENT_VERSION, __LINE__,    \
-                                      __FILE__);                                                          \
-    }                                                                                                     \
-  } while (0)
+#if defined(TVL_CONTRACTS_COMPILED_OUT)
+#  define TVL_CONTRACT_CHECK_(evaluator, category, condition, message)                                   \
+    do {                                                                                                 \
+      if (false) {                                                                                       \
+        static_cast<void>(::nTOVAL100::evaluator(static_cast<const char*>(category), TVL_COMPONENT_NAME, \
+                                                 TVL_COMPONENT_VERSION, __LINE__, __FILE__) &&           \
+                          !(condition));                                                                 \
+        static_cast<void>(static_cast<const char*>(message));                                            \
+      }                                                                                                  \
+    } while (0)
+#else
+#  define TVL_CONTRACT_CHECK_(evaluator, category, condition, message)                                                \
+    do {                                                                                                              \
+      const char* const tvlCategory_ = (category);                                                                    \
+      if (::nTOVAL100::evaluator(tvlCategory_, TVL_COMPONENT_NAME, TVL_COMPONENT_VERSION, __LINE__, __FILE__) &&      \
+          !(condition)) {                                                                                             \
+        ::nTOVAL100::notificationAction(tvlCategory_, TVL_COMPONENT_NAME, TVL_COMPONENT_VERSION, __LINE__, __FILE__,  \
+                                        (message));                                                                   \
+        ::nTOVAL100::continuationAction(tvlCategory_, TVL_COMPONENT_NAME, TVL_COMPONENT_VERSION, __LINE__, __FILE__); \
+      }                                                                                                               \
+    } while (0)
+#endif
 
 // A precondition: what the caller must have made true.
-#define TVL_REQUIRE(category, condition, message) \
-  TVL_CONTRACT_CHECK_(evalRequire, category, condition, message)
+#define TVL_REQUIRE(category, condition, message) TVL_CONTRACT_CHECK_(evalRequire, category, condition, message)
 // A postcondition: what the function guarantees on return.
-#define TVL_ENSURE(category, condition, message) \
-  TVL_CONTRACT_CHECK_(evalEnsure, category, condition, message)
+#define TVL_ENSURE(category, condition, message) TVL_CONTRACT_CHECK_(evalEnsure, category, condition, message)
 // A class invariant: what holds for an object between its member calls.
 #define TVL_CLASS_INVARIANT(category, condition, message) \
   TVL_CONTRACT_CHECK_(evalClassInvariant, category, condition, message)
@@ -40,8 +52,6 @@
 #define TVL_LOOP_INVARIANT(category, condition, message) \
   TVL_CONTRACT_CHECK_(evalLoopInvariant, category, condition, message)
 // A check: what holds at this point of the code.
-#define TVL_CHECK(category, condition, message) \
-  TVL_CONTRACT_CHECK_(evalCheck, category, condition, message)
+#define TVL_CHECK(category, condition, message) TVL_CONTRACT_CHECK_(evalCheck, category, condition, message)
 // An exception check: a condition whose failure is an exceptional situation worth reporting.
-#define TVL_EXCEPTION(category, condition, message) \
-  TVL_CONTRACT_CHECK_(evalException, category, condition, message)
+#define TVL_EXCEPTION(category, condition, message) TVL_CONTRACT_CHECK_(evalException, category, condition, message)

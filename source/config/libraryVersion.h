@@ -4,21 +4,22 @@
 
 #include <cstdint>
 
+#include "tovalu/version.h"
+
 namespace nTOVAL100 {
 
-// Current version 26.3.0f213.
-constexpr unsigned int kLibraryVersionMajor = 26;
-constexpr unsigned int kLibraryVersionMinor = 3;
-constexpr unsigned int kLibraryVersionUpdate = 0;
-constexpr unsigned int kLibraryVersionPhase = 3;  // final
-constexpr unsigned int kLibraryVersionBuild = 213;
+// Current version (26.3.0f213), from the project version of the build.
+constexpr unsigned int kLibraryVersionMajor = TOVALU_VERSION_MAJOR;
+constexpr unsigned int kLibraryVersionMinor = TOVALU_VERSION_MINOR;
+constexpr unsigned int kLibraryVersionUpdate = TOVALU_VERSION_PATCH;
+constexpr unsigned int kLibraryVersionPhase = TOVALU_VERSION_PHASE;
+constexpr unsigned int kLibraryVersionBuild = TOVALU_VERSION_BUILD;
 // The same version as text; the module version text starts with it.
-#define TOVALU_LIBRARY_VERSION_TEXT "26.3.0f213"
+#define TOVALU_LIBRARY_VERSION_TEXT TOVALU_VERSION_TEXT
 
 constexpr std::uint32_t kLibraryVersionPacked = (kLibraryVersionMajor << 24) | (kLibraryVersionMinor << 20) |
                                                 (kLibraryVersionUpdate << 16) | (kLibraryVersionPhase << 14) |
                                                 kLibraryVersionBuild;
-static_assert(kLibraryVersionPacked == 0x1A30C0D5u, "the packed current version");
 
 // Oldest compatible version 1.0.0a7.
 constexpr unsigned int kOldestCompatibleMajor = 1;

@@ -248,7 +248,8 @@ class TOVALU_API tTrace : public tConfigurable {
     if (_isWriting() && data != nullptr && length != 0) _putDump(data, length, unitSize);
     return *this;
   }
-  tTrace& putf(const char* format, ...);
+  // Checked against its arguments like printf; see the README for the conversions it knows.
+  tTrace& putf(const char* format, ...) TOVALU_PRINTF_FORMAT(2, 3);
 
   // --- filter (used by configuration and tests) ------------------------------------------------
   // The published filter (null when it could not be made). It does not change; configuration

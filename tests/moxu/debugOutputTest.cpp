@@ -2,10 +2,21 @@
 // print on Windows, or as MOXU_DEBUG_OUTPUT says.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#  include <fcntl.h>
+#  include <sys/socket.h>
+#  include <sys/un.h>
+#  include <unistd.h>
+#endif
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tChildProcess.h"
 
@@ -38,6 +49,10 @@ TEST(DebugOutput, FollowsTheEnvironment) {
       {"MOXU_DEBUG_OUTPUT=stderr", "probe 7\n"},
       {"MOXU_DEBUG_OUTPUT=none", ""},
       {kSystemSetting, ""},
+#if !defined(_WIN32)
+      {"MOXU_DEBUG_OUTPUT=syslog:/nonexistent/folder/log", ""},  // no logger there: dropped
+      {"MOXU_DEBUG_OUTPUT=syslog:", ""},
+#endif
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.setting);
@@ -58,5 +73,99 @@ TEST(DebugOutput, FollowsTheEnvironment) {
   EXPECT_EQ(readFile(path), "probe 7\nprobe 7\n");  // appended, not replaced
   std::remove(path.c_str());
 }
+
+#if !defined(_WIN32)
+// A system logger of its own: a Unix socket of the given type in a scratch folder.
+class tLoggerSocket {
+ public:
+  explicit tLoggerSocket(int type) : _type(type) {
+    std::string pattern = ::testing::TempDir() + "moxu_syslog_XXXXXX";
+    if (mkdtemp(&pattern[0]) == nullptr) return;
+    folder = pattern;
+    path = folder + "/log";
+    _socket = socket(AF_UNIX, type, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (_socket < 0 || path.size() >= sizeof address.sun_path) return;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    bound = bind(_socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+            (type != SOCK_STREAM || listen(_socket, 4) == 0);
+  }
+  ~tLoggerSocket() {
+    if (_socket >= 0) close(_socket);
+    unlink(path.c_str());
+    rmdir(folder.c_str());
+  }
+  // Every message received so far: one per datagram, or the NUL-ended records of every stream
+  // connection that was made and closed.
+  std::vector<std::string> messages() {
+    std::vector<std::string> received;
+    char buffer[65536];
+    if (_type == SOCK_DGRAM) {
+      for (;;) {
+        const ssize_t length = recv(_socket, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (length < 0) break;
+        received.emplace_back(buffer, static_cast<std::size_t>(length));
+      }
+      return received;
+    }
+    // Only the connections already made: the probe has ended, so each holds all it sent.
+    fcntl(_socket, F_SETFL, fcntl(_socket, F_GETFL) | O_NONBLOCK);
+    for (;;) {
+      const int connection = accept4(_socket, nullptr, nullptr, SOCK_CLOEXEC);
+      if (connection < 0) break;
+      std::string stream;
+      ssize_t length;
+      while ((length = recv(connection, buffer, sizeof buffer, 0)) > 0) {
+        stream.append(buffer, static_cast<std::size_t>(length));
+      }
+      close(connection);
+      std::size_t start = 0;
+      for (std::size_t end; (end = stream.find('\0', start)) != std::string::npos; start = end + 1) {
+        received.push_back(stream.substr(start, end - start));
+      }
+      if (start != stream.size()) received.push_back("unended record: " + stream.substr(start));
+    }
+    return received;
+  }
+
+  std::string folder, path;
+  bool bound = false;
+
+ private:
+  int _type;
+  int _socket = -1;
+};
+
+// The messages are read once the probe has ended: a Unix datagram socket queues 10 of them by
+// default (net.unix.max_dgram_qlen), and the probe sends 7.
+TEST(DebugOutput, SyslogSendsEveryLineAsOneMessage) {
+  const std::vector<std::string> expected = {"short line", std::string(600, 'x'), "first", "second",
+                                             std::string(4096, 'y'), std::string(904, 'y'), "no newline"};
+  // Priority user.debug, the time stamp, the program's name and process id, the text.
+  const std::regex form(
+      "<15>(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [ 1-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9] "
+      "moxu_debug_output_probe\\[[0-9]+\\]: ([^\\n]*)");
+  for (const int type : {SOCK_DGRAM, SOCK_STREAM}) {
+    SCOPED_TRACE(type == SOCK_DGRAM ? "datagram socket" : "stream socket");
+    tLoggerSocket logger(type);
+    ASSERT_TRUE(logger.bound) << logger.path;
+    const tovaluTest::tChildResult result =
+        tovaluTest::runChild(MOXU_DEBUG_OUTPUT_PROBE, {"lines"}, {"MOXU_DEBUG_OUTPUT=syslog:" + logger.path});
+    ASSERT_TRUE(result.exited);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.output, "");
+
+    const std::vector<std::string> messages = logger.messages();
+    ASSERT_EQ(messages.size(), expected.size());
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+      std::smatch match;
+      ASSERT_TRUE(std::regex_match(messages[i], match, form)) << messages[i];
+      EXPECT_EQ(match[2].str(), expected[i]);
+    }
+  }
+}
+
+#endif  // !defined(_WIN32)
 
 }  // namespace

@@ -191,7 +191,9 @@ TEST(ModuleLifecycle, TwinThatCannotBeFoundFailsTheStart) {
                             0),
             0u)
       << events[0];
-  EXPECT_TRUE(contains(events[0], kModuleFile + " failed with status -50601\\n")) << events[0];
+  // The file the system loaded: on ELF systems the library's versioned name (libtovalu.so.26).
+  EXPECT_TRUE(contains(events[0], kModuleFile)) << events[0];
+  EXPECT_TRUE(contains(events[0], " failed with status -50601\\n")) << events[0];
 #if !defined(_WIN32)
   EXPECT_TRUE(contains(run.result.output, "|10||DllMain(DLL_PROCESS_ATTACH) of /")) << run.result.output;
 

@@ -5,6 +5,7 @@
 
 #include "config/versionApi.h"
 #include "moxuTesting.h"
+#include "tovalu/version.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ TEST(Version, CurrentAndOldestCompatibleLeaveTheStatusAlone) {
     EXPECT_EQ(current.getPacked(), 0x1A30C0D5u);
     char text[tSSVersion::kTextSize];
     EXPECT_STREQ(current.toString(text), "26.3.0f213");
+    EXPECT_STREQ(text, TOVALU_VERSION_TEXT);  // the build's one version
     EXPECT_EQ(nTOVAL100::getOldestCompatibleVersion(kept), tSSVersion(1, 0, 0, 1, 7, 0));
     EXPECT_EQ(kept, status);
   }

@@ -7,6 +7,7 @@
 #include "moxuTesting.h"
 #include "countingHeap.h"
 #include "trace/tTrace.h"
+#include "uncheckedPutf.h"
 
 namespace {
 
@@ -25,8 +26,9 @@ TEST(PutfNoAllocation, IntegerAndStringConversionsAllocateNothing) {
   for (int i = 0; i < 50; ++i) {
     trace.putf("%d %5i %-8u|%#x %#X %#o %hd %ld %+d % d %05d %.3d %*d %-*.*d|", i, -i, 7u, 255u, 255u, 8u, 70000, 5L,
                1, 2, 3, 4, 6, 5, 7, 8, 9);
-    trace.putf("%s|%.2s|%10s|%-10s|%ls|%c%p%%|%q", "text", "text", "t", "t", L"wide", 'c',
+    trace.putf("%s|%.2s|%10s|%-10s|%ls|%c%p%%|", "text", "text", "t", "t", L"wide", 'c',
                static_cast<void*>(&trace));
+    tovaluTest::uncheckedPutf(trace, "%q");
     trace.putf("%s", longText.c_str());
     trace.put(42u, 16).put(-42l, 2).put(true).put(static_cast<const void*>(bytes)).put(tSSVersion(0x1A30C0D5u));
     trace.put(bytes, sizeof bytes, 4).endl();

@@ -17,6 +17,7 @@
 #include "tRecordingTraceDestination.h"
 #include "trace/tNumberText.h"
 #include "trace/tTrace.h"
+#include "uncheckedPutf.h"
 
 using nTOVAL100::tNumberText;
 using nTOVAL100::tTrace;
@@ -327,17 +328,17 @@ TEST_F(TraceFormatting, PutfTable) {
       {"prefixes", [](tTrace& t) { t.putf("%#x %#X %#o", 255, 255, 8); }, "0xff 0XFF 010"},
       {"zeros after the prefix", [](tTrace& t) { t.putf("%#06x", 255); }, "0x00ff"},
       {"strings", [](tTrace& t) { t.putf("%.3s|%5s|%-5s|", "abcdef", "ab", "ab"); }, "abc|   ab|ab   |"},
-      {"null string", [](tTrace& t) { t.putf("[%3s][%s]", static_cast<const char*>(nullptr), static_cast<const char*>(nullptr)); },
+      {"null string", [](tTrace& t) { tovaluTest::uncheckedPutf(t, "[%3s][%s]", static_cast<const char*>(nullptr), static_cast<const char*>(nullptr)); },
        "[   ][]"},
       {"wide string", [=](tTrace& t) { t.putf("%ls|%.2ls", wide, wide); }, "wide|wi"},
       {"c and p write nothing", [&](tTrace& t) { t.putf("%c%p", 'x', static_cast<void*>(&object)); }, ""},
-      {"invalid conversion ends the text", [](tTrace& t) { t.putf("a%qb", 1); }, "a<<invalid conversion specifier 'q'>>"},
+      {"invalid conversion ends the text", [](tTrace& t) { tovaluTest::uncheckedPutf(t, "a%qb", 1); }, "a<<invalid conversion specifier 'q'>>"},
       {"percent", [](tTrace& t) { t.putf("100%%"); }, "100%"},
       {"floating", [](tTrace& t) { t.putf("%.2f %e", 3.14159, 1.5); }, "3.14 1.500000e+00"},
       {"negative minimum", [](tTrace& t) { t.putf("%d", INT_MIN); }, "-2147483648"},
       {"unsigned", [](tTrace& t) { t.putf("%u %x", 4294967295u, 4294967295u); }, "4294967295 ffffffff"},
       {"plain text", [](tTrace& t) { t.putf("no conversions"); }, "no conversions"},
-      {"null format", [](tTrace& t) { t.putf(nullptr); }, ""},
+      {"null format", [](tTrace& t) { tovaluTest::uncheckedPutf(t, nullptr); }, ""},
   };
   for (const tCase& c : cases) EXPECT_EQ(written(c.output), c.expected) << c.name;
 }
@@ -391,7 +392,7 @@ TEST_F(TraceFormatting, PutfCutsTextsBeyond1023Characters) {
     const std::string expected = c.cut ? warning + text.substr(0, 1023) : text;
     EXPECT_EQ(written([&](tTrace& t) { t.putf("%s", text.c_str()); }), expected) << c.length;
     // Also when the length comes from literal text and padding.
-    EXPECT_EQ(written([&](tTrace& t) { t.putf(text.c_str()); }), expected) << c.length;
+    EXPECT_EQ(written([&](tTrace& t) { tovaluTest::uncheckedPutf(t, text.c_str()); }), expected) << c.length;
     EXPECT_EQ(written([&](tTrace& t) { t.putf("%*s", static_cast<int>(c.length), ""); }),
               c.cut ? warning + std::string(1023, ' ') : std::string(c.length, ' '))
         << c.length;
