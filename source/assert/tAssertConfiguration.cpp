@@ -1,8 +1,10 @@
 #include "tAssertConfiguration.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "../config/configurationApi.h"
 #include "../config/tInquireWriter.h"
@@ -101,17 +103,30 @@ std::uint8_t switchBits(const tAssertConfiguration::tConfigElem& elem) {
   return bits;
 }
 
+// The eight switches of every switch byte, one bool a byte in the order of tConfigElem (which is
+// also the bit order of kFlagOptions), so that a lookup copies them with one load.
+struct tSwitchSpread {
+  std::uint8_t spread[256][8];
+  constexpr tSwitchSpread() : spread() {
+    for (unsigned int bits = 0; bits < 256; ++bits) {
+      for (unsigned int i = 0; i < 8; ++i) spread[bits][i] = (bits >> i) & 1u;
+    }
+  }
+};
+constexpr tSwitchSpread kSwitchSpread;
+
 tAssertConfiguration::tConfigElem switchesOf(std::uint8_t bits) {
-  // Spelled out (in the order of kFlagOptions): lookups copy the switches on every call.
-  tAssertConfiguration::tConfigElem elem;
-  elem.terminateOnViolation = (bits & 0x01) != 0;
-  elem.breakOnViolation = (bits & 0x02) != 0;
-  elem.preconditions = (bits & 0x04) != 0;
-  elem.postconditions = (bits & 0x08) != 0;
-  elem.classInvariants = (bits & 0x10) != 0;
-  elem.loopInvariants = (bits & 0x20) != 0;
-  elem.checks = (bits & 0x40) != 0;
-  elem.exceptions = (bits & 0x80) != 0;
+  static_assert(sizeof(tAssertConfiguration::tConfigElem) == 8 &&
+                    std::is_trivially_copyable<tAssertConfiguration::tConfigElem>::value,
+                "tConfigElem is the eight switches, one bool each");
+  using tElem = tAssertConfiguration::tConfigElem;
+  static_assert(offsetof(tElem, terminateOnViolation) == 0 && offsetof(tElem, breakOnViolation) == 1 &&
+                    offsetof(tElem, preconditions) == 2 && offsetof(tElem, postconditions) == 3 &&
+                    offsetof(tElem, classInvariants) == 4 && offsetof(tElem, loopInvariants) == 5 &&
+                    offsetof(tElem, checks) == 6 && offsetof(tElem, exceptions) == 7,
+                "the switches lie in the bit order of kFlagOptions");
+  tElem elem;
+  std::memcpy(&elem, kSwitchSpread.spread[bits], sizeof elem);
   return elem;
 }
 
