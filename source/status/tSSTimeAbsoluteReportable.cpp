@@ -28,15 +28,6 @@ tWord wordAt(const tSSTimeAbsolute& time, std::size_t offset) {
   return word;
 }
 
-// The translator's time extension, or null; asked with the caller's status.
-const iReportableTranslatorTimeAbsolute* findTimeExtension(const iReportableTranslator& translator, tStatus2& status) {
-  nLUMO100::tObject* offered =
-      translator.getExtension(iReportableTranslatorTimeAbsolute::staticGetClass(status.getCodeReference()), status);
-  if (offered == nullptr) return nullptr;
-  return static_cast<const iReportableTranslatorTimeAbsolute*>(
-      offered->___CPPKRLDynamicCast(&iReportableTranslatorTimeAbsolute::___classID));
-}
-
 }  // namespace
 
 bool tTimeAbsoluteTraits::equal(const tSSTimeAbsolute& a, const tSSTimeAbsolute& b) {
@@ -87,7 +78,7 @@ void tSSTimeAbsoluteReportable::generateReport(const iReportableTranslator& tran
   tValueReport report(translator, text, status, kFileName, kReportLines);
   if (report.failed()) return;
   // Only the extension can render a time; without it neither prefix nor title.
-  if (const iReportableTranslatorTimeAbsolute* extension = findTimeExtension(translator, status)) {
+  if (const auto* extension = findTranslatorExtension<iReportableTranslatorTimeAbsolute>(translator, status)) {
     report.appendPrefixAndTitle();
     report.appendValues(_values.size(),
                         [&](std::size_t i) { return extension->translateTimeAbsolute(_values[i], status); });

@@ -1,6 +1,5 @@
 #include "tValueReport.h"
 
-#include "../platform/tObject.h"
 #include "iReportableTranslatorForEmptyContainers.h"
 #include "iReportableTranslatorForI64.h"
 
@@ -13,21 +12,13 @@ void tValueReport::appendPrefixAndTitle(unsigned long prefixLine) {
 
 void tValueReport::appendEmptyContainerText(unsigned long line) {
   if (failed()) return;
-  nLUMO100::tObject* offered = _translator.getExtension(
-      iReportableTranslatorForEmptyContainers::staticGetClass(_status.getCodeReference()), _status);
-  if (offered == nullptr) return;
-  const auto* extension = static_cast<const iReportableTranslatorForEmptyContainers*>(
-      offered->___CPPKRLDynamicCast(&iReportableTranslatorForEmptyContainers::___classID));
+  const auto* extension = findTranslatorExtension<iReportableTranslatorForEmptyContainers>(_translator, _status);
   if (extension != nullptr) append([&] { return extension->translateEmptyContainer(_status); }, line);
 }
 
 const iReportableTranslatorForI64* tValueReport::findI64Extension() const {
   tStatus2 lookup(_status);
-  nLUMO100::tObject* offered =
-      _translator.getExtension(iReportableTranslatorForI64::staticGetClass(lookup.getCodeReference()), lookup);
-  if (offered == nullptr) return nullptr;
-  return static_cast<const iReportableTranslatorForI64*>(
-      offered->___CPPKRLDynamicCast(&iReportableTranslatorForI64::___classID));
+  return findTranslatorExtension<iReportableTranslatorForI64>(_translator, lookup);
 }
 
 }  // namespace nTOVAL100

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string>
 
+#include "../platform/tObject.h"
 #include "containerGrowth.h"
 #include "iReportableTranslator.h"
 #include "reportText.h"
@@ -17,6 +18,14 @@
 namespace nTOVAL100 {
 
 class iReportableTranslatorForI64;
+
+// The translator's extension tInterface, or null when it offers none; asked with status.
+template <class tInterface>
+const tInterface* findTranslatorExtension(const iReportableTranslator& translator, tStatus2& status) {
+  nLUMO100::tObject* offered = translator.getExtension(tInterface::staticGetClass(status.getCodeReference()), status);
+  if (offered == nullptr) return nullptr;
+  return static_cast<const tInterface*>(offered->___CPPKRLDynamicCast(&tInterface::___classID));
+}
 
 // Where a reportable reports a report text that could not grow.
 struct tValueReportLines {
