@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "../benchSupport.h"
 #include "tovalu.h"
 
 namespace {
@@ -41,7 +42,7 @@ using tClock = std::chrono::steady_clock;
 // ---------------------------------------------------------------------------------------------
 // Sinks of both sides: they receive the finished line and keep its last text for the length check.
 
-class tDroppingDestination final : public nTOVAL100::iTraceDestination {
+class tDroppingDestination final : public tovaluBench::tDiscardingDestination {
  public:
   iTraceDestination& put(const char* text, unsigned int) override { return put(text); }
   iTraceDestination& put(const char* text) override {
@@ -49,13 +50,6 @@ class tDroppingDestination final : public nTOVAL100::iTraceDestination {
     if (capturing) captured += text;
     return *this;
   }
-  void configure(int, char** const) override {}
-  char* inquire(char* buffer, unsigned int, unsigned int* needed) override {
-    if (needed != nullptr) *needed = 1;
-    return buffer;
-  }
-  unsigned long open() override { return 1; }
-  void close() override {}
   const char* getDescription() const override { return "dropping destination"; }
 
   bool capturing = false;
@@ -95,8 +89,12 @@ std::shared_ptr<spdlog::logger> makeLogger(std::shared_ptr<spdlog::sinks::sink> 
 
 const spdlog::source_loc kWhere{kFile, static_cast<int>(kLine), "work"};
 
-void tovaluLine(tTrace& trace, unsigned int i) {
-  trace.putPrefix(kComponent, tSSVersion(), kLine, kFile, 105, tTrace::kTraceLine)
+// A line at a level the trace writes, or (kRejectedLevel) at one it rejects.
+constexpr unsigned int kWrittenLevel = 105;
+constexpr unsigned int kRejectedLevel = 50;
+
+void tovaluLine(tTrace& trace, unsigned int i, unsigned int level = kWrittenLevel) {
+  trace.putPrefix(kComponent, tSSVersion(), kLine, kFile, level, tTrace::kTraceLine)
       .put("measured value ")
       .put(i)
       .put(" reached limit ")
@@ -106,15 +104,6 @@ void tovaluLine(tTrace& trace, unsigned int i) {
 
 void peerLine(spdlog::logger& logger, unsigned int i) {
   logger.log(kWhere, spdlog::level::warn, "measured value {} reached limit {}", i, i ^ 0x5A5Au);
-}
-
-void tovaluRejectedLine(tTrace& trace, unsigned int i) {
-  trace.putPrefix(kComponent, tSSVersion(), kLine, kFile, 50, tTrace::kTraceLine)
-      .put("measured value ")
-      .put(i)
-      .put(" reached limit ")
-      .put(i ^ 0x5A5Au)
-      .endl();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -291,7 +280,7 @@ int main(int argc, char** argv) {
 
   tRow rejected{"rejected", "rejected line", "2 counter reads", 1.05,
                 {[&](std::uint64_t n) {
-                  for (std::uint64_t i = 0; i < n; ++i) tovaluRejectedLine(trace, static_cast<unsigned>(i));
+                  for (std::uint64_t i = 0; i < n; ++i) tovaluLine(trace, static_cast<unsigned>(i), kRejectedLevel);
                 }},
                 {[&](std::uint64_t n) {
                   for (std::uint64_t i = 0; i < n; ++i) benchmark::DoNotOptimize(nTOVAL100::readTimeStampCounter());
