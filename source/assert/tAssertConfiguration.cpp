@@ -10,6 +10,7 @@
 #include "../config/tInquireWriter.h"
 #include "../config/tOptionTokens.h"
 #include "../platform/moxMemory.h"
+#include "../trace/tNumberText.h"
 
 namespace nTOVAL100 {
 
@@ -376,18 +377,15 @@ void tAssertConfiguration::inquire(char* buffer, unsigned int size, unsigned int
         writer.append(entry.name);
         writer.append("\"");
         break;
-      case tNameForm::kHex: {
-        static const char kDigits[] = "0123456789ABCDEF";
+      case tNameForm::kHex:
         writer.append(" ");
         writer.append(kCategoryHexOption);
         writer.append(" ");
         for (const char* p = entry.name; *p != '\0'; ++p) {
-          const unsigned char byte = static_cast<unsigned char>(*p);
-          const char pair[3] = {kDigits[byte >> 4], kDigits[byte & 15], '\0'};
-          writer.append(pair);
+          const unsigned int byte = static_cast<unsigned char>(*p);
+          writer.append(&nNumberTextTables::kHexPairs.upper[2 * byte], 2);
         }
         break;
-      }
     }
     for (unsigned int bit = 0; bit < kFlagCount; ++bit) {
       writer.append(" ");

@@ -80,12 +80,14 @@ void tKernelInstance::queue(const tCommandRecord& record) {
   ++_block.count;
 }
 
-void tKernelInstance::send() {
-  if (_tunnel != nullptr && twinAccessIsOpen()) _tunnel->send(_blockPointer, kCommandBlockSize, 0, 0);
+bool tKernelInstance::send() {
+  const bool sent = _tunnel != nullptr && twinAccessIsOpen();
+  if (sent) _tunnel->send(_blockPointer, kCommandBlockSize, 0, 0);
   _block.count = 0;
+  return sent;
 }
 
-void tKernelInstance::_queueAndSend(std::uint32_t opcode, std::uint64_t argument1, std::uint64_t argument2,
+bool tKernelInstance::_queueAndSend(std::uint32_t opcode, std::uint64_t argument1, std::uint64_t argument2,
                                     std::uint64_t argument3) {
   tCommandRecord record{};
   record.opcode = opcode;
@@ -93,7 +95,7 @@ void tKernelInstance::_queueAndSend(std::uint32_t opcode, std::uint64_t argument
   record.argument2 = argument2;
   record.argument3 = argument3;
   queue(record);
-  send();
+  return send();
 }
 
 void tKernelInstance::releaseReference() {
@@ -109,8 +111,7 @@ bool tKernelInstance::_command(std::uint32_t opcode, std::uint64_t argument1, st
                                std::uint64_t argument3) {
   const std::lock_guard<std::mutex> guard(_callGuard);
   if (_released) return false;
-  _queueAndSend(opcode, argument1, argument2, argument3);
-  return true;
+  return _queueAndSend(opcode, argument1, argument2, argument3);
 }
 
 void tKernelInstance::configure() { _command(kOpConfigureEnv); }
@@ -121,8 +122,7 @@ void tKernelInstance::configure(const char* text, std::uint32_t length) {
 
 void tKernelInstance::inquire(char* buffer, unsigned int size, unsigned int* needed) {
   // Whatever the twin wrote, the caller's buffer ends inside its size.
-  if (_command(kOpInquire, address(buffer), size, address(needed)) && _tunnel != nullptr && twinAccessIsOpen() &&
-      buffer != nullptr && size > 0) {
+  if (_command(kOpInquire, address(buffer), size, address(needed)) && buffer != nullptr && size > 0) {
     buffer[size - 1] = '\0';
   }
 }

@@ -56,8 +56,9 @@ class TOVALU_API tKernelInstance {
 
   // Adds a record to the block; a full block is sent first.
   void queue(const tCommandRecord& record);
-  // Hands the block to the tunnel (when there is one) and empties it.
-  void send();
+  // Hands the block to the tunnel (when there is one and the twin access is open) and empties
+  // it; true when the tunnel got the block.
+  bool send();
 
   std::uint32_t kernelHandle() const { return _block.kernelHandle; }
   std::uint32_t queuedCount() const { return _block.count; }
@@ -71,10 +72,11 @@ class TOVALU_API tKernelInstance {
   tKernelInstance();
   ~tKernelInstance() = default;
 
-  void _queueAndSend(std::uint32_t opcode, std::uint64_t argument1 = 0, std::uint64_t argument2 = 0,
+  // Queues one command and sends the block; true when the tunnel got it.
+  bool _queueAndSend(std::uint32_t opcode, std::uint64_t argument1 = 0, std::uint64_t argument2 = 0,
                      std::uint64_t argument3 = 0);
   // _queueAndSend for a configuration call, under the call lock; false (nothing sent) once the
-  // instance was released.
+  // instance was released or when the tunnel did not get the block.
   bool _command(std::uint32_t opcode, std::uint64_t argument1 = 0, std::uint64_t argument2 = 0,
                 std::uint64_t argument3 = 0);
 

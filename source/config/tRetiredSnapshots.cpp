@@ -11,15 +11,17 @@ std::int64_t nowMs() {
 }
 }  // namespace
 
+void tRetiredSnapshots::_releaseOldest() {
+  tRetirable* const done = _oldest;
+  _oldest = done->nextRetired;
+  if (_oldest == nullptr) _newest = nullptr;
+  --_kept;
+  done->release(done);
+}
+
 void tRetiredSnapshots::retire(tRetirable* block) {
   const std::int64_t now = nowMs();
-  while (_oldest != nullptr && now - _oldest->retiredAt >= kGracePeriodMs) {
-    tRetirable* const done = _oldest;
-    _oldest = done->nextRetired;
-    if (_oldest == nullptr) _newest = nullptr;
-    --_kept;
-    done->release(done);
-  }
+  while (_oldest != nullptr && now - _oldest->retiredAt >= kGracePeriodMs) _releaseOldest();
   if (block == nullptr) return;
   block->retiredAt = now;
   block->nextRetired = nullptr;
@@ -30,13 +32,7 @@ void tRetiredSnapshots::retire(tRetirable* block) {
 }
 
 void tRetiredSnapshots::releaseAll() {
-  while (_oldest != nullptr) {
-    tRetirable* const done = _oldest;
-    _oldest = done->nextRetired;
-    done->release(done);
-  }
-  _newest = nullptr;
-  _kept = 0;
+  while (_oldest != nullptr) _releaseOldest();
 }
 
 }  // namespace nTOVAL100

@@ -38,6 +38,9 @@ class TOVALU_API tRetiredSnapshots {
   unsigned int keptCount() const { return _kept; }
 
  private:
+  // Unlinks and frees the oldest kept block (there is one).
+  void _releaseOldest();
+
   // Oldest first, so that collecting stops at the first block still waiting.
   tRetirable* _oldest = nullptr;
   tRetirable* _newest = nullptr;
