@@ -143,6 +143,10 @@ TEST_F(StatusCommand, MissingInputIsAUsageError) {
   const tChildResult missing = status({folder.file("absent.bin")});
   EXPECT_TRUE(missing.exited && missing.exitCode == 2) << missing.output;
   EXPECT_TRUE(contains(missing.output, "cannot open ")) << missing.output;
+  // A path that begins with '/' is a file on every system, never a Windows-style option.
+  const tChildResult rooted = status({"/no-such-folder-of-tovalu/absent.bin"});
+  EXPECT_TRUE(rooted.exited && rooted.exitCode == 2) << rooted.output;
+  EXPECT_TRUE(contains(rooted.output, "cannot open /no-such-folder-of-tovalu/absent.bin")) << rooted.output;
 
   // Without a file it explains itself instead of reading standard input.
   const tChildResult bare = status({});

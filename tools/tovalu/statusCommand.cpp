@@ -179,6 +179,8 @@ void addStatusCommand(CLI::App& app, int& exitCode) {
   command->footer(
       "Exit codes: 0 the input was one whole status stream and is shown; 1 it was not one (empty, "
       "foreign, cut short or followed by other bytes); 2 no input was named or it could not be read.");
+  // A path may begin with '/' on Windows too: it is a file, not a Windows-style option.
+  command->allow_windows_style_options(false);
   auto input = std::make_shared<std::string>();
   command->add_option("FILE", *input, "The file holding the stream, or - for standard input");
   command->callback([command, input, &exitCode] {
