@@ -3,22 +3,17 @@
 # what it depends on, and whose command runs where the package was unpacked.
 cmake_minimum_required(VERSION 3.25)
 
-function(run var)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT result EQUAL 0)
-    message(FATAL_ERROR "failed (${result}): ${ARGN}\n${out}\n${err}")
-  endif()
-  set(${var} "${out}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/scriptHelpers.cmake)
 
 file(REMOVE_RECURSE ${WORK_DIR})
-run(ignored ${CMAKE_COMMAND} -E env --unset=DESTDIR cpack -G DEB -B ${WORK_DIR} --config ${BUILD_DIR}/CPackConfig.cmake)
+run(${CMAKE_COMMAND} -E env --unset=DESTDIR cpack -G DEB -B ${WORK_DIR} --config ${BUILD_DIR}/CPackConfig.cmake)
 file(GLOB deb ${WORK_DIR}/tovalu_*.deb)
 if(NOT deb)
   message(FATAL_ERROR "cpack made no tovalu_*.deb in ${WORK_DIR}")
 endif()
 
-run(contents ${DPKG_DEB} --contents ${deb})
+run(${DPKG_DEB} --contents ${deb})
+set(contents "${run_output}")
 foreach(file usr/bin/tovalu usr/lib/libtovalu.so.26 usr/lib/libmoxu.so.26 usr/lib/liblumou.so.26 usr/lib/libtovalk.so
              usr/lib/libtovalu_translator.so.26 usr/include/tovalu/tovalu.h
              usr/include/tovalu/translator/tSampleTranslator.h usr/lib/cmake/tovalu/tovaluConfig.cmake
@@ -31,13 +26,14 @@ endforeach()
 if(contents MATCHES "moxuTesting|gtest|_test")
   message(FATAL_ERROR "the package holds test files:\n${contents}")
 endif()
-run(depends ${DPKG_DEB} --field ${deb} Depends)
+run(${DPKG_DEB} --field ${deb} Depends)
+set(depends "${run_output}")
 if(NOT depends MATCHES "libstdc\\+\\+6")
   message(FATAL_ERROR "the package declares no dependency on the C++ runtime: '${depends}'")
 endif()
 
 # Unpacked anywhere, the command finds its libraries beside it.
-run(ignored ${DPKG_DEB} --extract ${deb} ${WORK_DIR}/root)
+run(${DPKG_DEB} --extract ${deb} ${WORK_DIR}/root)
 file(WRITE ${WORK_DIR}/empty.status "")
 execute_process(COMMAND ${WORK_DIR}/root/usr/bin/tovalu status ${WORK_DIR}/empty.status RESULT_VARIABLE result
                 OUTPUT_VARIABLE out ERROR_VARIABLE err)
