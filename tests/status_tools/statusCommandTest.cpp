@@ -10,6 +10,7 @@
 #include "tChildProcess.h"
 #include "tSampleTranslator.h"
 #include "tTempFolder.h"
+#include "testDescription.h"
 #include "tovalu.h"
 
 namespace {
@@ -93,6 +94,15 @@ TEST_F(StatusCommand, ShowsStatusesWithoutAReport) {
   ASSERT_EQ(writeStatusToBytes(withJSON, json), 0);
   Bytes success;
   ASSERT_EQ(writeStatusToBytes(tStatus2(), success), 0);
+  tStatus2 withForeign;
+  withForeign.setCode(-4, "driver", "driver/note", 8);
+  ASSERT_EQ(withForeign.setDescription(statusTest::tNoteDescription("a note")), 1u);
+  Bytes foreign;
+  ASSERT_EQ(writeStatusToBytes(withForeign, foreign), 0);
+  tStatus2 located;
+  located.setCode(-5, "driver", "driver/plain", 9);
+  Bytes plain;
+  ASSERT_EQ(writeStatusToBytes(located, plain), 0);
 
   const struct {
     const char* name;
@@ -104,6 +114,8 @@ TEST_F(StatusCommand, ShowsStatusesWithoutAReport) {
       // Valid UTF-8 passes as it is; a byte that is not is escaped.
       {"json.bin", json, "JSON:\n{\"unit\":\"\xC2\xB5s\",\"raw\":\"\\x{FF}\"}\n"},
       {"success.bin", success, "tStatus2 Contents:\n\tError Code = 0\n"},
+      {"foreign.bin", foreign, "\tStatus Description = one of a class this program does not know\n"},
+      {"plain.bin", plain, "\tLine Number = 9\n\tStatus Description = none\n"},
   };
   for (const auto& c : cases) {
     const tChildResult shown = status({file(c.name, c.bytes)});

@@ -91,6 +91,14 @@ void appendHex(std::string& out, std::uint64_t value) {
   out += text;
 }
 
+// Whether the stream of a status with a record says that a description follows it; the record's
+// fixed part begins behind the status's and holds the flag behind the names, line, stack and code.
+bool streamCarriesDescription(const std::vector<unsigned char>& bytes) {
+  const std::size_t record = 4 + std::size_t{wordAt(bytes, 0)};
+  const std::size_t flag = record + 4 + 24 + 101 + 4 + 10 * 4 + 4;
+  return bytes.size() >= flag + 4 && wordAt(bytes, flag) != 0;
+}
+
 // The registered class name of a description, or an empty text.
 std::string classNameOf(const nTOVAL100::iStatus2Description& description) {
   long code = 0;
@@ -101,7 +109,7 @@ std::string classNameOf(const nTOVAL100::iStatus2Description& description) {
 
 // The status as tStatus2::toString lays it out, except that the description is named by its class
 // (its address in this process would mean nothing), then what the description holds.
-std::string describe(const tStatus2& status) {
+std::string describe(const tStatus2& status, const std::vector<unsigned char>& bytes) {
   std::string out = "tStatus2 Contents:\n\tError Code = " + std::to_string(status.getCode()) + "\n";
   const nTOVAL100::tStatus2Implementation* implementation = status.getImplementation();
   if (implementation == nullptr) return out;
@@ -113,7 +121,7 @@ std::string describe(const tStatus2& status) {
   out += "\n\tStatus Description = ";
   const nTOVAL100::iStatus2Description* description = implementation->getDescription();
   if (description == nullptr) {
-    out += "none";
+    out += streamCarriesDescription(bytes) ? "one of a class this program does not know" : "none";
   } else {
     appendTerminalText(out, classNameOf(*description));
   }
@@ -166,7 +174,7 @@ int showStatus(const std::string& name) {
                  refused.c_str());
     return kNotAStatusStream;
   }
-  const std::string text = describe(status);
+  const std::string text = describe(status, input.bytes);
   std::fwrite(text.data(), 1, text.size(), stdout);
   return std::fflush(stdout) == 0 ? kStatusShown : kStatusInputError;
 }
