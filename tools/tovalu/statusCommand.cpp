@@ -10,6 +10,7 @@
 #if defined(_WIN32)
 #  include <fcntl.h>
 #  include <io.h>
+#  include <windows.h>
 #endif
 
 #include <tovalu/tovalu.h>
@@ -175,6 +176,10 @@ int showStatus(const std::string& name) {
     return kNotAStatusStream;
   }
   const std::string text = describe(status, input.bytes);
+#if defined(_WIN32)
+  // The text is UTF-8; a console shows it as such only when told (a pipe takes the bytes as they are).
+  SetConsoleOutputCP(CP_UTF8);
+#endif
   std::fwrite(text.data(), 1, text.size(), stdout);
   return std::fflush(stdout) == 0 ? kStatusShown : kStatusInputError;
 }
