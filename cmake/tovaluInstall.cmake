@@ -1,17 +1,21 @@
 # What `cmake --install` puts where: libraries and the twin module side by side in the library
 # folder (the platform loader looks for the twin next to libmoxu), every public header under
 # include/tovalu/, the CMake package under lib/cmake/tovalu/ and tovalu.pc under lib/pkgconfig/.
+# The sample translator (tovalu::translator) is part of the package; the tovalu command installs
+# itself into bin/ (tools/tovalu). A Windows build puts the compiler's runtime DLLs into bin/ too.
 include(CMakePackageConfigHelpers)
 
 set(TOVALU_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/tovalu)
 
-install(TARGETS tovalu moxu lumou EXPORT tovaluTargets
+install(TARGETS tovalu moxu lumou tovalu_translator EXPORT tovaluTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # On Windows the loader looks for the twin next to the moxu DLL, which lands in bin/.
 if(WIN32)
   install(TARGETS tovalk LIBRARY DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # Every program built with MinGW needs them; without them it cannot even start.
+  install(FILES ${TOVALU_MINGW_RUNTIME_DLLS} DESTINATION ${CMAKE_INSTALL_BINDIR})
 else()
   install(TARGETS tovalk LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 endif()
@@ -39,4 +43,5 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/tovalu.pc.in ${PROJECT_BINARY_DIR}/tova
 install(FILES ${PROJECT_BINARY_DIR}/tovalu.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+              ${PROJECT_SOURCE_DIR}/docs/tovalu.md
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tovalu)

@@ -13,10 +13,9 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "assert/tovaluContracts.h"
-#include "tMemoryObjectReader.h"
-#include "tMemoryObjectWriter.h"
 #include "tSampleMessageTable.h"
 #include "tSampleTranslator.h"
 #include "tSampleValueReportable.h"
@@ -88,25 +87,28 @@ void statusValues() {
 
 // The report of a status's structured description, through the sample translator.
 std::wstring reportOf(const nTOVAL100::tStatus2& status) {
-  const nTOVAL100::iStatus2Description* attached = status.getImplementation()->getDescription();
-  const auto* description = static_cast<const nTOVAL100::tStatus2Description*>(
-      attached->___CPPKRLDynamicCast(&nTOVAL100::tStatus2Description::___classID));
   std::wstring report;
   nTOVAL100::tStatus2 renderStatus;
-  if (description != nullptr) description->generateReport(tovaluExample::tSampleTranslator(), report, renderStatus);
+  if (const auto* description = nTOVAL100::getDescriptionAs<nTOVAL100::tStatus2Description>(status)) {
+    description->generateReport(tovaluExample::tSampleTranslator(), report, renderStatus);
+  }
   return report;
 }
 
 void statusDescriptions(const char* statusFile) {
   heading("status descriptions");
   using tUsage = tovaluExample::tSampleTranslator;
-  // What went wrong, as report items: a heading, values and line breaks.
+  // What went wrong, as report items: a heading, values and line breaks. The values are the
+  // library's own reportables, so that any program can read them back: a reader skips an item
+  // whose class is not registered in it, such as a reportable of this program's own.
   nTOVAL100::tStatus2 status;
   nTOVAL100::tStatus2Description description(status);
   description.addHeader(tUsage::kMeasurementFailed, status);
-  description.addReportItem(tUsage::kMeasuredValue, tovaluExample::tSampleValueReportable(5.25), status);
+  description.addReportItem(tUsage::kMeasuredValue, nTOVAL100::tIntrinsicTypeReportable<nLUMO100::f64>(5.25, status),
+                            status);
   description.addNewline(status);
-  description.addReportItem(tUsage::kAllowedRange, tovaluExample::tSampleValueReportable(4.5), status);
+  description.addReportItem(tUsage::kAllowedRange,
+                            nTOVAL100::tBoundedRangeReportable<nLUMO100::f64>(4.5, 5.0, status), status);
 
   nTOVAL100::tStatus2 failure;
   failure.setCode(-20, "demo", __FILE__, __LINE__);
@@ -115,25 +117,24 @@ void statusDescriptions(const char* statusFile) {
   TVL_TRACE(100).put("report: ").put(report).endl();
 
   // Into bytes and back: the copy renders the same.
-  nLUMO100::tMemoryObjectWriter writer;
-  long streamStatus = 0;
-  failure.writeExternal(writer, streamStatus);
-  nLUMO100::tMemoryObjectReader reader(writer.getData(), writer.getSize());
+  std::vector<unsigned char> bytes;
+  nTOVAL100::writeStatusToBytes(failure, bytes);
   nTOVAL100::tStatus2 copy;
-  copy.readExternal(reader, streamStatus);
-  TVL_TRACE(100).put("streamed ").put(static_cast<unsigned int>(writer.getSize())).put(" bytes, copy ")
+  nTOVAL100::readStatusFromBytes(bytes.data(), bytes.size(), copy);
+  TVL_TRACE(100).put("streamed ").put(static_cast<unsigned int>(bytes.size())).put(" bytes, copy ")
       .put(reportOf(copy) == report ? "renders the same" : "differs").endl();
 
-  // For another process: tovalu_read_status reads the file and prints the status and its report.
+  // For another process: `tovalu status FILE` reads the file and prints the status and its report.
   if (std::FILE* file = std::fopen(statusFile, "wb")) {
-    const bool written = std::fwrite(writer.getData(), 1, writer.getSize(), file) == writer.getSize();
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     if (std::fclose(file) == 0 && written) {
-      TVL_TRACE(100).put("wrote ").put(statusFile).put("; show it with: tovalu_read_status ").put(statusFile).endl();
+      TVL_TRACE(100).put("wrote ").put(statusFile).put("; show it with: tovalu status ").put(statusFile).endl();
     }
   }
 }
 
-// One of each of the library's value reportables in one description, rendered in English.
+// One of each of the library's value reportables, and one of the program's own, in one description,
+// rendered in English.
 void valueReportables() {
   heading("value reportables");
   using namespace nTOVAL100;
@@ -165,6 +166,8 @@ void valueReportables() {
   startedAt.seconds = 1766534400;
   startedAt.fraction = 0x8000000000000000ull;  // half a second
   add(tUsage::kStartedAt, tSSTimeAbsoluteReportable(startedAt, status));
+  // A reportable of the program's own renders like the library's.
+  add(tUsage::kMeasuredValue, tovaluExample::tSampleValueReportable(4.75));
 
   std::wstring report;
   description.generateReport(tovaluExample::tSampleTranslator(), report, status);

@@ -41,6 +41,7 @@
 #include "status/iStringIDToWideStringConverter.h"
 #include "status/iVariantReportable.h"
 #include "status/reportText.h"
+#include "status/statusBytes.h"
 #include "status/tBoundedRangeReportable.h"
 #include "status/tBrokerClass.h"
 #include "status/tBrokerInterface.h"

@@ -1,18 +1,7 @@
 # cmake -P script behind the install_consumer test (see CMakeLists.txt for its variables).
 cmake_minimum_required(VERSION 3.25)
 
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  if(NOT result EQUAL 0)
-    message(FATAL_ERROR "failed (${result}): ${ARGN}\n${out}")
-  endif()
-endfunction()
-
-function(expect_match text pattern what)
-  if(NOT text MATCHES "${pattern}")
-    message(FATAL_ERROR "${what}: no match for '${pattern}' in:\n${text}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/scriptHelpers.cmake)
 
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
@@ -97,5 +86,23 @@ foreach(mode config pkgconfig fetchcontent)
   expect_match("${err}" "\\] ASSERTION WARNING: consumer contract\n" "${mode} contract")
   expect_match("${out}" "Error Code = -50352\n" "${mode} status")
   expect_match("${out}" "version: 26\\.3\\.0 260300 26\\.3\\.0f213\n" "${mode} version")
+  if(NOT mode STREQUAL "pkgconfig")
+    # The sample translator and the status helpers; the installed command reads what it wrote.
+    set(stream ${build}/failure.status)
+    execute_process(COMMAND ${build}/translator_consumer ${stream} RESULT_VARIABLE result OUTPUT_VARIABLE out
+                    ERROR_VARIABLE err)
+    if(NOT result EQUAL 0)
+      message(FATAL_ERROR "${mode}: translator consumer ended with ${result}\n${out}\n${err}")
+    endif()
+    set(report "Measurement failed: Channel = 3 Message = sensor cable unplugged")
+    expect_match("${out}" "report: ${report}\n" "${mode} translator")
+    execute_process(COMMAND ${prefix}/bin/tovalu status ${stream} RESULT_VARIABLE result OUTPUT_VARIABLE out
+                    ERROR_VARIABLE err)
+    if(NOT result EQUAL 0)
+      message(FATAL_ERROR "${mode}: tovalu status ended with ${result}\n${out}\n${err}")
+    endif()
+    expect_match("${out}" "\tComponent Name = consumer\n\tFile Name = consumer/measure\n" "${mode} tovalu status")
+    expect_match("${out}" "Report:\n${report}\n" "${mode} tovalu status")
+  endif()
   message(STATUS "${mode}: consumer built and ran")
 endforeach()

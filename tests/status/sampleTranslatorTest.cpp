@@ -1,15 +1,9 @@
-// The sample translator of the examples: the texts a tool sees, its extensions found the way value
-// reportables look for them, and tovalu_read_status showing a status another process wrote.
+// The sample translator (tovalu::translator): the texts a tool sees, and its extensions found the
+// way value reportables look for them.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
-#include <random>
 #include <string>
-#include <vector>
 
-#include "tChildProcess.h"
-#include "tMemoryObjectWriter.h"
 #include "tSampleTranslator.h"
 #include "tSampleValueReportable.h"
 
@@ -65,53 +59,6 @@ TEST(SampleTranslator, RendersADescription) {
   description.generateReport(tSampleTranslator(), text, status);
   EXPECT_EQ(text, L"Measurement failed: Measured value = 5.25 \n");
   EXPECT_EQ(status.getCode(), 0);
-}
-
-}  // namespace
-
-namespace {
-
-// Writes bytes to a file of its own and removes it again.
-struct tTemporaryFile {
-  explicit tTemporaryFile(const std::vector<nLUMO100::u8>& bytes)
-      : path(::testing::TempDir() + "tovalu_read_status_" + std::to_string(std::random_device{}()) + ".bin") {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
-  }
-  ~tTemporaryFile() { std::remove(path.c_str()); }
-  std::string path;
-};
-
-TEST(ReadStatusCommand, PrintsTheStatusAndItsReport) {
-  tStatus2 status;
-  tStatus2Description description;
-  description.addHeader(tSampleTranslator::kMeasurementFailed, status);
-  description.addNewline(status);
-  description.addHeader(tSampleTranslator::kDevice, status);
-  tStatus2 failure;
-  failure.setCode(-12, "driver", "driver/open", 40);
-  ASSERT_EQ(failure.setDescription(description), 1u);
-  nLUMO100::tMemoryObjectWriter writer;
-  long code = 0;
-  failure.writeExternal(writer, code);
-  const std::vector<nLUMO100::u8> bytes(writer.getData(), writer.getData() + writer.getSize());
-
-  const tTemporaryFile whole(bytes);
-  const tovaluTest::tChildResult shown = tovaluTest::runChild(TOVALU_READ_STATUS, {whole.path});
-  EXPECT_TRUE(shown.exited && shown.exitCode == 0) << shown.output;
-  EXPECT_NE(shown.output.find("Error Code = -12\n\tComponent Name = driver\n\tFile Name = driver/open\n"),
-            std::string::npos)
-      << shown.output;
-  EXPECT_NE(shown.output.find("Report:\nMeasurement failed: \n Device:\n"), std::string::npos) << shown.output;
-
-  // A stream cut short is shown as far as it goes, and says where it ended.
-  const tTemporaryFile cut(std::vector<nLUMO100::u8>(bytes.begin(), bytes.end() - 20));
-  const tovaluTest::tChildResult partial = tovaluTest::runChild(TOVALU_READ_STATUS, {cut.path});
-  EXPECT_TRUE(partial.exited && partial.exitCode == 0) << partial.output;
-  EXPECT_NE(partial.output.find("the stream ended with 88800"), std::string::npos) << partial.output;
-
-  const tovaluTest::tChildResult missing = tovaluTest::runChild(TOVALU_READ_STATUS, {whole.path + ".missing"});
-  EXPECT_TRUE(missing.exited && missing.exitCode == 1) << missing.output;
 }
 
 }  // namespace

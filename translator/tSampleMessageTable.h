@@ -3,11 +3,13 @@
 // registered name, makes an instance whenever the report is rendered and deletes it afterwards.
 #pragma once
 
-#include "tovalu.h"
+#include <tovalu/tovalu.h>
+
+#include "tovaluTranslatorExport.h"
 
 namespace tovaluExample {
 
-class tSampleMessageTable
+class TOVALU_TRANSLATOR_API tSampleMessageTable
     : public nTOVAL100::tBrokerClass<tSampleMessageTable, nTOVAL100::iStringIDToWideStringConverter> {
  public:
   static void* ___classID;

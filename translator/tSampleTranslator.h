@@ -1,15 +1,18 @@
-// A translator as a tool would write one: English words for the usage types and properties of an
-// imaginary measurement driver, plain number texts, and all three translator extensions. The
-// library renders every report through a translator like this; it implements none itself.
+// The sample English translator (library tovalu::translator): English words for the usage types and
+// properties of an imaginary measurement driver, plain number texts, and all three translator
+// extensions. The library renders every report through a translator like this one, which a tool
+// supplies; tovalu itself implements none. Use it as it is, or as the pattern for a tool's own.
 #pragma once
 
 #include <string>
 
-#include "tovalu.h"
+#include <tovalu/tovalu.h>
+
+#include "tovaluTranslatorExport.h"
 
 namespace tovaluExample {
 
-class tSampleTranslator : public nTOVAL100::iReportableTranslator,
+class TOVALU_TRANSLATOR_API tSampleTranslator : public nTOVAL100::iReportableTranslator,
                           public nTOVAL100::iReportableTranslatorForEmptyContainers,
                           public nTOVAL100::iReportableTranslatorForI64,
                           public nTOVAL100::iReportableTranslatorTimeAbsolute {

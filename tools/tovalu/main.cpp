@@ -1,0 +1,13 @@
+// tovalu: the command-line companion of the library. Each group of subcommands registers itself.
+#include <CLI/CLI.hpp>
+
+#include "statusCommand.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"tovalu: show streamed statuses, check option texts and configure running programs"};
+  int exitCode = 0;
+  addStatusCommand(app, exitCode);
+  app.require_subcommand(1);
+  CLI11_PARSE(app, argc, argv);
+  return exitCode;
+}
