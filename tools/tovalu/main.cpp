@@ -5,6 +5,8 @@
 
 int main(int argc, char** argv) {
   CLI::App app{"tovalu: show streamed statuses, check option texts and configure running programs"};
+  // Paths on Windows may begin with '/'; subcommands take this setting from the app when made.
+  app.allow_windows_style_options(false);
   int exitCode = 0;
   addStatusCommand(app, exitCode);
   app.require_subcommand(1);
