@@ -17,12 +17,16 @@ thread_local tThreadLine* tCurrent = nullptr;
 #endif
 
 std::atomic<std::uint64_t> gOwners{0};
+#if TOVALU_INLINE_THREAD_LINE
+// Owner 0: no trace's line.
+tThreadLine gNoLine{};
+#endif
 std::atomic<bool> gGivenUpSaid{false};
 
 }  // namespace
 
 #if TOVALU_INLINE_THREAD_LINE
-__thread tThreadLine* tThreadLine::_current __attribute__((tls_model("initial-exec"))) = nullptr;
+__thread tThreadLine* tThreadLine::_current __attribute__((tls_model("initial-exec"))) = &gNoLine;
 #endif
 
 std::uint64_t tThreadLine::newOwner() { return gOwners.fetch_add(1, std::memory_order_relaxed) + 1; }

@@ -39,7 +39,7 @@ class TOVALU_API tThreadLine {
   static tThreadLine& of(std::uint64_t owner) {
 #if TOVALU_INLINE_THREAD_LINE
     tThreadLine* const line = _current;
-    if (line != nullptr && line->owner == owner) return *line;
+    if (line->owner == owner) return *line;
 #endif
     return find(owner);
   }
@@ -59,7 +59,8 @@ class TOVALU_API tThreadLine {
   static tThreadLine& find(std::uint64_t owner);
 
 #if TOVALU_INLINE_THREAD_LINE
-  // The line the thread used last (initial-exec: a direct load, also from other modules).
+  // The line the thread used last, never null (initial-exec: a direct load, also from other
+  // modules). Before a thread's first line it is a line that belongs to no trace.
   static __thread tThreadLine* _current __attribute__((tls_model("initial-exec")));
 #endif
 };

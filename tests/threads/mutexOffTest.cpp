@@ -122,27 +122,24 @@ TEST_F(MutexOff, LinesOfConcurrentWritersStayWithinTheirBuffers) {
 }
 
 // The writers of the stress test without the line lock: long lines (sent in pieces), rejected
-// lines between them, and a thread that changes the prefix and the filter meanwhile.
-TEST_F(MutexOff, LongAndRejectedLinesWhileTheTraceIsConfigured) {
+// lines between them, and a thread that changes the prefix meanwhile (switches and widths only:
+// the filter stays, so that the test shows the lines alone).
+TEST_F(MutexOff, LongAndRejectedLinesWhileThePrefixIsConfigured) {
   constexpr long kLines = 3000;
   constexpr int kConfigurations = 300;
   const char* const texts[] = {
       "--threadid on --prefixwidth 40",
-      "--filter \"compname==stress || verbosity>=150\" --timestamp on",
-      "--verbosity >=50 --threadid off --prefixwidth 70 --timestamp off",
-      "--filter \"v>=100 && comp!=drop\" --timedelta on --indent off",
-      "--indent on --filename off --timedelta off --verbosity off --filename on",
+      "--timestamp on --truncation off",
+      "--threadid off --prefixwidth 70 --timestamp off --truncation on",
+      "--timedelta on --indent off --verbosity on --prefixwidth 20",
+      "--indent on --filename off --timedelta off --verbosity off --filename on --prefixwidth 50",
   };
   std::atomic<int> done{0};
   std::thread configuring([&] {
+    // At least kConfigurations steps, and on until the writers are done.
     for (int n = 0; n < kConfigurations || done.load() < kWriters; ++n) {
       trace.configure(texts[n % (sizeof texts / sizeof texts[0])]);
-      if (n % 3 == 0) {
-        trace.pushConfiguration();
-        trace.configure("--filter \"verbosity>=150 || compname==stress\" --prefixwidth 20");
-        trace.popConfiguration();
-      }
-      if (n >= kConfigurations && done.load() < kWriters) std::this_thread::yield();
+      if (n >= kConfigurations) std::this_thread::yield();
     }
   });
   onWriters([&](int t) {
