@@ -47,6 +47,11 @@ class TOVALU_API tNumberText {
   // Like format, for a signed value: "-" before the magnitude of a negative value.
   static unsigned int formatSigned(std::int64_t v, unsigned long radix, char* out);
 
+  // Whether a number text in radix can hold a newline: the character of a digit value d from 10
+  // on is "A" + d - 10 taken as a byte, which is the newline for d = 211 (and every 256 after).
+  static constexpr bool digitsMayHoldNewline(unsigned long radix) { return radix > kFirstNewlineDigit; }
+  static constexpr unsigned long kFirstNewlineDigit = 256 + '\n' + 10 - 'A';
+
   // Writes the decimal digits of v (two at a time) so that they end just before end; returns
   // where they start. For formatters that place digits themselves; writes at most 20 bytes.
   // Inline, so that the formatters' digit loops need no call.

@@ -24,11 +24,10 @@ const void* currentThreadKey() {
 
 tTrace::tTrace(const tHost& host)
     : _destination(&tMOXTraceDestination::getInstance()),
-      _writePosition(_line),
+      _lineOwner(tThreadLine::newOwner()),
       _configVariable(host.configVariable),
       _kernelSide(host.kernelSide),
       _counterSource(&readTimeStampCounter) {
-  std::memset(_line, 0, sizeof _line);
   tTraceFilter* const filter = tTraceFilter::create();
   if (filter != nullptr) filter->addCondition(tTraceFilter::kNone, tTraceFilter::kVerbosity, ">=100");
   _filter.store(filter, std::memory_order_release);
@@ -36,6 +35,7 @@ tTrace::tTrace(const tHost& host)
 }
 
 tTrace::~tTrace() {
+  tThreadLine::release(_lineOwner);
   while (!_savedConfigurations.isEmpty()) popConfiguration();
   syncClose(_mutex.exchange(nullptr), nullptr);
   tTraceFilter::destroy(_filter.exchange(nullptr, std::memory_order_acq_rel));
@@ -61,76 +61,78 @@ void tTrace::_publishFilter(tTraceFilter* working) {
 // ---------------------------------------------------------------------------------------------
 // The append step
 
-void tTrace::_flush() {
-  *_writePosition = '\0';
-  _destination.load(std::memory_order_acquire)->put(_line);
-  _writePosition = _line;
+void tTrace::_flush(tThreadLine& line) {
+  *line.position = '\0';
+  _destination.load(std::memory_order_acquire)->put(line.text);
+  line.position = line.text;
 }
 
-void tTrace::_append(const char* text, std::size_t length) {
-  if (!_isWriting() || length == 0) return;
-  _appendRun(text, length, holdsNewline(text, length));
+void tTrace::_append(tThreadLine& line, const char* text, std::size_t length) {
+  if (!_isWriting(line) || length == 0) return;
+  _appendRun(line, text, length, holdsNewline(text, length));
 }
 
-void tTrace::_appendRun(const char* text, std::size_t length, bool newline) {
-  char* const end = _line + (kLineBufferSize - 1);
+void tTrace::_appendRun(tThreadLine& line, const char* text, std::size_t length, bool newline) {
+  char* const end = line.end();
   // The common case: the whole text fits before the buffer is full.
-  if (length < static_cast<std::size_t>(end - _writePosition)) {
-    copyText(_writePosition, text, length);
-    _writePosition += length;
-    if (newline) _flush();
+  if (length < static_cast<std::size_t>(end - line.position)) {
+    copyText(line.position, text, length);
+    line.position += length;
+    if (newline) _flush(line);
     return;
   }
   // Copied in runs as large as the buffer allows; a newline anywhere in the text sends the
   // buffer once the text is exhausted.
   while (length > 0) {
-    const std::size_t room = static_cast<std::size_t>(end - _writePosition);
+    const std::size_t room = static_cast<std::size_t>(end - line.position);
     const std::size_t n = length < room ? length : room;
-    std::memcpy(_writePosition, text, n);
-    _writePosition += n;
+    std::memcpy(line.position, text, n);
+    line.position += n;
     text += n;
     length -= n;
-    if (_writePosition == end) _flush();
+    if (line.position == end) _flush(line);
   }
   // Also when a full buffer was just sent: the newline's send then hands over an empty piece.
-  if (newline) _flush();
+  if (newline) _flush(line);
 }
 
 void tTrace::_appendText(const char* text) {
-  if (text != nullptr && _isWriting()) _append(text, std::strlen(text));
+  tThreadLine& line = _threadLine();
+  if (text != nullptr && _isWriting(line)) _append(line, text, std::strlen(text));
 }
 
 // ---------------------------------------------------------------------------------------------
 // Text output
 
-void tTrace::_putText(const char* text, std::size_t length) {
-  if (length > 0) _appendRun(text, length, holdsNewline(text, length));
+void tTrace::_putText(tThreadLine& line, const char* text, std::size_t length) {
+  if (length > 0) _appendRun(line, text, length, holdsNewline(text, length));
 }
 
 void tTrace::_putWide(const std::wstring& text) {
   // Each wide character contributes its low 8 bits; converted through a small stack buffer.
+  tThreadLine& line = _threadLine();
   char chunk[64];
   std::size_t n = 0;
   for (wchar_t c : text) {
     chunk[n++] = static_cast<char>(static_cast<unsigned char>(static_cast<unsigned long>(c) & 0xFFu));
     if (n == sizeof chunk) {
-      _append(chunk, n);
+      _append(line, chunk, n);
       n = 0;
     }
   }
-  _append(chunk, n);
+  _append(line, chunk, n);
 }
 
-void tTrace::_putByte(char c) { _append(&c, 1); }
+void tTrace::_putByte(tThreadLine& line, char c) { _append(line, &c, 1); }
 
 tTrace& tTrace::put(const iTraceable& object) {
   object.traceTo(*this);
   return *this;
 }
 
-tTrace& tTrace::_endLine() {
-  if (_isWriting()) _appendRun("\n", 1, true);
-  _lineSuppressed = 0;
+tTrace& tTrace::_endLine(tThreadLine& line) {
+  if (_isWriting(line)) _appendRun(line, "\n", 1, true);
+  line.suppressed = 0;
   // Taken while the line still holds the lock, so that lines of several threads do not race on it.
   _lastLineEnd = _counterSource();
   if (_lineLockHolder.load(std::memory_order_relaxed) != nullptr) _releaseLineLock();

@@ -15,6 +15,7 @@
 #include "../platform/moxMemory.h"
 #include "../platform/tSSVersion.h"
 #include "../tovaluExport.h"
+#include "tThreadLine.h"
 #include "tTraceFilter.h"
 #include "textCopy.h"
 
@@ -35,7 +36,7 @@ class TOVALU_API tTrace : public tConfigurable {
   // Size of the putf buffer; a formatted text is cut to one less.
   static constexpr unsigned int kMaxTraceLine = 1024;
   // Size of the line buffer; a chunk sent to the destination holds at most one less.
-  static constexpr unsigned int kLineBufferSize = 256;
+  static constexpr unsigned int kLineBufferSize = tThreadLine::kSize;
   // Longest configuration text of the twin's trace that calibrate reads back.
   static constexpr unsigned int kMaxCalibrationAnswer = 0x10000;
   // Name of the lock behind the mutex switch.
@@ -130,7 +131,7 @@ class TOVALU_API tTrace : public tConfigurable {
     if (filter != nullptr && filter->isDecidedByVerbosity() && !filter->verbosityPasses(verbosity) &&
         (_mutexEnabled | _timeDelta) == 0 && type != kTraceBlockEntry && type != kTraceBlockExit) {
       _currentPrefixTime = _counterSource();
-      _lineSuppressed = 1;
+      _threadLine().suppressed = 1;
       return *this;
     }
     return _putPrefix(tPrefixTexts::of(componentName, fileName), componentVersion, lineNumber, verbosity, type);
@@ -148,14 +149,15 @@ class TOVALU_API tTrace : public tConfigurable {
   void setCounterSource(tCounterSource source) { _counterSource = source ? source : &readTimeStampCounter; }
 
   // Whether text put now is written: the trace is enabled and the current line is not suppressed.
-  bool lineIsWritten() const { return _isWriting(); }
+  bool lineIsWritten() const { return _isWriting(_threadLine()); }
 
   // --- text ----------------------------------------------------------------------------------
   // Every put checks inline whether the line is written, so a suppressed line costs no calls.
   tTrace& put(const char* text) {
     // Measured here, so that the length of a literal is known when the program is compiled; a
     // short literal without a newline that fits the buffer is copied here, without a call.
-    if (_isWriting() && text != nullptr) {
+    tThreadLine& line = _threadLine();
+    if (_isWriting(line) && text != nullptr) {
       const std::size_t length = std::strlen(text);
 #if defined(__GNUC__) && defined(__OPTIMIZE__)
       // The tests stay in the condition: GCC settles a __builtin_constant_p stored in a variable
@@ -163,22 +165,24 @@ class TOVALU_API tTrace : public tConfigurable {
       if (__builtin_constant_p(length) && length <= 16 &&
           __builtin_constant_p(__builtin_memchr(text, '\n', length) == nullptr) &&
           __builtin_memchr(text, '\n', length) == nullptr &&
-          length < static_cast<std::size_t>(_line + (kLineBufferSize - 1) - _writePosition)) {
-        copyText(_writePosition, text, length);
-        _writePosition += length;
+          length < static_cast<std::size_t>(line.end() - line.position)) {
+        copyText(line.position, text, length);
+        line.position += length;
         return *this;
       }
 #endif
-      _putText(text, length);
+      _putText(line, text, length);
     }
     return *this;
   }
   tTrace& put(const char* text, unsigned int length) {
-    if (_isWriting() && text != nullptr) _append(text, length);
+    tThreadLine& line = _threadLine();
+    if (_isWriting(line) && text != nullptr) _append(line, text, length);
     return *this;
   }
   tTrace& put(const std::string& text) {
-    if (_isWriting()) _putText(text.c_str(), std::strlen(text.c_str()));  // up to the first NUL, as for a C text
+    tThreadLine& line = _threadLine();
+    if (_isWriting(line)) _putText(line, text.c_str(), std::strlen(text.c_str()));  // up to the first NUL, as for a C text
     return *this;
   }
   tTrace& put(const std::wstring& text) {
@@ -187,7 +191,8 @@ class TOVALU_API tTrace : public tConfigurable {
   }
   tTrace& put(signed char c) { return put(static_cast<unsigned char>(c)); }
   tTrace& put(unsigned char c) {
-    if (_isWriting()) _putByte(static_cast<char>(c));
+    tThreadLine& line = _threadLine();
+    if (_isWriting(line)) _putByte(line, static_cast<char>(c));
     return *this;
   }
   tTrace& put(char c) { return put(static_cast<unsigned char>(c)); }
@@ -195,12 +200,13 @@ class TOVALU_API tTrace : public tConfigurable {
   // Ends the line. A suppressed line that holds no lock only clears the switch and takes the
   // line end time, inline.
   tTrace& endl() {
-    if (_lineSuppressed != 0 && _lineLockHolder.load(std::memory_order_relaxed) == nullptr) {
-      _lineSuppressed = 0;
+    tThreadLine& line = _threadLine();
+    if (line.suppressed != 0 && _lineLockHolder.load(std::memory_order_relaxed) == nullptr) {
+      line.suppressed = 0;
       _lastLineEnd = _counterSource();
       return *this;
     }
-    return _endLine();
+    return _endLine(line);
   }
 
   // --- values --------------------------------------------------------------------------------
@@ -211,11 +217,13 @@ class TOVALU_API tTrace : public tConfigurable {
   tTrace& put(int v, unsigned long radix = 10) { return put(static_cast<__int64>(v), radix); }
   tTrace& put(long v, unsigned long radix = 10) { return put(static_cast<__int64>(v), radix); }
   tTrace& put(unsigned __int64 v, unsigned long radix = 10) {
-    if (_isWriting()) _putUnsigned(v, radix);
+    tThreadLine& line = _threadLine();
+    if (_isWriting(line)) _putUnsigned(line, v, radix);
     return *this;
   }
   tTrace& put(__int64 v, unsigned long radix = 10) {
-    if (_isWriting()) _putSigned(v, radix);
+    tThreadLine& line = _threadLine();
+    if (_isWriting(line)) _putSigned(line, v, radix);
     return *this;
   }
   tTrace& put(float v) { return put(static_cast<double>(v)); }
@@ -225,7 +233,8 @@ class TOVALU_API tTrace : public tConfigurable {
   }
   tTrace& put(long double v) { return put(static_cast<double>(v)); }
   tTrace& put(bool v) {
-    if (_isWriting()) _append(v ? "true(1)" : "false(0)", v ? 7 : 8);
+    tThreadLine& line = _threadLine();
+    if (_isWriting(line)) _append(line, v ? "true(1)" : "false(0)", v ? 7 : 8);
     return *this;
   }
   tTrace& put(const void* p) { return put(static_cast<unsigned __int64>(reinterpret_cast<std::uintptr_t>(p)), 16); }
@@ -255,14 +264,17 @@ class TOVALU_API tTrace : public tConfigurable {
   // The published filter (null when it could not be made). It does not change; configuration
   // replaces it whole.
   const tTraceFilter* getFilter() const { return _filter.load(std::memory_order_acquire); }
-  bool lineIsSuppressed() const { return _lineSuppressed != 0; }
+  bool lineIsSuppressed() const { return _threadLine().suppressed != 0; }
 
  private:
-  // Appends length bytes under the append rules (chunks of 255, flush after a newline).
-  void _append(const char* text, std::size_t length);
+  // The calling thread's line on this trace.
+  tThreadLine& _threadLine() const { return tThreadLine::of(_lineOwner); }
+  // Appends length bytes to the line under the append rules (chunks of 255, flush after a
+  // newline).
+  void _append(tThreadLine& line, const char* text, std::size_t length);
   // The same for a text of at least one byte, whose newline the caller already knows of, on a
   // line that is written.
-  void _appendRun(const char* text, std::size_t length, bool newline);
+  void _appendRun(tThreadLine& line, const char* text, std::size_t length, bool newline);
   // Appends a NUL-terminated text (null is empty).
   void _appendText(const char* text);
   // The two texts of a prefix with what is known of them where putPrefix is called: for a literal
@@ -307,15 +319,16 @@ class TOVALU_API tTrace : public tConfigurable {
   tTrace& _putPrefix(const tPrefixTexts& texts, tSSVersion componentVersion, unsigned int lineNumber,
                      unsigned int verbosity, tTraceType type);
   // Writes the fields, padding, bracket and indent of a line that is written.
-  void _writePrefix(const tPrefixTexts& texts, const char* componentName, const char* fileName,
+  void _writePrefix(tThreadLine& line, const tPrefixTexts& texts, const char* componentName, const char* fileName,
                     tSSVersion componentVersion, unsigned int lineNumber, unsigned int verbosity, std::uint64_t t,
-                    std::uint64_t delta, std::uint32_t width, std::uint32_t padTarget, std::uint32_t budget);
-  tTrace& _endLine();
-  void _putText(const char* text, std::size_t length);
+                    std::uint64_t delta, std::uint32_t width, std::uint32_t padTarget, std::uint32_t budget,
+                    std::int32_t nesting);
+  tTrace& _endLine(tThreadLine& line);
+  void _putText(tThreadLine& line, const char* text, std::size_t length);
   void _putWide(const std::wstring& text);
-  void _putByte(char c);
-  void _putUnsigned(unsigned __int64 v, unsigned long radix);
-  void _putSigned(__int64 v, unsigned long radix);
+  void _putByte(tThreadLine& line, char c);
+  void _putUnsigned(tThreadLine& line, unsigned __int64 v, unsigned long radix);
+  void _putSigned(tThreadLine& line, __int64 v, unsigned long radix);
   void _putDouble(double v);
   void _putVersion(tSSVersion v);
   void _putStatus(const tStatus2& s);
@@ -323,8 +336,9 @@ class TOVALU_API tTrace : public tConfigurable {
   // Builds a line prefix before it is appended.
   class tPrefixText;
   // Terminates the line buffer, sends it and starts a new chunk.
-  void _flush();
-  bool _isWriting() const { return _enabled != 0 && _lineSuppressed == 0; }
+  void _flush(tThreadLine& line);
+  bool _isWriting(const tThreadLine& line) const { return _enabled != 0 && line.suppressed == 0; }
+  bool _isWriting() const { return _isWriting(_threadLine()); }
 
   // The line lock, held by this thread: acquire in putPrefix, release in endl.
   void _acquireLineLock();
@@ -374,9 +388,10 @@ class TOVALU_API tTrace : public tConfigurable {
   tRelaxed<std::uint32_t> _mutexEnabled{0};
   tRelaxed<std::uint32_t> _indenting{1};
   tRelaxed<std::uint32_t> _truncation{1};
-  std::uint32_t _lineSuppressed = 0;
+  // The line suppressed switch lives in each thread's line (tThreadLine).
   tRelaxed<std::uint32_t> _minPrefixWidth{50};
-  std::int32_t _nestingLevel = 0;
+  // Shared by the lines of all threads, as the indent is.
+  tRelaxed<std::int32_t> _nestingLevel{0};
   tRelaxed<std::uint64_t> _lastLineEnd{0};
   tRelaxed<std::uint64_t> _entryOverhead{0};
   tRelaxed<std::uint64_t> _exitOverhead{0};
@@ -384,8 +399,9 @@ class TOVALU_API tTrace : public tConfigurable {
   tRelaxed<std::uint64_t> _currentPrefixTime{0};
   std::atomic<iSync*> _mutex{nullptr};
   tRelaxed<std::uint32_t> _kernelToken[2] = {0, 0};
-  char _line[kLineBufferSize];
-  char* _writePosition;
+  // The line buffer and its write position: each thread has its own (tThreadLine), found by
+  // this trace's owner number.
+  const std::uint64_t _lineOwner;
   tRelaxed<std::uint64_t> _carriedDelta{0};
 
   // --- host and bookkeeping ---

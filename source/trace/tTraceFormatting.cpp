@@ -37,36 +37,38 @@ std::size_t decimalDigits(std::uint64_t v) {
 // ---------------------------------------------------------------------------------------------
 // Integers
 
-// A number text holds no newline, so it is appended without a search for one. Decimal digits,
-// the common case, are formed in place.
-void tTrace::_putUnsigned(unsigned __int64 v, unsigned long radix) {
+// A number text holds a newline only in a radix whose digits reach one, so in any other radix it
+// is appended without a search for one. Decimal digits, the common case, are formed in place.
+void tTrace::_putUnsigned(tThreadLine& line, unsigned __int64 v, unsigned long radix) {
   char text[tNumberText::kTextSize];
   if (radix == 10 || radix < 2) {
     // Straight into the line buffer when the digits fit without filling it.
     const std::size_t digits = decimalDigits(v);
-    if (digits < static_cast<std::size_t>(_line + (kLineBufferSize - 1) - _writePosition)) {
-      _writePosition += digits;
-      tNumberText::decimalBackwards(v, _writePosition);
+    if (digits < static_cast<std::size_t>(line.end() - line.position)) {
+      line.position += digits;
+      tNumberText::decimalBackwards(v, line.position);
       return;
     }
     char* const first = tNumberText::decimalBackwards(v, text + sizeof text);
-    _appendRun(first, static_cast<std::size_t>(text + sizeof text - first), false);
+    _appendRun(line, first, static_cast<std::size_t>(text + sizeof text - first), false);
     return;
   }
-  _appendRun(text, tNumberText::format(v, radix, text), false);
+  const unsigned int length = tNumberText::format(v, radix, text);
+  _appendRun(line, text, length, tNumberText::digitsMayHoldNewline(radix) && holdsNewline(text, length));
 }
 
-void tTrace::_putSigned(__int64 v, unsigned long radix) {
+void tTrace::_putSigned(tThreadLine& line, __int64 v, unsigned long radix) {
   char text[tNumberText::kTextSize];
   if (radix == 10 || radix < 2) {
     // The magnitude in unsigned arithmetic, so the most negative value prints correctly.
     const std::uint64_t magnitude = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
     char* first = tNumberText::decimalBackwards(magnitude, text + sizeof text);
     if (v < 0) *--first = '-';
-    _appendRun(first, static_cast<std::size_t>(text + sizeof text - first), false);
+    _appendRun(line, first, static_cast<std::size_t>(text + sizeof text - first), false);
     return;
   }
-  _appendRun(text, tNumberText::formatSigned(v, radix, text), false);
+  const unsigned int length = tNumberText::formatSigned(v, radix, text);
+  _appendRun(line, text, length, tNumberText::digitsMayHoldNewline(radix) && holdsNewline(text, length));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -78,17 +80,17 @@ void tTrace::_putDouble(double v) {
   char text[32];
 #if defined(__cpp_lib_to_chars)
   const std::to_chars_result r = std::to_chars(text, text + sizeof text, v, std::chars_format::scientific, 16);
-  if (r.ec == std::errc()) _append(text, static_cast<std::size_t>(r.ptr - text));
+  if (r.ec == std::errc()) _append(_threadLine(), text, static_cast<std::size_t>(r.ptr - text));
 #else
   const int n = std::snprintf(text, sizeof text, "%.16e", v);
-  if (n > 0) _append(text, static_cast<std::size_t>(n) < sizeof text ? static_cast<std::size_t>(n) : sizeof text - 1);
+  if (n > 0) _append(_threadLine(), text, static_cast<std::size_t>(n) < sizeof text ? static_cast<std::size_t>(n) : sizeof text - 1);
 #endif
 }
 
 void tTrace::_putVersion(tSSVersion v) {
   char text[32];
   const unsigned int length = v.toStringInterface(text, sizeof text);
-  _append(text, length < sizeof text ? length : sizeof text - 1);
+  _append(_threadLine(), text, length < sizeof text ? length : sizeof text - 1);
 }
 
 void tTrace::_putStatus(const tStatus2& s) {
@@ -150,7 +152,7 @@ void tTrace::_putDump(const void* data, unsigned long length, unsigned long unit
       *p++ = c >= 0x20 && c <= 0x7E ? static_cast<char>(c) : '.';
     }
     *p++ = '\n';
-    _append(line, static_cast<std::size_t>(p - line));
+    _append(_threadLine(), line, static_cast<std::size_t>(p - line));
   }
 }
 
@@ -169,7 +171,7 @@ tTrace& tTrace::putf(const char* format, ...) {
   std::size_t length = static_cast<std::size_t>(n);
   if (n < 0) {
     length = sizeof text - 1;
-    _append(kOverlongWarning, sizeof kOverlongWarning - 1);
+    _append(_threadLine(), kOverlongWarning, sizeof kOverlongWarning - 1);
   }
   // The text ends at its first NUL (a wide character can format to one).
   if (facts.mayHoldNul) {
@@ -177,7 +179,8 @@ tTrace& tTrace::putf(const char* format, ...) {
     if (nul != nullptr) length = static_cast<std::size_t>(static_cast<const char*>(nul) - text);
   }
   // Numbers and the format's own text without a newline need no search for one.
-  if (length > 0 && _isWriting()) _appendRun(text, length, facts.mayHoldNewline && holdsNewline(text, length));
+  tThreadLine& line = _threadLine();
+  if (length > 0 && _isWriting(line)) _appendRun(line, text, length, facts.mayHoldNewline && holdsNewline(text, length));
   return *this;
 }
 

@@ -41,8 +41,8 @@ class tDroppingDestination final : public iTraceDestination {
 // receives the same chunks as when every field is appended by itself.
 class tTrace::tPrefixText {
  public:
-  explicit tPrefixText(tTrace& trace)
-      : _trace(trace), _position(trace._writePosition), _end(trace._line + (kLineBufferSize - 1)) {}
+  tPrefixText(tTrace& trace, tThreadLine& line)
+      : _trace(trace), _line(line), _position(line.position), _end(line.end()) {}
   tPrefixText(const tPrefixText&) = delete;
   tPrefixText& operator=(const tPrefixText&) = delete;
 
@@ -51,8 +51,8 @@ class tTrace::tPrefixText {
     if (length >= static_cast<std::size_t>(_end - _position)) {
       // It fills the buffer: the append step sends the chunks.
       finish();
-      _trace._appendRun(text, length, newline);
-      _position = _trace._writePosition;
+      _trace._appendRun(_line, text, length, newline);
+      _position = _line.position;
       return;
     }
     copyText(_position, text, length);
@@ -84,16 +84,17 @@ class tTrace::tPrefixText {
     }
   }
   // Leaves the write position after what was added.
-  void finish() { _trace._writePosition = _position; }
+  void finish() { _line.position = _position; }
 
  private:
   void send() {
     finish();
-    _trace._flush();
-    _position = _trace._writePosition;
+    _trace._flush(_line);
+    _position = _line.position;
   }
 
   tTrace& _trace;
+  tThreadLine& _line;
   char* _position;
   char* const _end;
 };
@@ -122,8 +123,9 @@ tTrace& tTrace::_putPrefix(const tPrefixTexts& texts, tSSVersion componentVersio
       filter == nullptr ||
       (filter->isDecidedByVerbosity() ? filter->verbosityPasses(verbosity)
                                       : filter->passes(componentName, componentVersion, lineNumber, fileName, verbosity));
-  _lineSuppressed = passes ? 0 : 1;
-  const bool writing = _isWriting();
+  tThreadLine& line = _threadLine();
+  line.suppressed = passes ? 0 : 1;
+  const bool writing = _isWriting(line);
 
   std::uint64_t delta = 0;
   if (_timeDelta != 0) {
@@ -133,21 +135,24 @@ tTrace& tTrace::_putPrefix(const tPrefixTexts& texts, tSSVersion componentVersio
     _carriedDelta = writing ? 0 : delta;
   }
 
-  if (type == kTraceBlockExit) --_nestingLevel;
-  if (_nestingLevel < 0) _nestingLevel = 0;
+  // Read once: without the line lock other threads' lines change the level meanwhile.
+  const std::int32_t level = _nestingLevel;
+  std::int32_t nesting = type == kTraceBlockExit ? level - 1 : level;
+  if (nesting < 0) nesting = 0;
+  if (nesting != level) _nestingLevel = nesting;
 
   // Nothing below is appended for a line that is not written, so its field texts are not built.
-  if (writing) _writePrefix(texts, componentName, fileName, componentVersion, lineNumber, verbosity, t, delta,
-                            width, padTarget, budget);
+  if (writing) _writePrefix(line, texts, componentName, fileName, componentVersion, lineNumber, verbosity, t, delta,
+                            width, padTarget, budget, nesting);
 
-  if (type == kTraceBlockEntry && _nestingLevel < 0x7FFFFFFF) ++_nestingLevel;
+  if (type == kTraceBlockEntry && nesting < 0x7FFFFFFF) _nestingLevel = nesting + 1;
   return *this;
 }
 
-void tTrace::_writePrefix(const tPrefixTexts& texts, const char* componentName, const char* fileName,
-                          tSSVersion componentVersion, unsigned int lineNumber, unsigned int verbosity,
-                          std::uint64_t t, std::uint64_t delta, std::uint32_t width, std::uint32_t padTarget,
-                          std::uint32_t budget) {
+void tTrace::_writePrefix(tThreadLine& line, const tPrefixTexts& texts, const char* componentName,
+                          const char* fileName, tSSVersion componentVersion, unsigned int lineNumber,
+                          unsigned int verbosity, std::uint64_t t, std::uint64_t delta, std::uint32_t width,
+                          std::uint32_t padTarget, std::uint32_t budget, std::int32_t nesting) {
   // The switched-on fields in their order; a name may hold a newline, which ends a piece.
   struct tField {
     const char* text;
@@ -193,8 +198,7 @@ void tTrace::_writePrefix(const tPrefixTexts& texts, const char* componentName, 
 
   const bool fieldWritten = fieldCount > 0;
   const bool closes = _truncation == 0 || width > 0;
-  const std::uint64_t indent =
-      _indenting != 0 && _nestingLevel > 0 ? 2ull * static_cast<std::uint64_t>(_nestingLevel) : 0;
+  const std::uint64_t indent = _indenting != 0 && nesting > 0 ? 2ull * static_cast<std::uint64_t>(nesting) : 0;
 
   // The common line: every field fits the budget uncut, no name holds a newline and the whole
   // prefix fits the buffer without filling it. It is written with plain copies; the result is
@@ -205,10 +209,10 @@ void tTrace::_writePrefix(const tPrefixTexts& texts, const char* componentName, 
     fieldsLength += (i == 0 ? 1 : 2) + fields[i].length;
     newline = newline || (fields[i].mayHoldNewline && holdsNewline(fields[i].text, fields[i].length));
   }
-  const std::size_t room = static_cast<std::size_t>(_line + (kLineBufferSize - 1) - _writePosition);
+  const std::size_t room = static_cast<std::size_t>(line.end() - line.position);
   const std::size_t padded = fieldsLength > padTarget ? fieldsLength : padTarget;
   if (!newline && fieldsLength <= budget && padded + 2 + indent < room) {
-    char* p = _writePosition;
+    char* p = line.position;
     for (std::size_t i = 0; i < fieldCount; ++i) {
       if (i == 0) {
         *p++ = '[';
@@ -233,12 +237,12 @@ void tTrace::_writePrefix(const tPrefixTexts& texts, const char* componentName, 
       std::memset(p, ' ', static_cast<std::size_t>(indent));
       p += indent;
     }
-    _writePosition = p;
+    line.position = p;
     return;
   }
 
   // Any other line: each piece under the budget, sent in the chunks the append rules give.
-  tPrefixText text(*this);
+  tPrefixText text(*this, line);
   std::uint32_t count = 0;
   for (std::size_t i = 0; i < fieldCount; ++i) {
     count += i > 0 ? text.addBudgeted("--", budget - count) : text.addBudgeted("[", budget - count);

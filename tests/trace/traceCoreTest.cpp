@@ -2,11 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "moxuTesting.h"
 #include "tRecordingTraceDestination.h"
 #include "trace/iTraceable.h"
 #include "trace/tMOXTraceDestination.h"
+#include "trace/tThreadLine.h"
 #include "trace/tTrace.h"
 #include "trace/textCopy.h"
 
@@ -182,6 +187,74 @@ TEST_F(TraceCore, TraceableObjectsWriteThemselves) {
   trace.put(tTraceablePoint()).endl();
   ASSERT_EQ(destination.writes.size(), 1u);
   EXPECT_EQ(destination.writes[0], "(3,4)\n");
+}
+
+// Each trace keeps the line a thread is writing on it apart from the thread's lines on other
+// traces: text, suppression and the end of the line.
+TEST(TraceLines, UnfinishedLinesOnSeveralTracesOfOneThreadStayApart) {
+  tRecordingTraceDestination destinations[3];
+  std::unique_ptr<tTrace> traces[3];
+  for (int i = 0; i < 3; ++i) {
+    traces[i].reset(new tTrace);
+    traces[i]->setDestination(destinations[i]);
+    destinations[i].writes.clear();
+  }
+  traces[0]->put("a1 ");
+  traces[1]->putPrefix("c", tSSVersion(), 1, "f", 1, tTrace::kTraceLine).put("rejected");
+  traces[2]->put("c1 ");
+  traces[0]->put(12u).put(" a2").endl();
+  traces[2]->put(std::string(300, 'c')).put(" c2");
+  EXPECT_TRUE(traces[1]->lineIsSuppressed());
+  EXPECT_FALSE(traces[2]->lineIsSuppressed());
+  traces[1]->endl();
+  traces[1]->put("b\n");
+  traces[2]->endl();
+
+  EXPECT_EQ(destinations[0].writes, std::vector<std::string>({"a1 12 a2\n"}));
+  EXPECT_EQ(destinations[1].writes, std::vector<std::string>({"b\n"}));
+  const std::string line = "c1 " + std::string(300, 'c') + " c2\n";
+  EXPECT_EQ(destinations[2].writes, std::vector<std::string>({line.substr(0, 255), line.substr(255)}));
+}
+
+// A thread keeps unfinished lines on a few traces at once. A trace that goes away frees its line;
+// beyond that many unfinished lines, the oldest one's text gives way (said once), and every
+// other line stays whole.
+TEST(TraceLines, MoreUnfinishedLinesThanAThreadKeeps) {
+  constexpr unsigned int kTraces = nTOVAL100::tThreadLine::kSlots + 1;
+  moxuTesting::captureDebugOutput(true);
+  std::vector<std::string> written[kTraces];
+  std::thread([&] {
+    // Traces that end with an unfinished line leave nothing behind.
+    for (int i = 0; i < 10; ++i) {
+      tRecordingTraceDestination gone;
+      tTrace trace;
+      trace.setDestination(gone);
+      trace.put("never ended");
+    }
+    tRecordingTraceDestination destinations[kTraces];
+    std::unique_ptr<tTrace> traces[kTraces];
+    for (unsigned int i = 0; i < kTraces; ++i) {
+      traces[i].reset(new tTrace);
+      traces[i]->setDestination(destinations[i]);
+      destinations[i].writes.clear();
+      traces[i]->put("line ").put(i);
+    }
+    for (unsigned int i = kTraces; i-- > 0;) {
+      traces[i]->endl();
+      written[i] = destinations[i].writes;
+    }
+  }).join();
+  const std::string said = moxuTesting::takeDebugOutput();
+  moxuTesting::captureDebugOutput(false);
+
+  EXPECT_EQ(written[0], std::vector<std::string>({"\n"}));
+  for (unsigned int i = 1; i < kTraces; ++i) {
+    EXPECT_EQ(written[i], std::vector<std::string>({"line " + std::to_string(i) + "\n"}));
+  }
+  // The debugger output also shows the destination switches.
+  const std::size_t notice = said.find("\ntovalu: ");
+  EXPECT_NE(notice, std::string::npos) << said;
+  EXPECT_EQ(said.find("tovalu: ", notice + 2), std::string::npos) << said;
 }
 
 TEST(TraceSingleton, SameObjectWhateverTheName) {

@@ -255,6 +255,30 @@ TEST_F(TraceFormatting, NothingIsWrittenWhileDisabledOrSuppressed) {
             "");
 }
 
+// In a radix above 211 a digit can be the newline byte ("A" + 201 wraps to 0x0A): the line is then
+// sent at the end of that number, as for any text holding a newline; below, digits never are.
+TEST_F(TraceFormatting, NumberTextHoldingANewlineSendsTheLine) {
+  struct tCase {
+    std::function<void(tTrace&)> number;
+    std::vector<std::string> writes;
+  };
+  const tCase cases[] = {
+      {[](tTrace& t) { t.put(211u, 255); }, {"255#\n", "tail\n"}},
+      {[](tTrace& t) { t.put(211u, 212); }, {"212#\n", "tail\n"}},
+      {[](tTrace& t) { t.put(-211, 255); }, {"-255#\n", "tail\n"}},
+      {[](tTrace& t) { t.put(static_cast<unsigned __int64>(211) * 300 + 5, 300); }, {"300#\n5", "tail\n"}},
+      {[](tTrace& t) { t.put(static_cast<__int64>(467), 500); }, {"500#\n", "tail\n"}},
+      {[](tTrace& t) { t.put(210u, 211); }, {"211#\ttail\n"}},
+      {[](tTrace& t) { t.put(10u, 16); }, {"0xAtail\n"}},
+  };
+  for (const tCase& c : cases) {
+    destination.writes.clear();
+    c.number(trace);
+    trace.put("tail").endl();
+    EXPECT_EQ(destination.writes, c.writes) << c.writes.front();
+  }
+}
+
 // --- hex dump -----------------------------------------------------------------------------------
 
 TEST_F(TraceFormatting, HexDumpTable) {

@@ -1,0 +1,68 @@
+// The line that a thread assembles for one trace. Each thread writes its lines into a buffer of
+// its own, so threads that trace at the same time never share a write position: without the line
+// lock their lines may still reach the destination in any order, but every write stays inside the
+// thread's buffer, and a line shorter than a buffer reaches the destination whole.
+#pragma once
+
+#include <cstdint>
+
+#include "../tovaluExport.h"
+
+// Where the object format lets a module read another module's thread-local variable directly,
+// the trace's inline operations find the calling thread's line with one load; elsewhere they ask
+// the library.
+#if defined(__ELF__) && defined(__GNUC__)
+#  define TOVALU_INLINE_THREAD_LINE 1
+#else
+#  define TOVALU_INLINE_THREAD_LINE 0
+#endif
+
+namespace nTOVAL100 {
+
+class TOVALU_API tThreadLine {
+ public:
+  // Size of a line buffer; a chunk sent to the destination holds at most one less.
+  static constexpr unsigned int kSize = 256;
+  // Traces a thread can have unfinished lines on at the same time.
+  static constexpr unsigned int kSlots = 4;
+
+  // The trace the line belongs to (its owner number; 0: the slot is unused).
+  std::uint64_t owner;
+  // Where the next character goes: always within text, before its last byte.
+  char* position;
+  // Set by putPrefix when the filter rejects the line; cleared by endl.
+  std::uint32_t suppressed;
+  // The line being assembled; its last byte always stays NUL.
+  char text[kSize];
+
+  // The calling thread's line for the trace with this owner number.
+  static tThreadLine& of(std::uint64_t owner) {
+#if TOVALU_INLINE_THREAD_LINE
+    tThreadLine* const line = _current;
+    if (line->owner == owner) return *line;
+#endif
+    return find(owner);
+  }
+
+  // A number no other trace of the process has had (never 0).
+  static std::uint64_t newOwner();
+  // Frees the calling thread's line of a trace that goes away; its text is dropped.
+  static void release(std::uint64_t owner);
+
+  // The end of the buffer: the buffer is full when position reaches it.
+  char* end() { return text + (kSize - 1); }
+  // An empty line that is not suppressed: its slot can serve another trace.
+  bool isIdle() const { return owner == 0 || (position == text && suppressed == 0); }
+
+ private:
+  // Looks the line up among the thread's slots, or takes an idle slot for it.
+  static tThreadLine& find(std::uint64_t owner);
+
+#if TOVALU_INLINE_THREAD_LINE
+  // The line the thread used last, never null (initial-exec: a direct load, also from other
+  // modules). Before a thread's first line it is a line that belongs to no trace.
+  static __thread tThreadLine* _current __attribute__((tls_model("initial-exec")));
+#endif
+};
+
+}  // namespace nTOVAL100
