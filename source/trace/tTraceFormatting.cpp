@@ -160,12 +160,28 @@ void tTrace::_putDump(const void* data, unsigned long length, unsigned long unit
 tTrace& tTrace::putf(const char* format, ...) {
   // Nothing would be appended, so nothing is formatted (a rejected line stays cheap).
   if (!_isWriting()) return *this;
-  char text[kMaxTraceLine];
   va_list arguments;
   va_start(arguments, format);
+  _putFormatted(format, arguments);
+  va_end(arguments);
+  return *this;
+}
+
+tTrace& tTrace::putfUnchecked(const char* format, ...) {
+  // Nothing would be appended, so nothing is formatted (a rejected line stays cheap).
+  if (!_isWriting()) return *this;
+  va_list arguments;
+  va_start(arguments, format);
+  _putFormatted(format, arguments);
+  va_end(arguments);
+  return *this;
+}
+
+// The text of a line that is written.
+void tTrace::_putFormatted(const char* format, va_list arguments) {
+  char text[kMaxTraceLine];
   tFormatEngine::tTextFacts facts;
   const int n = tFormatEngine::format(text, sizeof text, format, arguments, facts);
-  va_end(arguments);
   std::size_t length = static_cast<std::size_t>(n);
   if (n < 0) {
     length = sizeof text - 1;
@@ -178,7 +194,6 @@ tTrace& tTrace::putf(const char* format, ...) {
   }
   // Numbers and the format's own text without a newline need no search for one.
   if (length > 0 && _isWriting()) _appendRun(text, length, facts.mayHoldNewline && holdsNewline(text, length));
-  return *this;
 }
 
 }  // namespace nTOVAL100
