@@ -157,6 +157,28 @@ void tTrace::_putDump(const void* data, unsigned long length, unsigned long unit
 // ---------------------------------------------------------------------------------------------
 // Formatted text
 
+// The text of a line that is written. Inline in both callers, so that neither pays a call more.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline void tTrace::_putFormatted(const char* format, va_list arguments) {
+  char text[kMaxTraceLine];
+  tFormatEngine::tTextFacts facts;
+  const int n = tFormatEngine::format(text, sizeof text, format, arguments, facts);
+  std::size_t length = static_cast<std::size_t>(n);
+  if (n < 0) {
+    length = sizeof text - 1;
+    _append(kOverlongWarning, sizeof kOverlongWarning - 1);
+  }
+  // The text ends at its first NUL (a wide character can format to one).
+  if (facts.mayHoldNul) {
+    const void* nul = std::memchr(text, '\0', length);
+    if (nul != nullptr) length = static_cast<std::size_t>(static_cast<const char*>(nul) - text);
+  }
+  // Numbers and the format's own text without a newline need no search for one.
+  if (length > 0 && _isWriting()) _appendRun(text, length, facts.mayHoldNewline && holdsNewline(text, length));
+}
+
 tTrace& tTrace::putf(const char* format, ...) {
   // Nothing would be appended, so nothing is formatted (a rejected line stays cheap).
   if (!_isWriting()) return *this;
@@ -175,25 +197,6 @@ tTrace& tTrace::putfUnchecked(const char* format, ...) {
   _putFormatted(format, arguments);
   va_end(arguments);
   return *this;
-}
-
-// The text of a line that is written.
-void tTrace::_putFormatted(const char* format, va_list arguments) {
-  char text[kMaxTraceLine];
-  tFormatEngine::tTextFacts facts;
-  const int n = tFormatEngine::format(text, sizeof text, format, arguments, facts);
-  std::size_t length = static_cast<std::size_t>(n);
-  if (n < 0) {
-    length = sizeof text - 1;
-    _append(kOverlongWarning, sizeof kOverlongWarning - 1);
-  }
-  // The text ends at its first NUL (a wide character can format to one).
-  if (facts.mayHoldNul) {
-    const void* nul = std::memchr(text, '\0', length);
-    if (nul != nullptr) length = static_cast<std::size_t>(static_cast<const char*>(nul) - text);
-  }
-  // Numbers and the format's own text without a newline need no search for one.
-  if (length > 0 && _isWriting()) _appendRun(text, length, facts.mayHoldNewline && holdsNewline(text, length));
 }
 
 }  // namespace nTOVAL100
