@@ -12,7 +12,8 @@ struct tFormatDirective {
   // What a conversion takes from the argument list.
   enum tArgument {
     kNoArgument,    // "%"
-    kInteger,       // d i u o x X: the low 32 bits of an integer ("h": 16 bits)
+    kSigned,        // d i: the low 32 bits of an integer ("h": 16 bits), signed
+    kUnsigned,      // u o x X: the same, unsigned
     kFloating,      // e E f F g G: a double
     kLongFloating,  // the same with "L": a long double
     kNarrowText,    // s: a NUL-terminated narrow text
@@ -91,11 +92,12 @@ struct tFormatDirective {
         return kNoArgument;
       case 'd':
       case 'i':
+        return kSigned;
       case 'u':
       case 'o':
       case 'x':
       case 'X':
-        return kInteger;
+        return kUnsigned;
       case 'e':
       case 'E':
       case 'f':

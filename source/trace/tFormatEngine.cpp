@@ -315,12 +315,13 @@ int tEngine::run(const char* format) {
     const char* p = bare ? f + 1 : parsed.parse(f + 1, [this] { return starArgument(); });
     const tDirective& directive = bare ? kBare : parsed;
     const char conversion = *p;
-    switch (conversion) {
-      case '%':
+    // What the conversion takes is the grammar's word, which the compile-time check of putf
+    // reads as well.
+    switch (tDirective::argumentOf(conversion, directive.length)) {
+      case tDirective::kNoArgument:
         put('%');
         break;
-      case 'd':
-      case 'i': {
+      case tDirective::kSigned: {
         const std::uint32_t raw = low32();
         // With "h" the low 16 bits, sign-extended.
         const std::uint32_t bits =
@@ -331,33 +332,25 @@ int tEngine::run(const char* format) {
         integer(directive, negative, magnitude, conversion);
         break;
       }
-      case 'u':
-      case 'o':
-      case 'x':
-      case 'X': {
+      case tDirective::kUnsigned: {
         const std::uint32_t raw = low32();
         integer(directive, false, directive.length == 'h' ? raw & 0xFFFFu : raw, conversion);
         break;
       }
-      case 'e':
-      case 'E':
-      case 'f':
-      case 'F':
-      case 'g':
-      case 'G':
+      case tDirective::kFloating:
+      case tDirective::kLongFloating:
         floating(directive, conversion);
         break;
-      case 's':
-        if (directive.length == 'l') wideString(directive, va_arg(_arguments, const wchar_t*));
-        else narrowString(directive, va_arg(_arguments, const char*));
+      case tDirective::kNarrowText:
+        narrowString(directive, va_arg(_arguments, const char*));
         break;
-      case 'c':
+      case tDirective::kWideText:
+        wideString(directive, va_arg(_arguments, const wchar_t*));
+        break;
+      case tDirective::kIgnored:
         static_cast<void>(slot());
         break;
-      case 'p':
-        static_cast<void>(va_arg(_arguments, void*));
-        break;
-      default:
+      case tDirective::kInvalid:
         // Also the end of the format right after the conversion's start: the missing character
         // is shown as nothing rather than as a NUL that would end the text early.
         put(kInvalidConversion, sizeof kInvalidConversion - 1);

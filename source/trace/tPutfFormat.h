@@ -77,7 +77,8 @@ consteval void check(const char* format, const tArgumentFacts* arguments, std::s
     switch (tFormatDirective::argumentOf(conversion, directive.length)) {
       case tFormatDirective::kNoArgument:
         break;
-      case tFormatDirective::kInteger:
+      case tFormatDirective::kSigned:
+      case tFormatDirective::kUnsigned:
         takeInteger("integer conversions print the low 32 bits only: pass a 64-bit value with put()",
                     "an integer conversion (d i u o x X) takes an integer of at most 32 bits");
         break;

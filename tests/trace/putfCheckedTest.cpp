@@ -13,6 +13,7 @@
 #include <string>
 
 #include "tRecordingTraceDestination.h"
+#include "tTraceTextFixture.h"
 #include "trace/tFormatDirective.h"
 #include "trace/tFormatEngine.h"
 #include "trace/tovaluTrace.h"
@@ -26,23 +27,7 @@ static_assert(TOVALU_PUTF_FORMAT_CHECK, "this suite is built as C++20, where put
 
 namespace {
 
-class PutfChecked : public ::testing::Test {
- protected:
-  void SetUp() override { trace.setDestination(destination); }
-
-  // What one call writes once the line is ended (without the newline of endl).
-  std::string written(const std::function<void(tTrace&)>& output) {
-    destination.writes.clear();
-    output(trace);
-    trace.endl();
-    std::string text = destination.text();
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    return text;
-  }
-
-  tRecordingTraceDestination destination;
-  tTrace trace;
-};
+class PutfChecked : public tovaluTest::tTraceTextFixture {};
 
 enum tColour { kRed = 3 };
 enum class tShape : unsigned char { kSquare = 4 };
@@ -118,7 +103,8 @@ TEST(PutfGrammar, AgreesWithTheEngine) {
         case tFormatDirective::kInvalid:
           n = tFormatEngine::formatArguments(out, sizeof out, format.c_str(), 7);
           break;
-        case tFormatDirective::kInteger:
+        case tFormatDirective::kSigned:
+        case tFormatDirective::kUnsigned:
         case tFormatDirective::kIgnored:
           n = tFormatEngine::formatArguments(out, sizeof out, format.c_str(), 0, 7);
           break;

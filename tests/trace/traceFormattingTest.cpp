@@ -15,6 +15,7 @@
 #include "moxuTesting.h"
 #include "status/tStatus2.h"
 #include "tRecordingTraceDestination.h"
+#include "tTraceTextFixture.h"
 #include "trace/tNumberText.h"
 #include "trace/tTrace.h"
 #include "uncheckedPutf.h"
@@ -25,23 +26,7 @@ using tovaluTest::tRecordingTraceDestination;
 
 namespace {
 
-class TraceFormatting : public ::testing::Test {
- protected:
-  void SetUp() override { trace.setDestination(destination); }
-
-  // What one call writes once the line is ended (without the newline of endl).
-  std::string written(const std::function<void(tTrace&)>& output) {
-    destination.writes.clear();
-    output(trace);
-    trace.endl();
-    std::string text = destination.text();
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    return text;
-  }
-
-  tRecordingTraceDestination destination;
-  tTrace trace;
-};
+class TraceFormatting : public tovaluTest::tTraceTextFixture {};
 
 // The 16 upper-case hexadecimal digits of an address, as a dump line starts.
 std::string address(const void* p, std::uintptr_t offset = 0) {
