@@ -37,12 +37,7 @@ TEST_F(PutfChecked, AcceptedLiteralFormatsPrintExactly) {
   const char* const nullText = nullptr;
   const short minusOne = -1;
   const unsigned short big = 65535;
-  struct tCase {
-    const char* name;
-    std::function<void(tTrace&)> output;
-    std::string expected;
-  };
-  const tCase cases[] = {
+  const tTextCase cases[] = {
       {"flags", [](tTrace& t) { t.putf("%5d|%-5d|%05d|%+d|% d", 42, 42, 42, 42, 42); }, "   42|42   |00042|+42| 42"},
       {"prefixes", [](tTrace& t) { t.putf("%#x %#X %#o %#06x", 255, 255, 8, 255); }, "0xff 0XFF 010 0x00ff"},
       {"32-bit extremes", [](tTrace& t) { t.putf("%d %u %x", INT_MIN, 4294967295u, 4294967295u); },
@@ -59,7 +54,7 @@ TEST_F(PutfChecked, AcceptedLiteralFormatsPrintExactly) {
        "3.14 1.500000e+00 0.25 2.5"},
       {"percent and plain text", [](tTrace& t) { t.putf("100%% sure"); }, "100% sure"},
   };
-  for (const tCase& c : cases) EXPECT_EQ(written(c.output), c.expected) << c.name;
+  for (const tTextCase& c : cases) EXPECT_EQ(written(c.output), c.expected) << c.name;
 }
 
 // A format that is not a literal is not checked and prints as the engine prints it, also a

@@ -16,6 +16,13 @@ class tTraceTextFixture : public ::testing::Test {
  protected:
   void SetUp() override { trace.setDestination(destination); }
 
+  // A row of a table of calls and the text each writes.
+  struct tTextCase {
+    const char* name;
+    std::function<void(nTOVAL100::tTrace&)> output;
+    std::string expected;
+  };
+
   // What one call writes once the line is ended (without the newline of endl).
   std::string written(const std::function<void(nTOVAL100::tTrace&)>& output) {
     destination.writes.clear();

@@ -302,12 +302,7 @@ TEST_F(TraceFormatting, HexDumpTable) {
 TEST_F(TraceFormatting, PutfTable) {
   const wchar_t* wide = L"wide";
   int object = 0;
-  struct tCase {
-    const char* name;
-    std::function<void(tTrace&)> output;
-    std::string expected;
-  };
-  const tCase cases[] = {
+  const tTextCase cases[] = {
       {"flags", [](tTrace& t) { t.putf("%5d|%-5d|%05d|%+d|% d", 42, 42, 42, 42, 42); }, "   42|42   |00042|+42| 42"},
       {"sign within width", [](tTrace& t) { t.putf("%+5d", 42); }, "  +42"},
       {"prefixes", [](tTrace& t) { t.putf("%#x %#X %#o", 255, 255, 8); }, "0xff 0XFF 010"},
@@ -325,7 +320,7 @@ TEST_F(TraceFormatting, PutfTable) {
       {"plain text", [](tTrace& t) { t.putf("no conversions"); }, "no conversions"},
       {"null format", [](tTrace& t) { tovaluTest::uncheckedPutf(t, nullptr); }, ""},
   };
-  for (const tCase& c : cases) EXPECT_EQ(written(c.output), c.expected) << c.name;
+  for (const tTextCase& c : cases) EXPECT_EQ(written(c.output), c.expected) << c.name;
 }
 
 // A putf text is searched for a newline and a NUL only where it may hold one; where it does, the
