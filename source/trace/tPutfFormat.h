@@ -29,8 +29,10 @@ namespace nPutfFormatDetail {
 // What the check needs to know of one argument type (after the decay of putf's by-value
 // parameters).
 struct tArgumentFacts {
-  bool integer;  // an integer, character or enumeration type
-  bool wide;     // such a type of more than 32 bits
+  bool integer;     // an integer, character or enumeration type
+  bool wide;        // such a type of more than 32 bits
+  bool scopedEnum;  // an enum class: passed as it is, not promoted to int, so its slot is not
+                    // filled where it is narrower than 32 bits
   bool floating; // float or double (a float reaches putf as a double)
   bool longFloating;
   bool narrowText;  // a pointer to char, or nullptr
@@ -45,6 +47,7 @@ constexpr tArgumentFacts factsOf() {
   constexpr bool isInteger = std::is_integral_v<tArgument> || std::is_enum_v<tArgument>;
   return {isInteger,
           isInteger && sizeof(tArgument) > 4,
+          std::is_enum_v<tArgument> && !std::is_convertible_v<tArgument, int>,
           std::is_same_v<tArgument, float> || std::is_same_v<tArgument, double>,
           std::is_same_v<tArgument, long double>,
           isNull || (isPointer && std::is_same_v<tPointee, char>),
@@ -64,6 +67,9 @@ consteval void check(const char* format, const tArgumentFacts* arguments, std::s
     const tArgumentFacts& argument = take();
     if (argument.wide) nPutfFormatError::argumentWiderThan32Bits(wideWhy);
     if (!argument.integer) nPutfFormatError::argumentDoesNotFitConversion(typeWhy);
+    if (argument.scopedEnum)
+      nPutfFormatError::argumentDoesNotFitConversion(
+          "an enum class is not promoted to int on its way to putf: pass static_cast<int>(value)");
   };
 
   for (const char* f = format; *f != '\0'; ++f) {

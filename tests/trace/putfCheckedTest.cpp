@@ -30,7 +30,7 @@ namespace {
 class PutfChecked : public tovaluTest::tTraceTextFixture {};
 
 enum tColour { kRed = 3 };
-enum class tShape : unsigned char { kSquare = 4 };
+enum tSize : unsigned char { kLarge = 4 };  // promoted to int, as any enumeration but an enum class
 
 TEST_F(PutfChecked, AcceptedLiteralFormatsPrintExactly) {
   const wchar_t* wide = L"wide";
@@ -43,7 +43,7 @@ TEST_F(PutfChecked, AcceptedLiteralFormatsPrintExactly) {
       {"32-bit extremes", [](tTrace& t) { t.putf("%d %u %x", INT_MIN, 4294967295u, 4294967295u); },
        "-2147483648 4294967295 ffffffff"},
       {"short, bool, char, enumerations as integers",
-       [&](tTrace& t) { t.putf("%hd %hu %d %d %d %d", minusOne, big, true, 'A', kRed, tShape::kSquare); },
+       [&](tTrace& t) { t.putf("%hd %hu %d %d %d %d", minusOne, big, true, 'A', kRed, kLarge); },
        "-1 65535 1 65 3 4"},
       {"l changes nothing for a 32-bit integer", [](tTrace& t) { t.putf("%ld", std::int32_t{-7}); }, "-7"},
       {"star width and precision", [](tTrace& t) { t.putf("[%*d|%-*d|%.*s]", 4, 7, 3, 7, 2, "abc"); }, "[   7|7  |ab]"},

@@ -45,6 +45,9 @@ void rejected(nTOVAL100::tTrace& trace, const char* runtimeFormat) {
   trace.putf("%f", 1);
 #elif defined(TOVALU_REJECTED_NARROW_AS_WIDE)
   trace.putf("%ls", "narrow");
+#elif defined(TOVALU_REJECTED_SCOPED_ENUM)
+  enum class tShape : unsigned char { kSquare = 4 };
+  trace.putf("%d", tShape::kSquare);
 #elif defined(TOVALU_REJECTED_TRAILING_PERCENT)
   trace.putf("50%");
 #elif defined(TOVALU_REJECTED_MACRO)
