@@ -3,6 +3,18 @@
 // compile. A format that is a pointer (known only when the program runs) is taken unchecked.
 #pragma once
 
+// The check needs consteval and constraints (C++20); without them (or with
+// TOVALU_PUTF_FORMAT_CHECK defined as 0) putf has the printf check of C++17 code.
+#if !defined(TOVALU_PUTF_FORMAT_CHECK)
+#  if __cplusplus >= 202002L && defined(__cpp_consteval) && defined(__cpp_concepts)
+#    define TOVALU_PUTF_FORMAT_CHECK 1
+#  else
+#    define TOVALU_PUTF_FORMAT_CHECK 0
+#  endif
+#endif
+
+#if TOVALU_PUTF_FORMAT_CHECK
+
 #include <cstddef>
 #include <type_traits>
 
@@ -153,3 +165,5 @@ class tPutfFormat {
 };
 
 }  // namespace nTOVAL100
+
+#endif  // TOVALU_PUTF_FORMAT_CHECK

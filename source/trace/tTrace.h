@@ -19,19 +19,7 @@
 #include "tTraceFilter.h"
 #include "textCopy.h"
 
-// The compile-time check of putf's formats needs consteval and constraints (C++20).
-#if !defined(TOVALU_PUTF_FORMAT_CHECK)
-#  if __cplusplus >= 202002L && defined(__cpp_consteval) && defined(__cpp_concepts)
-#    define TOVALU_PUTF_FORMAT_CHECK 1
-#  else
-#    define TOVALU_PUTF_FORMAT_CHECK 0
-#  endif
-#endif
-#if TOVALU_PUTF_FORMAT_CHECK
-#  include <type_traits>
-
-#  include "tPutfFormat.h"
-#endif
+#include "tPutfFormat.h"
 
 namespace nTOVAL100 {
 
