@@ -45,7 +45,7 @@ struct tArgumentFacts {
   bool wide;        // such a type of more than 32 bits
   bool scopedEnum;  // an enum class: passed as it is, not promoted to int, so its slot is not
                     // filled where it is narrower than 32 bits
-  bool floating; // float or double (a float reaches putf as a double)
+  bool floating;    // float or double (a float reaches putf as a double)
   bool longFloating;
   bool narrowText;  // a pointer to char, or nullptr
   bool wideText;    // a pointer to wchar_t, or nullptr
@@ -120,11 +120,14 @@ consteval void check(const char* format, const tArgumentFacts* arguments, std::s
         break;
       case tFormatDirective::kInvalid:
         if (conversion == '\0') nPutfFormatError::formatEndsInsideConversion("the format ends after a '%'");
-        if (conversion == 'l' || conversion == 'z' || conversion == 'j' || conversion == 't' || conversion == 'q')
-          nPutfFormatError::lengthModifierNotKnown(
-              "putf knows the length letters h, l and L only (ll, z, j, t and q print an error text)");
+        // A second length letter (hh, ll) or one the engine does not have.
+        for (const char letter : {'h', 'l', 'L', 'z', 'j', 't', 'q'}) {
+          if (conversion == letter)
+            nPutfFormatError::lengthModifierNotKnown(
+                "putf knows one length letter of h, l and L only (hh, ll, z, j, t and q print an error text)");
+        }
         nPutfFormatError::conversionNotKnown(
-            "putf prints d i u o x X e E f F g G s and %%; any other conversion prints an error text");
+            "putf prints d i u o x X e E f F g G s and %; any other conversion prints an error text");
         break;
     }
     f = p;

@@ -25,6 +25,8 @@ void rejected(nTOVAL100::tTrace& trace, const char* runtimeFormat) {
   trace.putf("%a", 1.0);
 #elif defined(TOVALU_REJECTED_LONG_LONG)
   trace.putf("%lld", 1LL);
+#elif defined(TOVALU_REJECTED_CHAR_LENGTH)
+  trace.putf("%hhd", 1);
 #elif defined(TOVALU_REJECTED_SIZE)
   trace.putf("%zu", sizeof counter);
 #elif defined(TOVALU_REJECTED_INTMAX)
