@@ -7,6 +7,7 @@
 
 #include "../platform/moxMemory.h"
 #include "tNumberText.h"
+#include "tFormatDirective.h"
 #include "textCopy.h"
 
 namespace nTOVAL100 {
@@ -21,10 +22,6 @@ typedef unsigned long long tSlot;
 typedef unsigned long tSlot;
 #endif
 
-// Largest width or precision that is stored; larger numbers are cut to it (they cannot show more
-// than the area holds anyway).
-constexpr std::uint32_t kFieldLimit = 0x7FFFFFFFu;
-
 // Limits for what a floating conversion hands to the standard library. The precision limit is
 // beyond the longest exact decimal expansion of a double, and the width limit beyond any area
 // plus the longest such conversion, so the characters that fit the area are unchanged.
@@ -35,20 +32,7 @@ const char kInvalidConversion[] = "<<invalid conversion specifier '";
 const char kInvalidConversionEnd[] = "'>>";
 const char kAllocationError[] = "<<memory allocation error>>";
 
-struct tDirective {
-  bool minus = false;
-  bool plus = false;
-  bool space = false;
-  bool hash = false;
-  bool zero = false;
-  bool hasWidth = false;
-  bool hasPrecision = false;
-  std::uint32_t width = 0;
-  std::uint32_t precision = 0;
-  char length = 0;
-  const char* flags = nullptr;  // the flag characters as they stand in the format
-  std::size_t flagCount = 0;
-};
+typedef tFormatDirective tDirective;
 
 // Two's complement reading of 32 bits.
 std::int32_t toSigned32(std::uint32_t v) {
@@ -97,9 +81,6 @@ class tEngine {
   // A "*" width or precision: the low 32 bits as a signed number.
   std::int32_t starArgument() { return toSigned32(low32()); }
 
-  // Reads flags, width, precision and length letter starting after the "%"; returns the position
-  // of the conversion character.
-  const char* parseDirective(const char* p, tDirective& directive);
   void integer(const tDirective& directive, bool negative, std::uint32_t magnitude, char conversion);
   void narrowString(const tDirective& directive, const char* text);
   void wideString(const tDirective& directive, const wchar_t* text);
@@ -111,58 +92,6 @@ class tEngine {
   va_list _arguments;
   tFormatEngine::tTextFacts& _facts;
 };
-
-std::uint32_t readDigits(const char*& p) {
-  std::uint32_t value = 0;
-  while (*p >= '0' && *p <= '9') {
-    const std::uint32_t d = static_cast<std::uint32_t>(*p++ - '0');
-    value = value > (kFieldLimit - d) / 10 ? kFieldLimit : value * 10 + d;
-  }
-  return value;
-}
-
-const char* tEngine::parseDirective(const char* p, tDirective& directive) {
-  directive.flags = p;
-  for (;; ++p) {
-    if (*p == '-') directive.minus = true;
-    else if (*p == '+') directive.plus = true;
-    else if (*p == ' ') directive.space = true;
-    else if (*p == '#') directive.hash = true;
-    else if (*p == '0') directive.zero = true;
-    else break;
-  }
-  directive.flagCount = static_cast<std::size_t>(p - directive.flags);
-
-  if (*p == '*') {
-    ++p;
-    const std::int32_t w = starArgument();
-    // A negative width from the argument list means left alignment, as in printf.
-    if (w < 0) directive.minus = true;
-    const std::uint32_t magnitude = w < 0 ? 0u - static_cast<std::uint32_t>(w) : static_cast<std::uint32_t>(w);
-    directive.width = magnitude < kFieldLimit ? magnitude : kFieldLimit;
-    directive.hasWidth = true;
-  } else if (*p >= '1' && *p <= '9') {
-    directive.width = readDigits(p);
-    directive.hasWidth = true;
-  }
-
-  if (*p == '.') {
-    ++p;
-    if (*p == '*') {
-      ++p;
-      // A negative precision from the argument list means none, as in printf.
-      const std::int32_t v = starArgument();
-      directive.hasPrecision = v >= 0;
-      directive.precision = v >= 0 ? static_cast<std::uint32_t>(v) : 0;
-    } else {
-      directive.precision = readDigits(p);
-      directive.hasPrecision = true;
-    }
-  }
-
-  if (*p == 'h' || *p == 'l' || *p == 'L') directive.length = *p++;
-  return p;
-}
 
 // The number of digits of v in radix 10, 16 or 8.
 std::size_t digitCount(std::uint32_t v, unsigned int radix) {
@@ -383,15 +312,16 @@ int tEngine::run(const char* format) {
     tDirective parsed;
     const char next = f[1];
     const bool bare = next == 'd' || next == 'u' || next == 'x' || next == 'X' || next == 'i';
-    const char* p = bare ? f + 1 : parseDirective(f + 1, parsed);
+    const char* p = bare ? f + 1 : parsed.parse(f + 1, [this] { return starArgument(); });
     const tDirective& directive = bare ? kBare : parsed;
     const char conversion = *p;
-    switch (conversion) {
-      case '%':
+    // What the conversion takes is the grammar's word, which the compile-time check of putf
+    // reads as well.
+    switch (tDirective::argumentOf(conversion, directive.length)) {
+      case tDirective::kNoArgument:
         put('%');
         break;
-      case 'd':
-      case 'i': {
+      case tDirective::kSigned: {
         const std::uint32_t raw = low32();
         // With "h" the low 16 bits, sign-extended.
         const std::uint32_t bits =
@@ -402,33 +332,25 @@ int tEngine::run(const char* format) {
         integer(directive, negative, magnitude, conversion);
         break;
       }
-      case 'u':
-      case 'o':
-      case 'x':
-      case 'X': {
+      case tDirective::kUnsigned: {
         const std::uint32_t raw = low32();
         integer(directive, false, directive.length == 'h' ? raw & 0xFFFFu : raw, conversion);
         break;
       }
-      case 'e':
-      case 'E':
-      case 'f':
-      case 'F':
-      case 'g':
-      case 'G':
+      case tDirective::kFloating:
+      case tDirective::kLongFloating:
         floating(directive, conversion);
         break;
-      case 's':
-        if (directive.length == 'l') wideString(directive, va_arg(_arguments, const wchar_t*));
-        else narrowString(directive, va_arg(_arguments, const char*));
+      case tDirective::kNarrowText:
+        narrowString(directive, va_arg(_arguments, const char*));
         break;
-      case 'c':
+      case tDirective::kWideText:
+        wideString(directive, va_arg(_arguments, const wchar_t*));
+        break;
+      case tDirective::kIgnored:
         static_cast<void>(slot());
         break;
-      case 'p':
-        static_cast<void>(va_arg(_arguments, void*));
-        break;
-      default:
+      case tDirective::kInvalid:
         // Also the end of the format right after the conversion's start: the missing character
         // is shown as nothing rather than as a NUL that would end the text early.
         put(kInvalidConversion, sizeof kInvalidConversion - 1);

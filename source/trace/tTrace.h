@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdarg>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -18,6 +19,8 @@
 #include "tThreadLine.h"
 #include "tTraceFilter.h"
 #include "textCopy.h"
+
+#include "tPutfFormat.h"
 
 namespace nTOVAL100 {
 
@@ -257,8 +260,20 @@ class TOVALU_API tTrace : public tConfigurable {
     if (_isWriting() && data != nullptr && length != 0) _putDump(data, length, unitSize);
     return *this;
   }
-  // Checked against its arguments like printf; see the README for the conversions it knows.
+  // printf-style text through the library's format engine; see the README for what it prints.
+  // C++20 code gets a literal format checked against the engine's grammar at compile time (a
+  // format it would not print as meant does not compile); C++17 code gets the compiler's printf
+  // check. A format that is a pointer is not checked.
+#if TOVALU_PUTF_FORMAT_CHECK
+  template <typename... tArguments>
+  tTrace& putf(tPutfFormat<std::type_identity_t<tArguments>...> format, tArguments... arguments) {
+    return putfUnchecked(format.text(), arguments...);
+  }
+#else
   tTrace& putf(const char* format, ...) TOVALU_PRINTF_FORMAT(2, 3);
+#endif
+  // putf without any check of the format against the arguments: for formats made at run time.
+  tTrace& putfUnchecked(const char* format, ...);
 
   // --- filter (used by configuration and tests) ------------------------------------------------
   // The published filter (null when it could not be made). It does not change; configuration
@@ -333,6 +348,7 @@ class TOVALU_API tTrace : public tConfigurable {
   void _putVersion(tSSVersion v);
   void _putStatus(const tStatus2& s);
   void _putDump(const void* data, unsigned long length, unsigned long unitSize);
+  void _putFormatted(const char* format, va_list arguments);
   // Builds a line prefix before it is appended.
   class tPrefixText;
   // Terminates the line buffer, sends it and starts a new chunk.

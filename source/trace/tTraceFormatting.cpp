@@ -159,15 +159,14 @@ void tTrace::_putDump(const void* data, unsigned long length, unsigned long unit
 // ---------------------------------------------------------------------------------------------
 // Formatted text
 
-tTrace& tTrace::putf(const char* format, ...) {
-  // Nothing would be appended, so nothing is formatted (a rejected line stays cheap).
-  if (!_isWriting()) return *this;
+// The text of a line that is written. Inline in both callers, so that neither pays a call more.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline void tTrace::_putFormatted(const char* format, va_list arguments) {
   char text[kMaxTraceLine];
-  va_list arguments;
-  va_start(arguments, format);
   tFormatEngine::tTextFacts facts;
   const int n = tFormatEngine::format(text, sizeof text, format, arguments, facts);
-  va_end(arguments);
   std::size_t length = static_cast<std::size_t>(n);
   if (n < 0) {
     length = sizeof text - 1;
@@ -181,6 +180,25 @@ tTrace& tTrace::putf(const char* format, ...) {
   // Numbers and the format's own text without a newline need no search for one.
   tThreadLine& line = _threadLine();
   if (length > 0 && _isWriting(line)) _appendRun(line, text, length, facts.mayHoldNewline && holdsNewline(text, length));
+}
+
+tTrace& tTrace::putf(const char* format, ...) {
+  // Nothing would be appended, so nothing is formatted (a rejected line stays cheap).
+  if (!_isWriting()) return *this;
+  va_list arguments;
+  va_start(arguments, format);
+  _putFormatted(format, arguments);
+  va_end(arguments);
+  return *this;
+}
+
+tTrace& tTrace::putfUnchecked(const char* format, ...) {
+  // Nothing would be appended, so nothing is formatted (a rejected line stays cheap).
+  if (!_isWriting()) return *this;
+  va_list arguments;
+  va_start(arguments, format);
+  _putFormatted(format, arguments);
+  va_end(arguments);
   return *this;
 }
 

@@ -15,6 +15,7 @@
 #include "moxuTesting.h"
 #include "status/tStatus2.h"
 #include "tRecordingTraceDestination.h"
+#include "tTraceTextFixture.h"
 #include "trace/tNumberText.h"
 #include "trace/tTrace.h"
 #include "uncheckedPutf.h"
@@ -25,23 +26,7 @@ using tovaluTest::tRecordingTraceDestination;
 
 namespace {
 
-class TraceFormatting : public ::testing::Test {
- protected:
-  void SetUp() override { trace.setDestination(destination); }
-
-  // What one call writes once the line is ended (without the newline of endl).
-  std::string written(const std::function<void(tTrace&)>& output) {
-    destination.writes.clear();
-    output(trace);
-    trace.endl();
-    std::string text = destination.text();
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    return text;
-  }
-
-  tRecordingTraceDestination destination;
-  tTrace trace;
-};
+class TraceFormatting : public tovaluTest::tTraceTextFixture {};
 
 // The 16 upper-case hexadecimal digits of an address, as a dump line starts.
 std::string address(const void* p, std::uintptr_t offset = 0) {
@@ -341,12 +326,7 @@ TEST_F(TraceFormatting, HexDumpTable) {
 TEST_F(TraceFormatting, PutfTable) {
   const wchar_t* wide = L"wide";
   int object = 0;
-  struct tCase {
-    const char* name;
-    std::function<void(tTrace&)> output;
-    std::string expected;
-  };
-  const tCase cases[] = {
+  const tTextCase cases[] = {
       {"flags", [](tTrace& t) { t.putf("%5d|%-5d|%05d|%+d|% d", 42, 42, 42, 42, 42); }, "   42|42   |00042|+42| 42"},
       {"sign within width", [](tTrace& t) { t.putf("%+5d", 42); }, "  +42"},
       {"prefixes", [](tTrace& t) { t.putf("%#x %#X %#o", 255, 255, 8); }, "0xff 0XFF 010"},
@@ -364,7 +344,7 @@ TEST_F(TraceFormatting, PutfTable) {
       {"plain text", [](tTrace& t) { t.putf("no conversions"); }, "no conversions"},
       {"null format", [](tTrace& t) { tovaluTest::uncheckedPutf(t, nullptr); }, ""},
   };
-  for (const tCase& c : cases) EXPECT_EQ(written(c.output), c.expected) << c.name;
+  for (const tTextCase& c : cases) EXPECT_EQ(written(c.output), c.expected) << c.name;
 }
 
 // A putf text is searched for a newline and a NUL only where it may hold one; where it does, the
