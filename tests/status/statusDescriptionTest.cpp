@@ -199,6 +199,28 @@ TEST_F(tDescriptionTest, ReportCallsTheTranslatorInOrder) {
   EXPECT_TRUE(translator.calls.empty());
 }
 
+TEST_F(tDescriptionTest, WhatTheTranslatorThrowsReachesTheCallerUnchanged) {
+  // The translator is the caller's code: an exception from any of its calls comes back as it was
+  // thrown, from the items, the title and the separators alike, and nothing is left behind.
+  for (const char* call : {"usage", "title", "itemSep", "prefix", "i32"}) {
+    SCOPED_TRACE(call);
+    tStatus2 status;
+    tStatus2Description description;
+    fillStandard(description, status);
+    tRecordingTranslator translator;
+    translator.raiseOn = call;
+    std::wstring text;
+    std::string caught;
+    try {
+      description.generateReport(translator, text, status);
+    } catch (const tRefusedCall& refused) {
+      caught = refused.name;
+    }
+    EXPECT_EQ(caught, call);
+    EXPECT_EQ(status.getCode(), 0);
+  }
+}
+
 TEST_F(tDescriptionTest, WithoutImplementationEveryOperationReportsItsLine) {
   moxuTesting::failNthAllocation(1);
   tStatus2 constructed;

@@ -11,6 +11,7 @@ const nLUMO100::tClassImplementation tNumberReportable::___myClassImplementation
     tNumberReportable::kName, tNumberReportable::___factory, tNumberReportable::___deleter,
     &tNumberReportable::___classID};
 tNumberReportable::tCloneMode tNumberReportable::cloneMode = tNumberReportable::tCloneMode::normal;
+long tNumberReportable::readWarning = 0;
 
 tNumberReportable::~tNumberReportable() = default;
 
@@ -40,6 +41,7 @@ void tNumberReportable::writeExternal(nLUMO100::iObjectWriter& writer, long& sta
 
 void tNumberReportable::readExternal(nLUMO100::iObjectReader& reader, long& status) {
   _value = reader.readI32(status);
+  nTOVAL100::foldStatus(status, readWarning);
 }
 
 }  // namespace statusTest

@@ -20,6 +20,9 @@ class tNumberReportable
   // How clone behaves, to drive the failure paths of adding an item.
   enum class tCloneMode { normal, foreignClone };
   static tCloneMode cloneMode;
+  // The warning readExternal leaves in its status after reading the value (0: none), as a
+  // caller's reportable may.
+  static long readWarning;
 
   tNumberReportable() = default;
   explicit tNumberReportable(nLUMO100::i32 value) : _value(value) {}
