@@ -254,7 +254,7 @@ TEST_F(tValueTest, AReportTextThatCannotGrowEndsTheReportAtTheLineOfItsAppend) {
   }
 }
 
-TEST_F(tValueTest, APropertyPrefixThatCannotBeAppendedEndsTheReport) {
+TEST_F(tValueTest, APropertyPrefixThatCannotBeAppendedEndsTheReportAfterTheFirstEntry) {
   TOVALU_SKIP_UNLESS_HEAP_REPLACEMENT_REACHES_THE_LIBRARY();
   tStatus2 status;
   // Entry texts long enough to need memory of their own.
@@ -263,11 +263,12 @@ TEST_F(tValueTest, APropertyPrefixThatCannotBeAppendedEndsTheReport) {
   struct tCase {
     const iVariantReportable& reportable;
     const char* prefixLocation;
-    const wchar_t* entryText;
+    const wchar_t* firstEntry;
+    const wchar_t* secondEntry;
   };
   const tCase cases[] = {
-      {properties, "source/status/tPropertyIDReportable:113", L"prop:"},
-      {values, "source/status/tEnumPropertyReportable:122", L"enum:"},
+      {properties, "source/status/tPropertyIDReportable:113", L"prop:1234567890", L"prop:7"},
+      {values, "source/status/tEnumPropertyReportable:122", L"enum:3=1234567890", L"enum:3=7"},
   };
   tValueTranslator translator;
   translator.recordLookups = false;
@@ -279,8 +280,11 @@ TEST_F(tValueTest, APropertyPrefixThatCannotBeAppendedEndsTheReport) {
         [&](tStatus2& s) {
           c.reportable.generateReport(translator, text, s);
           if (locationOf(s) != c.prefixLocation) return;
+          // The first entry's text was built before the prefix failed, and still follows it.
           prefixFailed = true;
-          EXPECT_EQ(text.find(c.entryText), std::wstring::npos) << std::string(text.begin(), text.end());
+          const std::string shown(text.begin(), text.end());
+          EXPECT_NE(text.find(c.firstEntry), std::wstring::npos) << shown;
+          EXPECT_EQ(text.find(c.secondEntry), std::wstring::npos) << shown;
         },
         [](tStatus2&) {},
         [&] {

@@ -221,6 +221,35 @@ TEST_F(tDescriptionTest, WhatTheTranslatorThrowsReachesTheCallerUnchanged) {
   }
 }
 
+TEST_F(tDescriptionTest, ConstructionAllocatesWhateverTheStatusHolds) {
+  // The allocator is given the caller's status as it is: a description made while the status
+  // holds an error is usable later; only an allocation that fails leaves it without
+  // implementation, and -50352 then replaces no error.
+  const struct {
+    long onEntry;
+    bool allocationFails;
+    bool made;
+    long after;
+  } cases[] = {
+      {0, false, true, 0},          {-5, false, true, -5}, {7, false, true, 7},
+      {0, true, false, kStatusMemoryNotAvailable}, {-5, true, false, -5}, {7, true, false, kStatusMemoryNotAvailable},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.onEntry) + (c.allocationFails ? ", allocation fails" : ""));
+    tStatus2 status;
+    status.getCodeReference() = c.onEntry;
+    if (c.allocationFails) moxuTesting::failNthAllocation(1);
+    tStatus2Description description(status);
+    moxuTesting::resetAllocationFaults();
+    EXPECT_EQ(status.getCode(), c.after);
+    EXPECT_EQ(description.getImplementation() != nullptr, c.made);
+    tStatus2 later;
+    description.addNewline(later);
+    EXPECT_EQ(later.getCode(), c.made ? 0 : kStatusNoImplementation);
+    EXPECT_EQ(description.getNumberOfReportItems(later), c.made ? 1u : 0u);
+  }
+}
+
 TEST_F(tDescriptionTest, WithoutImplementationEveryOperationReportsItsLine) {
   moxuTesting::failNthAllocation(1);
   tStatus2 constructed;
