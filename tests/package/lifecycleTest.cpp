@@ -120,6 +120,18 @@ TEST(ModuleLifecycle, AttachLogsLoadThenStartAndDetachStopsThenUnloads) {
   }
 }
 
+TEST(ModuleLifecycle, DetachUnloadsTheTwinAndKeepsNoReferenceToIt) {
+  tTemporaryFolder folder;
+  const tLoggedRun run = runLogged(folder, {"detach"});
+  ASSERT_TRUE(run.result.exited) << run.result.output;
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.output;
+  EXPECT_TRUE(contains(run.result.output, "loaded=0 started=0 module=none\n")) << run.result.output;
+  // The twin went once; the detach at exit finds nothing left to do.
+  const std::vector<std::string> expected = {"package 0", "module load 0", "package 2",
+                                             "package 3", "module unload 0", "package 1"};
+  EXPECT_EQ(run.phases(), expected);
+}
+
 // The 28 broker names the start-up registers, in their order there.
 TEST(ModuleLifecycle, RegisteredNamesAreFoundWhileTheLibraryIsLoaded) {
   const char* names[] = {

@@ -177,6 +177,10 @@ TEST_F(tValueTest, AReportTextThatCannotGrowEndsTheReportAtTheLineOfItsAppend) {
   const tIntrinsicTypeReportable<nLUMO100::i64> wideNumbers(sixteenOf<nLUMO100::i64>(-5), status);
   const tBoundedRangeReportable<nLUMO100::i32> range(1, 2, status);
   const tBoundedRangeReportable<nLUMO100::i64> wideRange(1, 2, status);
+  // Upper bounds whose text does not fit the room the earlier appends left, so that the append
+  // of the upper bound has to grow the text too.
+  const tBoundedRangeReportable<nLUMO100::u64> longUpperRange(1, 18446744073709551615ull, status);
+  const tBoundedRangeReportable<nLUMO100::i64> longUpperWideRange(1, -1234567890, status);
   const tPropertyIDReportable properties(sixteenOf(7L), status);
   const tEnumPropertyReportable values(3, sixteenOf(7L), status);
   const tPropertyIDReportable noProperties;
@@ -200,6 +204,8 @@ TEST_F(tValueTest, AReportTextThatCannotGrowEndsTheReportAtTheLineOfItsAppend) {
       {"tIntrinsicTypeReportable", wideNumbers, {172, 193, 198}, {172, 193, 198}},
       {"tBoundedRangeReportable", range, {100, 106, 112, 118}, {100}},
       {"tBoundedRangeReportable", wideRange, {130, 150, 156, 169}, {130}},
+      {"tBoundedRangeReportable", longUpperRange, {100, 106, 112, 118}, {100, 106, 118}},
+      {"tBoundedRangeReportable", longUpperWideRange, {130, 150, 156, 169}, {130, 150, 169}},
       // Building a property's text is checked too: the translator lets bad_alloc through there.
       {"tPropertyIDReportable", properties, {106, 113, 119, 124}, {106, 113, 119, 124}},
       {"tEnumPropertyReportable", values, {115, 122, 128, 133}, {115, 122, 128, 133}},

@@ -204,6 +204,22 @@ TEST_F(tDescriptionTest, AWarningHeldOnEntryDoesNotHideTheEndOfTheStream) {
   EXPECT_EQ(usageTypes(description), (std::vector<long>{7, 5}));
 }
 
+TEST_F(tDescriptionTest, AnItemReadWithTheStreamLimitAlreadyHeldReadsNoObject) {
+  // The usage type and the presence word are read; with the reader's limit held, the object that
+  // follows is not, and the item ends without reportable.
+  tMemoryObjectWriter writer;
+  writeItem(writer, 5, 1, tNumberReportable::kName, i32Body(42));
+  const Bytes bytes = bytesOf(writer);
+  tMemoryObjectReader reader(bytes.data(), bytes.size());
+  tReportItem item;
+  long status = kStatusStreamLimit;
+  item.readExternal(reader, status);
+  EXPECT_EQ(status, kStatusStreamLimit);
+  EXPECT_EQ(item.getUsageType(), 5);
+  EXPECT_EQ(item.getReportable(), nullptr);
+  EXPECT_EQ(reader.getPosition(), 8u);
+}
+
 TEST_F(tDescriptionTest, AWarningAnItemLeavesDoesNotHideTheEndOfTheStream) {
   // Three million items claimed, one present. Whatever warning the item's reportable leaves, the
   // reader's end-of-stream warning for the next item still ends the read; the caller's status

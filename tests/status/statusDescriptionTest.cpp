@@ -199,6 +199,46 @@ TEST_F(tDescriptionTest, ReportCallsTheTranslatorInOrder) {
   EXPECT_TRUE(translator.calls.empty());
 }
 
+TEST_F(tDescriptionTest, AddingToACopyThatMustGrowFoldsInTheStatusesOfTheItemsItMoved) {
+  // A copy's items keep what cloning their reportables left (here a warning). An add that
+  // reallocates the array moves every item, and the statuses of all of them are folded in, those
+  // before the insertion point too.
+  tStatus2 status;
+  tStatus2Description original;
+  original.addReportItem(5, tNumberReportable(1), status);
+  original.addReportItem(6, tNumberReportable(2), status);
+  ASSERT_EQ(status.getCode(), 0);
+  const struct {
+    const char* what;
+    bool append;
+    std::vector<long> types;
+  } cases[] = {
+      {"append", true, {5, 6, 7}},
+      {"insert", false, {5, 7, 6}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tNumberReportable::cloneMode = tNumberReportable::tCloneMode::warningClone;
+    long code = 0;
+    nLUMO100::iCloneable* clone = original.clone(code);
+    tNumberReportable::cloneMode = tNumberReportable::tCloneMode::normal;
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(code, tNumberReportable::kCloneWarning);
+    auto* copy = static_cast<tStatus2Description*>(clone->___CPPKRLDynamicCast(&tStatus2Description::___classID));
+    ASSERT_NE(copy, nullptr);
+    // The copied array holds exactly its items, so this add reallocates it.
+    tStatus2 added;
+    if (c.append) {
+      copy->addReportItem(7, tNumberReportable(3), added);
+    } else {
+      copy->insertReportItemAtIndex(1, 7, tNumberReportable(3), added);
+    }
+    EXPECT_EQ(added.getCode(), tNumberReportable::kCloneWarning);
+    EXPECT_EQ(usageTypes(*copy), c.types);
+    deleteThroughBroker(clone);
+  }
+}
+
 TEST_F(tDescriptionTest, WhatTheTranslatorThrowsReachesTheCallerUnchanged) {
   // The translator is the caller's code: an exception from any of its calls comes back as it was
   // thrown, from the items, the title and the separators alike, and nothing is left behind.

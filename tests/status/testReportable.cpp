@@ -32,7 +32,9 @@ std::uint32_t tNumberReportable::isEquivalent(const nTOVAL100::iVariantReportabl
 
 nLUMO100::iCloneable* tNumberReportable::clone(long& status) const {
   if (cloneMode == tCloneMode::foreignClone) return tPlainObject().clone(status);
-  return tCloneableBrokerClass::clone(status);
+  nLUMO100::iCloneable* copy = tCloneableBrokerClass::clone(status);
+  if (cloneMode == tCloneMode::warningClone) nTOVAL100::foldStatus(status, kCloneWarning);
+  return copy;
 }
 
 void tNumberReportable::writeExternal(nLUMO100::iObjectWriter& writer, long& status) const {
