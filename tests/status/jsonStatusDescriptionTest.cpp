@@ -199,6 +199,17 @@ class tStringRecordingWriter : public nLUMO100::iObjectWriter {
 const std::string kKeptText = "{\"kept\":\"before the failure\"}";
 const std::string kLostText = "{\"lost\":\"while memory ran out\"}";
 
+// After a text could not be stored for lack of memory: the status says so, the text stored before
+// is kept, and the failure stays remembered: a later setJSON changes the text and still reports it.
+void expectFailedStorage(tJSONStatusDescription& description, long status) {
+  EXPECT_EQ(status, -50352);
+  EXPECT_EQ(description.getJSON(), kKeptText);
+  long later = 0;
+  description.setJSON("{}", later);
+  EXPECT_EQ(later, -50352);
+  EXPECT_STREQ(description.getJSON(), "{}");
+}
+
 TEST(JSONStatusDescription, FailedStorageIsStickyAndKeepsTheText) {
   TOVALU_SKIP_UNLESS_HEAP_REPLACEMENT_REACHES_THE_LIBRARY();
   long status = 0;
@@ -209,14 +220,8 @@ TEST(JSONStatusDescription, FailedStorageIsStickyAndKeepsTheText) {
   status = 3;
   description.setJSON(kLostText.c_str(), status);
   statusTest::failNthHeapAllocation(0);
-  EXPECT_EQ(status, -50352);
-  EXPECT_EQ(description.getJSON(), kKeptText);
-
   // Memory is back, the flag stays: the text changes, the failure is still reported.
-  status = 0;
-  description.setJSON("{}", status);
-  EXPECT_EQ(status, -50352);
-  EXPECT_STREQ(description.getJSON(), "{}");
+  expectFailedStorage(description, status);
 
   tMemoryObjectWriter writer;
   long writeStatus = 0;
@@ -250,12 +255,8 @@ TEST(JSONStatusDescription, AReadOutOfMemoryKeepsTheTextAndMarksTheStorageFailed
   statusTest::failNthHeapAllocation(1);
   description.readExternal(reader, status);
   statusTest::failNthHeapAllocation(0);
-  EXPECT_EQ(status, -50352);
-  EXPECT_EQ(description.getJSON(), kKeptText);
   // The failure is remembered as for a text that could not be set.
-  status = 0;
-  description.setJSON("{}", status);
-  EXPECT_EQ(status, -50352);
+  expectFailedStorage(description, status);
 }
 
 TEST(JSONStatusDescription, ANegativeStatusKeepsTheTextAndAClonedTextKeepsEveryByte) {
