@@ -16,9 +16,10 @@ class TOVALU_API tKernelInstance {
  public:
   // Loads the twin, asks it for the service of that name (length bytes, no terminator needed)
   // and returns the new instance, or null when the twin access is closed, the twin answered with
-  // kernel handle 0, the twin loaded without a tunnel, or memory ran out. When the twin cannot be loaded at all the
-  // instance is still made; it then sends nothing. status (when given) receives -50352 when the
-  // object could not be allocated and -89000 when the twin gave no instance.
+  // kernel handle 0, the twin loaded without a tunnel, or memory ran out. When the twin cannot be
+  // loaded at all (while the access is open) the instance is still made; it then sends nothing.
+  // status (when given) receives -50352 when the object could not be allocated and -89000 when no
+  // instance was made for lack of a twin or an answer.
   static tKernelInstance* create(const char* serviceName, std::uint32_t length, long* status = nullptr);
 
   // Releases the twin's instance (when it has one), unloads the twin and frees the object.
