@@ -30,6 +30,12 @@ tKernelInstance::tKernelInstance() : _blockPointer(&_block) {
 }
 
 tKernelInstance* tKernelInstance::create(const char* serviceName, std::uint32_t length, long* status) {
+  // Once the module stopped, or its start failed, there is no twin to answer: no instance, as
+  // when the twin answers with a zero kernel handle.
+  if (!twinAccessIsOpen()) {
+    if (status != nullptr && *status >= 0) *status = kStatusNoInstance;
+    return nullptr;
+  }
   void* memory = _memNewUsingCRT(sizeof(tKernelInstance), 0, status);
   if (memory == nullptr) return nullptr;
   auto* instance = new (memory) tKernelInstance;
@@ -38,11 +44,7 @@ tKernelInstance* tKernelInstance::create(const char* serviceName, std::uint32_t 
   // instance is kept and simply sends nothing.
   long loadStatus = 0;
   const iLib::tParamLoad param = {1, kMoxKernelTwinLocator, 0};
-  if (twinAccessIsOpen()) {
-    instance->_module = libLoad(param, &loadStatus);
-  } else {
-    loadStatus = kStatusTwinAccessClosed;
-  }
+  instance->_module = libLoad(param, &loadStatus);
   if (instance->_module != nullptr) {
     instance->_tunnel = static_cast<iConfigTunnel*>(instance->_module->getInterface(kConfigTunnelInterfaceName, 0));
   }

@@ -15,10 +15,11 @@ namespace nTOVAL100 {
 class TOVALU_API tKernelInstance {
  public:
   // Loads the twin, asks it for the service of that name (length bytes, no terminator needed)
-  // and returns the new instance, or null when the twin answered with kernel handle 0, the twin
-  // loaded without a tunnel, or memory ran out. When the twin cannot be loaded at all the
-  // instance is still made; it then sends nothing. status (when given) receives -50352 when the
-  // object could not be allocated and -89000 when the twin gave no instance.
+  // and returns the new instance, or null when the twin access is closed, the twin answered with
+  // kernel handle 0, the twin loaded without a tunnel, or memory ran out. When the twin cannot be
+  // loaded at all (while the access is open) the instance is still made; it then sends nothing.
+  // status (when given) receives -50352 when the object could not be allocated and -89000 when no
+  // instance was made for lack of a twin or an answer.
   static tKernelInstance* create(const char* serviceName, std::uint32_t length, long* status = nullptr);
 
   // Releases the twin's instance (when it has one), unloads the twin and frees the object.
@@ -29,14 +30,12 @@ class TOVALU_API tKernelInstance {
   static void abandon(tKernelInstance* instance);
 
   // Whether instances may load and reach the twin. The module closes the access when it stops
-  // (and when its start failed): from then on a new instance is made as if the twin could not be
-  // loaded, and no instance sends, so that nothing reaches a twin that is unloaded or already
-  // destroyed at process exit.
+  // (and when its start failed): from then on no instance is made (create gives null and
+  // -89000, so a kernel target gives no handle) and no instance sends, so that nothing reaches a
+  // twin that is unloaded or already destroyed at process exit.
   static void openTwinAccess();
   static void closeTwinAccess();
   static bool twinAccessIsOpen();
-  // The load status a new instance keeps while the access is closed.
-  static constexpr long kStatusTwinAccessClosed = kMoxStatusLibNotFound;
 
   // Shared use by the registry. The creator holds the first reference; every call that found the
   // instance through its handle holds one more while it runs. Whoever lets go of the last one

@@ -55,6 +55,7 @@ bool tModulePackage::processAttach(const tModuleIdentity& identity) {
   _identity = &identity;
   _loaded = false;
   _started = false;
+  _attachStatus = 0;
   tKernelInstance::openTwinAccess();
 
   _log(kEventLoad);
@@ -68,6 +69,7 @@ bool tModulePackage::processAttach(const tModuleIdentity& identity) {
       return true;
     }
   }
+  _attachStatus = status;
   _reportAttachFailure(status);
   return false;
 }

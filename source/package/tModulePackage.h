@@ -55,6 +55,10 @@ class TOVALU_API tModulePackage {
   bool isLoaded() const { return _loaded; }
   bool isStarted() const { return _started; }
   iLib* getKernelModule() const { return _kernelModule; }
+  // The status of the last start (0 until one ran) and, after a failed start, the module file name
+  // it was reported with.
+  long getAttachStatus() const { return _attachStatus; }
+  const char* getFileName() const { return _fileName; }
   // The module version text given on every package log call: version, build date and time, build
   // description.
   static const char* getModuleVersionText();
@@ -73,6 +77,7 @@ class TOVALU_API tModulePackage {
   iLib* _kernelModule = nullptr;
   bool _loaded = false;
   bool _started = false;
+  long _attachStatus = 0;
   char _fileName[kFileNameSize] = {};
 };
 

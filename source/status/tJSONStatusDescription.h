@@ -36,17 +36,22 @@ class TOVALU_API tJSONStatusDescription : public tCloneableBrokerClass<tJSONStat
   // The stored text, valid until the text next changes.
   const char* getJSON() const { return _text.c_str(); }
 
-  // The copy step of clone: setJSON with the source's text (the recorded class is not copied).
+  // The copy step of clone: the source's text stored as setJSON stores one, every byte of it (the
+  // recorded class is not copied).
   void ___assignForClone(const tJSONStatusDescription& source, long& status);
 
   // The text as one narrow string, whatever the status holds; needs no memory of its own.
   void writeExternal(nLUMO100::iObjectWriter& writer, long& status) const override;
-  // Reads one narrow string and makes it the text, whatever the status holds; then the storage
-  // check of setJSON applies.
+  // Reads one narrow string, whatever the status holds, and makes it the text; with a status
+  // negative on entry, or a read that fails, the text stays (a read out of memory marks the
+  // storage failed). Then the storage check of setJSON applies.
   void readExternal(nLUMO100::iObjectReader& reader, long& status) override;
 
  private:
   void _reportStorageFailure(long& status) const;
+  // Replaces the text by length bytes at text when the status is not negative, then reports a
+  // failed storage.
+  void _store(const char* text, std::size_t length, long& status);
 
   std::string _text;  // NUL bytes read from a stream are kept
   bool _storageFailed = false;

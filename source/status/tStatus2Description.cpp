@@ -1,5 +1,8 @@
 #include "tStatus2Description.h"
 
+#include <new>
+
+#include "../platform/moxMemory.h"
 #include "tErrorLocation.h"
 #include "tStatus2DescriptionImplementation.h"
 #include "tTitleReportable.h"
@@ -29,9 +32,14 @@ constexpr tErrorLocation kInsertReportItemAtIndex{kFile, 394};
 constexpr tErrorLocation kMakeEmpty{kFile, 509};
 constexpr tErrorLocation kGenerateReport{kFile, 534};
 
+// The implementation object. The allocator is given the caller's status as it is and allocates
+// whatever that holds (a description made under an error is still usable later); what the
+// allocation and the new object report is folded in.
 tStatus2DescriptionImplementation* makeImplementation(long* status) {
-  tStatus2DescriptionImplementation* implementation = new (0, status) tStatus2DescriptionImplementation();
-  if (implementation != nullptr && status != nullptr) foldStatus(*status, implementation->getStatus().getCode());
+  void* block = _memNewUsingCRT(sizeof(tStatus2DescriptionImplementation), 0, status);
+  if (block == nullptr) return nullptr;
+  auto* implementation = ::new (block) tStatus2DescriptionImplementation();
+  if (status != nullptr) foldStatus(*status, implementation->getStatus().getCode());
   return implementation;
 }
 

@@ -249,10 +249,15 @@ void tStatus2DescriptionImplementation::_readItems(nLUMO100::iObjectReader& read
   // The count is not trusted with memory: items are added as they arrive, so a count larger than
   // the stream ends at the stream's end instead of reserving room for it.
   for (nLUMO100::u32 i = 0; i < count; ++i) {
+    // Each item is read on a status of its own: a warning an earlier item left would hide the
+    // reader's end-of-stream warning (the first warning wins) and let a lying count read empty
+    // items up to the count.
     tReportItem item;
-    item.readExternal(reader, status);
-    foldStatus(status, item.getStatus().getCode());
-    if (status < 0 || status == kStatusStreamLimit) break;
+    long itemStatus = 0;
+    item.readExternal(reader, itemStatus);
+    foldStatus(itemStatus, item.getStatus().getCode());
+    foldStatus(status, itemStatus);
+    if (itemStatus < 0 || itemStatus == kStatusStreamLimit) break;
     if (!_growItems([&] { _items.push_back(std::move(item)); })) {
       foldStatus(status, kStatusMemoryNotAvailable);
       _items.clear();

@@ -133,15 +133,22 @@ void tStatus2Implementation::readExternal(nLUMO100::iObjectReader& reader, long&
   if (hasDescription != 0 && status >= 0) {
     long objectStatus = status;
     nLUMO100::iExternalizable* object = reader.readObject(objectStatus);
-    if (object != nullptr) {
-      auto* description =
-          static_cast<iStatus2Description*>(object->___CPPKRLDynamicCast(&iStatus2Description::___classID));
-      if (description != nullptr) {
-        deleteThroughBroker(_description);
-        _description = description;
-      } else {
-        deleteThroughBroker(object);
-      }
+    auto* description =
+        object != nullptr
+            ? static_cast<iStatus2Description*>(object->___CPPKRLDynamicCast(&iStatus2Description::___classID))
+            : nullptr;
+    // What goes wrong with the description stays with it, except memory running out: a
+    // description that could not be made or read whole is dropped, and the caller learns that the
+    // status was not read whole.
+    if (objectStatus == kStatusMemoryNotAvailable) {
+      description = nullptr;
+      foldStatus(status, kStatusMemoryNotAvailable);
+    }
+    if (description != nullptr) {
+      deleteThroughBroker(_description);
+      _description = description;
+    } else {
+      deleteThroughBroker(object);
     }
   }
   if (hasHighHalves != 0) {

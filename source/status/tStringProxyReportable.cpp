@@ -24,7 +24,7 @@ constexpr unsigned long kNumberSeparatorLine = 152;
 // An instance of the lookup class named name as a converter, or null with the status set: the
 // broker's error when the class cannot be found or made, else -89000 when no instance came back
 // or it is no converter. An instance that is made and not used is deleted here; the one
-// returned goes back through releaseConverter.
+// returned goes back through tConverterHold.
 const iStringIDToWideStringConverter* makeConverter(const std::string& name, tStatus2& status) {
   long& code = status.getCodeReference();
   const nLUMO100::tClass lookupClass = nLUMO100::tClass::forName(name, code);
@@ -42,13 +42,26 @@ const iStringIDToWideStringConverter* makeConverter(const std::string& name, tSt
   return converter;
 }
 
-// Deletes the converter instance through the broker with a status of its own, merged into status.
-void releaseConverter(const iStringIDToWideStringConverter* converter, tStatus2& status) {
-  tStatus2 deletion;
-  deleteThroughBroker(const_cast<iStringIDToWideStringConverter*>(converter)->___ORBGetTObject(),
-                      deletion.getCodeReference());
-  status.merge(deletion);
-}
+// The converter of one rendering, deleted through the broker on every way out of it (also when
+// the caller's converter or translator throws) with a status of its own, merged into status.
+class tConverterHold {
+ public:
+  tConverterHold(const iStringIDToWideStringConverter* converter, tStatus2& status)
+      : _converter(converter), _status(status) {}
+  tConverterHold(const tConverterHold&) = delete;
+  tConverterHold& operator=(const tConverterHold&) = delete;
+  ~tConverterHold() {
+    if (_converter == nullptr) return;
+    tStatus2 deletion;
+    deleteThroughBroker(const_cast<iStringIDToWideStringConverter*>(_converter)->___ORBGetTObject(),
+                        deletion.getCodeReference());
+    _status.merge(deletion);
+  }
+
+ private:
+  const iStringIDToWideStringConverter* _converter;
+  tStatus2& _status;
+};
 
 }  // namespace
 
@@ -114,8 +127,8 @@ void tStringProxyReportable::generateReport(const iReportableTranslator& transla
     // Made and deleted on every call, also for no identifiers.
     const iStringIDToWideStringConverter* converter = makeConverter(_lookupClassName, status);
     if (converter != nullptr) {
+      const tConverterHold hold(converter, status);
       report.appendValues(count, [&](std::size_t i) { return converter->convert(_values[i], status); });
-      releaseConverter(converter, status);
     }
   }
   if (count == 0) report.appendEmptyContainerText();

@@ -54,10 +54,10 @@ class tValueList {
   }
 
   // The stream form of a list: a u32 count, then each value through writeOne(writer, value,
-  // status). Nothing when status is negative; the loop does not stop when a write sets an error.
+  // status). Every call is made and given the status, also once a write has set an error: the
+  // caller decides whether a negative status on entry writes nothing.
   template <class WriteOne>
   void write(nLUMO100::iObjectWriter& writer, long& status, WriteOne writeOne) const {
-    if (status < 0) return;
     writer.writeU32(static_cast<nLUMO100::u32>(_values.size()), status);
     for (const T& value : _values) writeOne(writer, value, status);
   }

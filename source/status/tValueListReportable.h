@@ -33,7 +33,11 @@ class tValueListReportable : public tCloneableBrokerClass<K, iVariantReportable>
     const K* peer = equivalentPeer(other, status);
     return peer != nullptr && haveEqualValues(*peer) ? 1 : 0;
   }
-  void writeExternal(nLUMO100::iObjectWriter& writer, long& status) const override { writeValues(writer, status); }
+  // Nothing when the status is negative; otherwise the count and every value, each call given the
+  // status.
+  void writeExternal(nLUMO100::iObjectWriter& writer, long& status) const override {
+    if (status >= 0) writeValues(writer, status);
+  }
   void readExternal(nLUMO100::iObjectReader& reader, long& status) override { readValues(reader, status); }
 
   // The copy step of clone: the broker part and the values; -50352 when they cannot be copied.

@@ -10,8 +10,7 @@ void tValueReport::appendPrefixAndTitle(unsigned long prefixLine) {
   _translator.appendTitle(_text, _status);
 }
 
-void tValueReport::appendEmptyContainerText(unsigned long line) {
-  if (failed()) return;
+void tValueReport::appendEmptyContainerTextWhateverTheStatus(unsigned long line) {
   const auto* extension = findTranslatorExtension<iReportableTranslatorForEmptyContainers>(_translator, _status);
   if (extension != nullptr) append([&] { return extension->translateEmptyContainer(_status); }, line);
 }

@@ -89,15 +89,17 @@ class tValueReport {
   // The shape of the property reportables: only values whose text is not empty contribute, and
   // the prefix and title go in front of the first of them. A text that could not be built for
   // lack of memory is reported at buildLine. A value whose rendering set an error contributes
-  // nothing and ends the loop, as does an error from the prefix or title. The separator follows a written value by its position in the list,
-  // so it stays at the end when the last value renders empty. No values: the prefix (reported at
-  // emptyPrefixLine), the title and the empty-container text.
+  // nothing and ends the loop. The text already built for the first value is appended even when
+  // the prefix or title set an error, which then ends the loop. The separator follows a written
+  // value by its position in the list, so it stays at the end when the last value renders empty.
+  // No values: the prefix (reported at emptyPrefixLine), the title and the empty-container text,
+  // the status tested only before the prefix.
   template <class TextOf>
   void renderNonEmpty(std::size_t count, TextOf textOf, unsigned long buildLine, unsigned long emptyPrefixLine) {
     if (failed()) return;
     if (count == 0) {
       appendPrefixAndTitle(emptyPrefixLine);
-      appendEmptyContainerText();
+      appendEmptyContainerTextWhateverTheStatus(_lines.emptyContainer);
       return;
     }
     bool written = false;
@@ -109,7 +111,6 @@ class tValueReport {
       if (!written) {
         written = true;
         appendPrefixAndTitle();
-        if (failed()) return;
       }
       if (!append([&]() -> const std::wstring& { return piece; }, _lines.value)) return;
       if (i + 1 < count && !appendSeparator(_lines.separator)) return;
@@ -118,7 +119,11 @@ class tValueReport {
   // The text of the translator's empty-container extension, when it offers one and the status is
   // not negative. A translator without it adds nothing and is no error.
   void appendEmptyContainerText() { appendEmptyContainerText(_lines.emptyContainer); }
-  void appendEmptyContainerText(unsigned long line);
+  void appendEmptyContainerText(unsigned long line) {
+    if (!failed()) appendEmptyContainerTextWhateverTheStatus(line);
+  }
+  // The same without looking at the status first.
+  void appendEmptyContainerTextWhateverTheStatus(unsigned long line);
 
   // The translator's i64 extension, or null. It is looked up on a copy of the status, so a
   // translator without it is no error.

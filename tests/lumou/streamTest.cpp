@@ -261,20 +261,34 @@ TEST(Stream, ObjectsThatCannotBeMadeAreSkipped) {
   const tClassImplementation failing("lumouTest::failingFactory", lumouTest::failingFactory,
                                      lumouTest::deleteSample, &tSample::___classID);
   const long live = moxuTesting::liveBlockCount();
-  for (const char* name : {"lumouTest::unregistered", "lumouTest::failingFactory"}) {
+  // A class that is not registered, or whose factory refuses, gives -88302; a factory that runs
+  // out of memory gives -50352, so that a caller does not take the object for an unknown class.
+  const struct {
+    const char* name;
+    bool outOfMemory;
+    long result;
+  } cases[] = {
+      {"lumouTest::unregistered", false, kLumoStatusClassNotFound},
+      {"lumouTest::failingFactory", false, kLumoStatusClassNotFound},
+      {tSample::kName, true, kLumoStatusMemoryNotAvailable},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     Bytes data;
-    appendName(data, name);
+    appendName(data, c.name);
     appendU32(data, 6);
     data.insert(data.end(), {1, 2, 3, 4, 5, 6});
     appendU32(data, 0xC0FFEEu);
     tMemoryObjectReader reader(data.data(), data.size());
     long status = 0;
-    EXPECT_EQ(reader.readObject(status), nullptr) << name;
-    EXPECT_EQ(status, kLumoStatusClassNotFound) << name;
+    if (c.outOfMemory) moxuTesting::failNthAllocation(1);
+    EXPECT_EQ(reader.readObject(status), nullptr);
+    moxuTesting::resetAllocationFaults();
+    EXPECT_EQ(status, c.result);
     // A status that holds the error reads nothing; a fresh one finds the next value.
     EXPECT_EQ(reader.readU32(status), 0u);
     long next = 0;
-    EXPECT_EQ(reader.readU32(next), 0xC0FFEEu) << name;
+    EXPECT_EQ(reader.readU32(next), 0xC0FFEEu);
     EXPECT_EQ(next, 0);
   }
   EXPECT_EQ(moxuTesting::liveBlockCount(), live);

@@ -120,6 +120,18 @@ TEST(ModuleLifecycle, AttachLogsLoadThenStartAndDetachStopsThenUnloads) {
   }
 }
 
+TEST(ModuleLifecycle, DetachUnloadsTheTwinAndKeepsNoReferenceToIt) {
+  tTemporaryFolder folder;
+  const tLoggedRun run = runLogged(folder, {"detach"});
+  ASSERT_TRUE(run.result.exited) << run.result.output;
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.output;
+  EXPECT_TRUE(contains(run.result.output, "loaded=0 started=0 module=none\n")) << run.result.output;
+  // The twin went once; the detach at exit finds nothing left to do.
+  const std::vector<std::string> expected = {"package 0", "module load 0", "package 2",
+                                             "package 3", "module unload 0", "package 1"};
+  EXPECT_EQ(run.phases(), expected);
+}
+
 // The 28 broker names the start-up registers, in their order there.
 TEST(ModuleLifecycle, RegisteredNamesAreFoundWhileTheLibraryIsLoaded) {
   const char* names[] = {
@@ -167,7 +179,8 @@ TEST(ModuleLifecycle, RegisteredNamesAreFoundWhileTheLibraryIsLoaded) {
 TEST(ModuleLifecycle, TwinThatCannotBeFoundFailsTheStart) {
   tTemporaryFolder folder;
   tTemporaryFolder emptyModuleFolder;
-  const tLoggedRun run = runLogged(folder, {"without-twin"}, {"MOXU_MODULE_PATH=" + emptyModuleFolder.path()});
+  const tLoggedRun run = runLogged(folder, {"without-twin"},
+                                   {"MOXU_MODULE_PATH=" + emptyModuleFolder.path(), "MOXU_DEBUG_OUTPUT=stderr"});
   ASSERT_TRUE(run.result.exited) << run.result.output;
 #if defined(_WIN32)
   // The failed start fails the load of tovalu.dll itself: a program linked with it does not start.
@@ -197,8 +210,15 @@ TEST(ModuleLifecycle, TwinThatCannotBeFoundFailsTheStart) {
 #if !defined(_WIN32)
   EXPECT_TRUE(contains(run.result.output, "|10||DllMain(DLL_PROCESS_ATTACH) of /")) << run.result.output;
 
-  // The library keeps working without its twin: a kernel handle is made and sends nothing.
-  EXPECT_TRUE(contains(run.result.output, "handle=made text=untouched needed=7\n")) << run.result.output;
+  // The failure is said on the debugger output: what could not be loaded, for which file, why.
+  EXPECT_TRUE(contains(run.result.output, "tovalu: the kernel twin moxktp://localhost/tovalk could not be loaded for /"))
+      << run.result.output;
+  EXPECT_TRUE(contains(run.result.output,
+                       "(status -50601: no module was found where the locator points); running without it, kernel "
+                       "targets give no handle\n"))
+      << run.result.output;
+  // The library keeps working without its twin, and a kernel target gives no handle.
+  EXPECT_TRUE(contains(run.result.output, "handle=none text=untouched needed=7\n")) << run.result.output;
 #endif
 }
 

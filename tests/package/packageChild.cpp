@@ -123,6 +123,11 @@ int main(int argc, char** argv) {
   const char* file = argc >= 3 ? argv[2] : "";
   if (scenario == "state") return reportState();
   if (scenario == "without-twin") return withoutTwin();
+  if (scenario == "detach") {
+    // The detach path run before exit: it unloads the twin and keeps no reference to it.
+    tModulePackage::getInstance().processDetach();
+    return reportState();
+  }
   if (scenario == "forwarded-order") return forwardedOrder();
   if (scenario == "saved-trace") {
     saveTraceConfiguration(file);
@@ -140,7 +145,7 @@ int main(int argc, char** argv) {
     saveTraceConfiguration(file);
     keepBufferDestination();
   } else if (scenario != "idle") {
-    std::fprintf(stderr, "usage: %s state|without-twin|forwarded-order|idle|saved-trace FILE|saved-assert|handles|"
+    std::fprintf(stderr, "usage: %s state|without-twin|detach|forwarded-order|idle|saved-trace FILE|saved-assert|handles|"
                          "buffer|file FILE|all FILE\n", argv[0]);
     return 2;
   }

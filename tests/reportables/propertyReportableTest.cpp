@@ -57,20 +57,34 @@ TEST_F(tValueTest, PropertyEntryWhoseTextSetsAnErrorContributesNothing) {
             L"P T (none)");
 }
 
-TEST_F(tValueTest, AnErrorFromThePrefixOrTitleEndsTheReportBeforeTheFirstEntry) {
-  // The entry's text is built before the prefix and title go in front of it; once either has set
-  // an error, that text does not follow.
+TEST_F(tValueTest, AnErrorFromThePrefixOrTitleEndsTheReportAfterTheFirstEntry) {
+  // The entry's text is built before the prefix and title go in front of it, and follows them
+  // even when either set an error; the error then ends the loop. Without entries the status is
+  // looked at only before the prefix, so the empty-container text follows too.
   for (const char* kind : {"prefix", "title"}) {
     SCOPED_TRACE(kind);
     tValueTranslator translator;
+    translator.offersEmptyContainers = true;
     translator.failOn[kind] = -5;
-    tStatus2 status;
-    EXPECT_EQ(reportOf(tPropertyIDReportable(std::vector<long>{7, 9}, status), translator, status), L"P T ");
-    EXPECT_EQ(status.getCode(), -5);
-    tStatus2 enumStatus;
-    EXPECT_EQ(reportOf(tEnumPropertyReportable(3, std::vector<long>{1, 2}, enumStatus), translator, enumStatus),
-              L"P T ");
-    EXPECT_EQ(enumStatus.getCode(), -5);
+    tStatus2 made;
+    const tPropertyIDReportable identifiers(std::vector<long>{7, 9}, made);
+    const tEnumPropertyReportable values(3, std::vector<long>{1, 2}, made);
+    const tPropertyIDReportable noIdentifiers(std::vector<long>{}, made);
+    const tEnumPropertyReportable noValues(3, std::vector<long>{}, made);
+    const struct {
+      const iVariantReportable& reportable;
+      const wchar_t* text;
+    } cases[] = {
+        {identifiers, L"P T prop:7"},
+        {values, L"P T enum:3=1"},
+        {noIdentifiers, L"P T (none)"},
+        {noValues, L"P T (none)"},
+    };
+    for (const auto& c : cases) {
+      tStatus2 status;
+      EXPECT_EQ(reportOf(c.reportable, translator, status), c.text);
+      EXPECT_EQ(status.getCode(), -5);
+    }
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "tValueTranslator.h"
+
 namespace reportableTest {
 
 void* tTableConverter::___classID = nullptr;
@@ -11,8 +13,10 @@ unsigned tTableConverter::made = 0;
 unsigned tTableConverter::deleted = 0;
 long tTableConverter::failingID = -1;
 long tTableConverter::failure = 0;
+long tTableConverter::raisingID = -1;
 
 std::wstring tTableConverter::convert(long stringID, nTOVAL100::tStatus2& status) const {
+  if (stringID == raisingID) throw tCallerException{"convert"};
   if (stringID == failingID) status.setCode(failure, "test", "tTableConverter", 1);
   try {
     const std::string text = "text#" + std::to_string(stringID);

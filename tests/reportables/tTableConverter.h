@@ -23,6 +23,8 @@ class tTableConverter : public nTOVAL100::tBrokerClass<tTableConverter, nTOVAL10
   // convert(failingID) sets failure in the status.
   static long failingID;
   static long failure;
+  // convert(raisingID) throws tCallerException.
+  static long raisingID;
 
   tTableConverter() { ++made; }
   ~tTableConverter() override { ++deleted; }

@@ -20,6 +20,12 @@ namespace reportableTest {
 
 using nTOVAL100::tStatus2;
 
+// What the tests' translator and converter throw for a call they are told to refuse: an
+// exception of the caller's own, which the library must hand back as it is.
+struct tCallerException {
+  std::string kind;
+};
+
 class tValueTranslator : public nTOVAL100::iReportableTranslator {
  public:
   tValueTranslator();
@@ -61,6 +67,8 @@ class tValueTranslator : public nTOVAL100::iReportableTranslator {
 
   // The call kinds whose text building lets std::bad_alloc through to the library.
   std::set<std::string> throwingKinds;
+  // The call kinds that throw tCallerException instead of answering.
+  std::set<std::string> raisingKinds;
 
   // The text that make() builds for a call of kind, after applying failOn. Memory running out
   // while building it gives an empty text and -50352 from here (unless the kind is one of
@@ -68,6 +76,7 @@ class tValueTranslator : public nTOVAL100::iReportableTranslator {
   // steps.
   template <class Make>
   std::wstring answer(const char* kind, Make make, tStatus2& status) const {
+    if (raisingKinds.count(kind) != 0) throw tCallerException{kind};
     std::wstring text;
     try {
       const std::string narrow = make();

@@ -177,6 +177,10 @@ TEST_F(tValueTest, AReportTextThatCannotGrowEndsTheReportAtTheLineOfItsAppend) {
   const tIntrinsicTypeReportable<nLUMO100::i64> wideNumbers(sixteenOf<nLUMO100::i64>(-5), status);
   const tBoundedRangeReportable<nLUMO100::i32> range(1, 2, status);
   const tBoundedRangeReportable<nLUMO100::i64> wideRange(1, 2, status);
+  // Upper bounds whose text does not fit the room the earlier appends left, so that the append
+  // of the upper bound has to grow the text too.
+  const tBoundedRangeReportable<nLUMO100::u64> longUpperRange(1, 18446744073709551615ull, status);
+  const tBoundedRangeReportable<nLUMO100::i64> longUpperWideRange(1, -1234567890, status);
   const tPropertyIDReportable properties(sixteenOf(7L), status);
   const tEnumPropertyReportable values(3, sixteenOf(7L), status);
   const tPropertyIDReportable noProperties;
@@ -200,6 +204,8 @@ TEST_F(tValueTest, AReportTextThatCannotGrowEndsTheReportAtTheLineOfItsAppend) {
       {"tIntrinsicTypeReportable", wideNumbers, {172, 193, 198}, {172, 193, 198}},
       {"tBoundedRangeReportable", range, {100, 106, 112, 118}, {100}},
       {"tBoundedRangeReportable", wideRange, {130, 150, 156, 169}, {130}},
+      {"tBoundedRangeReportable", longUpperRange, {100, 106, 112, 118}, {100, 106, 118}},
+      {"tBoundedRangeReportable", longUpperWideRange, {130, 150, 156, 169}, {130, 150, 169}},
       // Building a property's text is checked too: the translator lets bad_alloc through there.
       {"tPropertyIDReportable", properties, {106, 113, 119, 124}, {106, 113, 119, 124}},
       {"tEnumPropertyReportable", values, {115, 122, 128, 133}, {115, 122, 128, 133}},
@@ -254,7 +260,7 @@ TEST_F(tValueTest, AReportTextThatCannotGrowEndsTheReportAtTheLineOfItsAppend) {
   }
 }
 
-TEST_F(tValueTest, APropertyPrefixThatCannotBeAppendedEndsTheReport) {
+TEST_F(tValueTest, APropertyPrefixThatCannotBeAppendedEndsTheReportAfterTheFirstEntry) {
   TOVALU_SKIP_UNLESS_HEAP_REPLACEMENT_REACHES_THE_LIBRARY();
   tStatus2 status;
   // Entry texts long enough to need memory of their own.
@@ -263,11 +269,12 @@ TEST_F(tValueTest, APropertyPrefixThatCannotBeAppendedEndsTheReport) {
   struct tCase {
     const iVariantReportable& reportable;
     const char* prefixLocation;
-    const wchar_t* entryText;
+    const wchar_t* firstEntry;
+    const wchar_t* secondEntry;
   };
   const tCase cases[] = {
-      {properties, "source/status/tPropertyIDReportable:113", L"prop:"},
-      {values, "source/status/tEnumPropertyReportable:122", L"enum:"},
+      {properties, "source/status/tPropertyIDReportable:113", L"prop:1234567890", L"prop:7"},
+      {values, "source/status/tEnumPropertyReportable:122", L"enum:3=1234567890", L"enum:3=7"},
   };
   tValueTranslator translator;
   translator.recordLookups = false;
@@ -279,8 +286,11 @@ TEST_F(tValueTest, APropertyPrefixThatCannotBeAppendedEndsTheReport) {
         [&](tStatus2& s) {
           c.reportable.generateReport(translator, text, s);
           if (locationOf(s) != c.prefixLocation) return;
+          // The first entry's text was built before the prefix failed, and still follows it.
           prefixFailed = true;
-          EXPECT_EQ(text.find(c.entryText), std::wstring::npos) << std::string(text.begin(), text.end());
+          const std::string shown(text.begin(), text.end());
+          EXPECT_NE(text.find(c.firstEntry), std::wstring::npos) << shown;
+          EXPECT_EQ(text.find(c.secondEntry), std::wstring::npos) << shown;
         },
         [](tStatus2&) {},
         [&] {

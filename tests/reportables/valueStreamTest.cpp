@@ -109,6 +109,49 @@ void expectBoundedRead(R& reportable, const tBytes& stream, std::size_t kept) {
   }
 }
 
+// A writer that records every call it is given, with the status it came with, and answers the
+// first with an error, as a writer that has run out of room would.
+struct tRefusingWriter : nLUMO100::tMemoryObjectWriter {
+  void writeString(const std::string&, long& status) override { note("string", status); }
+  void writeI32(i32, long& status) override { note("i32", status); }
+  void writeU32(u32, long& status) override { note("u32", status); }
+  void note(const char* call, long& status) {
+    calls.push_back(std::string(call) + "@" + std::to_string(status));
+    if (calls.size() == 1) status = -7;
+  }
+  std::vector<std::string> calls;
+};
+
+TEST_F(tValueTest, AWriteThatSetsAnErrorDoesNotStopTheFieldsAfterIt) {
+  // Each field's write is given the status, and the error the first one sets stops none of the
+  // writes after it; only a negative status on entry writes nothing.
+  tStatus2 status;
+  const tEnumPropertyReportable values(3, std::vector<long>{1, 2}, status);
+  const tStringProxyReportable proxy(std::vector<long>{4}, "converter", status);
+  const tPropertyIDReportable identifiers(std::vector<long>{5}, status);
+  const struct {
+    const char* what;
+    const nLUMO100::iExternalizable& reportable;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"enum property", values, {"i32@0", "u32@-7", "i32@-7", "i32@-7"}},
+      {"string proxy", proxy, {"string@0", "u32@-7", "i32@-7"}},
+      {"property identifiers", identifiers, {"u32@0", "i32@-7"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tRefusingWriter writer;
+    long code = 0;
+    c.reportable.writeExternal(writer, code);
+    EXPECT_EQ(writer.calls, c.calls);
+    EXPECT_EQ(code, -7);
+    tRefusingWriter untouched;
+    long failed = -1;
+    c.reportable.writeExternal(untouched, failed);
+    EXPECT_TRUE(untouched.calls.empty());
+  }
+}
+
 TEST_F(tValueTest, LyingCountsAndTruncatedListsReadOnlyWhatTheStreamHolds) {
   tStatus2 status;
   const tBytes numbers = bytesOf(tIntrinsicTypeReportable<u64>(std::vector<u64>{1, 2}, status));

@@ -24,6 +24,7 @@ struct tDescriptionTest : ::testing::Test {
   void TearDown() override {
     moxuTesting::resetAllocationFaults();
     tNumberReportable::cloneMode = tNumberReportable::tCloneMode::normal;
+    tNumberReportable::readWarning = 0;
     EXPECT_EQ(moxuTesting::liveBlockCount(), live);
   }
   long live = 0;

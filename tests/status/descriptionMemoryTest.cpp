@@ -313,3 +313,82 @@ TEST(DescriptionMemory, AnArrayAssignedAgainRecoversItemsThatFailedToCopy) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace nTOVAL100;
+using namespace statusTest;
+
+// A status with a description on its way through a stream while memory runs out at each
+// allocation in turn: written, read back, the description read cloned and the clone rendered.
+// Each run either ends with a copy that renders exactly as the original, or tells the caller
+// through a negative status (-50352: nothing was really missing from the stream); nothing leaks.
+TEST(DescriptionMemory, AStatusComesThroughAStreamWholeOrTheCallerLearnsWhy) {
+  tStatus2 original;
+  original.setCode(-12, "driver", "driver/open", 40);
+  {
+    tStatus2 status;
+    tStatus2Description description;
+    fillStandard(description, status);
+    ASSERT_EQ(original.setDescription(description), 1u);
+  }
+  const auto* attached = static_cast<const tStatus2Description*>(
+      original.getImplementation()->getDescription()->___CPPKRLDynamicCast(&tStatus2Description::___classID));
+  ASSERT_NE(attached, nullptr);
+  std::wstring expected;
+  {
+    tRecordingTranslator translator;
+    tStatus2 status;
+    attached->generateReport(translator, expected, status);
+    ASSERT_EQ(status.getCode(), 0);
+  }
+
+  for (const tFaults& faults : kFaultKinds) {
+    if (std::string(faults.name) == "global heap" && !kHeapReplacementReachesTheLibrary) continue;
+    for (unsigned long k = 1;; ++k) {
+      SCOPED_TRACE(std::string(faults.name) + ", allocation " + std::to_string(k));
+      const long live = moxuTesting::liveBlockCount();
+      tRecordingTranslator translator;
+      long code = 0;
+      long rendered = 0;
+      std::wstring text;
+      bool described = false;
+      const unsigned long before = faults.count();
+      faults.failNth(k);
+      {
+        nLUMO100::tMemoryObjectWriter writer;
+        original.writeExternal(writer, code);
+        nLUMO100::tMemoryObjectReader reader(writer.getData(), writer.getSize());
+        tStatus2 received;
+        received.readExternal(reader, code);
+        const iStatus2Description* read =
+            received.getImplementation() != nullptr ? received.getImplementation()->getDescription() : nullptr;
+        described = read != nullptr;
+        auto* copy = read != nullptr ? copyThroughInterface<tStatus2Description>(*read, code) : nullptr;
+        if (copy != nullptr) {
+          tStatus2 rendering;
+          copy->generateReport(translator, text, rendering);
+          rendered = rendering.getCode();
+          deleteThroughBroker(copy);
+        }
+        if (code >= 0) {
+          EXPECT_EQ(received.getCode(), -12);
+        }
+      }
+      const unsigned long made = faults.count() - before;
+      faults.failNth(0);
+      if (code >= 0 && rendered >= 0) {
+        EXPECT_TRUE(described);
+        EXPECT_EQ(text, expected);
+      } else {
+        EXPECT_EQ(code < 0 ? code : rendered, kStatusMemoryNotAvailable);
+      }
+      EXPECT_EQ(moxuTesting::liveBlockCount(), live);
+      if (made < k) break;
+      ASSERT_LT(k, 1000u);
+    }
+  }
+  moxuTesting::resetAllocationFaults();
+}
+
+}  // namespace

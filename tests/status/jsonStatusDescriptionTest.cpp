@@ -199,6 +199,17 @@ class tStringRecordingWriter : public nLUMO100::iObjectWriter {
 const std::string kKeptText = "{\"kept\":\"before the failure\"}";
 const std::string kLostText = "{\"lost\":\"while memory ran out\"}";
 
+// After a text could not be stored for lack of memory: the status says so, the text stored before
+// is kept, and the failure stays remembered: a later setJSON changes the text and still reports it.
+void expectFailedStorage(tJSONStatusDescription& description, long status) {
+  EXPECT_EQ(status, -50352);
+  EXPECT_EQ(description.getJSON(), kKeptText);
+  long later = 0;
+  description.setJSON("{}", later);
+  EXPECT_EQ(later, -50352);
+  EXPECT_STREQ(description.getJSON(), "{}");
+}
+
 TEST(JSONStatusDescription, FailedStorageIsStickyAndKeepsTheText) {
   TOVALU_SKIP_UNLESS_HEAP_REPLACEMENT_REACHES_THE_LIBRARY();
   long status = 0;
@@ -209,14 +220,8 @@ TEST(JSONStatusDescription, FailedStorageIsStickyAndKeepsTheText) {
   status = 3;
   description.setJSON(kLostText.c_str(), status);
   statusTest::failNthHeapAllocation(0);
-  EXPECT_EQ(status, -50352);
-  EXPECT_EQ(description.getJSON(), kKeptText);
-
   // Memory is back, the flag stays: the text changes, the failure is still reported.
-  status = 0;
-  description.setJSON("{}", status);
-  EXPECT_EQ(status, -50352);
-  EXPECT_STREQ(description.getJSON(), "{}");
+  expectFailedStorage(description, status);
 
   tMemoryObjectWriter writer;
   long writeStatus = 0;
@@ -237,6 +242,53 @@ TEST(JSONStatusDescription, FailedStorageIsStickyAndKeepsTheText) {
   EXPECT_EQ(clone, nullptr);
   EXPECT_EQ(status, -50352);
   EXPECT_EQ(moxuTesting::liveBlockCount(), blocksBefore);
+}
+
+TEST(JSONStatusDescription, AReadOutOfMemoryKeepsTheTextAndMarksTheStorageFailed) {
+  TOVALU_SKIP_UNLESS_HEAP_REPLACEMENT_REACHES_THE_LIBRARY();
+  tMemoryObjectWriter writer;
+  long status = 0;
+  writer.writeString(kLostText, status);
+  tJSONStatusDescription description(kKeptText.c_str(), status);
+  ASSERT_EQ(status, 0);
+  tMemoryObjectReader reader(writer.getData(), writer.getSize());
+  statusTest::failNthHeapAllocation(1);
+  description.readExternal(reader, status);
+  statusTest::failNthHeapAllocation(0);
+  // The failure is remembered as for a text that could not be set.
+  expectFailedStorage(description, status);
+}
+
+TEST(JSONStatusDescription, ANegativeStatusKeepsTheTextAndAClonedTextKeepsEveryByte) {
+  long status = 0;
+  tJSONStatusDescription description("{}", status);
+  tMemoryObjectWriter writer;
+  const std::string withNuls("a\0b\0c", 5);
+  writer.writeString(withNuls, status);
+  ASSERT_EQ(status, 0);
+
+  // A reader given a negative status reads nothing: the stored text stays.
+  tMemoryObjectReader skipped(writer.getData(), writer.getSize());
+  status = -5;
+  description.readExternal(skipped, status);
+  EXPECT_EQ(status, -5);
+  EXPECT_STREQ(description.getJSON(), "{}");
+
+  tMemoryObjectReader reader(writer.getData(), writer.getSize());
+  status = 0;
+  description.readExternal(reader, status);
+  ASSERT_EQ(status, 0);
+  nLUMO100::iCloneable* clone = description.clone(status);
+  ASSERT_NE(clone, nullptr);
+  const auto* copy = static_cast<const tJSONStatusDescription*>(clone->___CPPKRLDynamicCast(&tJSONStatusDescription::___classID));
+  ASSERT_NE(copy, nullptr);
+  // What the copy writes is the five bytes read.
+  tMemoryObjectWriter written;
+  copy->writeExternal(written, status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(Bytes(written.getData(), written.getData() + written.getSize()),
+            Bytes(writer.getData(), writer.getData() + writer.getSize()));
+  nTOVAL100::deleteThroughBroker(clone);
 }
 
 // The text is written as it is stored, with no copy that could fail on the way, and the write is

@@ -204,6 +204,52 @@ TEST_F(tDescriptionTest, AWarningHeldOnEntryDoesNotHideTheEndOfTheStream) {
   EXPECT_EQ(usageTypes(description), (std::vector<long>{7, 5}));
 }
 
+TEST_F(tDescriptionTest, AnItemReadWithTheStreamLimitAlreadyHeldReadsNoObject) {
+  // The usage type and the presence word are read; with the reader's limit held, the object that
+  // follows is not, and the item ends without reportable.
+  tMemoryObjectWriter writer;
+  writeItem(writer, 5, 1, tNumberReportable::kName, i32Body(42));
+  const Bytes bytes = bytesOf(writer);
+  tMemoryObjectReader reader(bytes.data(), bytes.size());
+  tReportItem item;
+  long status = kStatusStreamLimit;
+  item.readExternal(reader, status);
+  EXPECT_EQ(status, kStatusStreamLimit);
+  EXPECT_EQ(item.getUsageType(), 5);
+  EXPECT_EQ(item.getReportable(), nullptr);
+  EXPECT_EQ(reader.getPosition(), 8u);
+}
+
+TEST_F(tDescriptionTest, AWarningAnItemLeavesDoesNotHideTheEndOfTheStream) {
+  // Three million items claimed, one present. Whatever warning the item's reportable leaves, the
+  // reader's end-of-stream warning for the next item still ends the read; the caller's status
+  // keeps the first warning.
+  tMemoryObjectWriter writer;
+  long code = 0;
+  writer.writeU32(3000000, code);
+  writeItem(writer, 5, 1, tNumberReportable::kName, i32Body(42));
+  const Bytes bytes = bytesOf(writer);
+  const struct {
+    long itemWarning;
+    long onEntry;
+    long result;
+    std::vector<long> kept;
+  } cases[] = {
+      {0, 0, kStatusStreamLimit, {5}},
+      {7, 0, 7, {5}},
+      {7, 3, 3, {5}},
+      // A reportable that finds its own body short ends the read before its item.
+      {kStatusStreamLimit, 0, kStatusStreamLimit, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("item warning " + std::to_string(c.itemWarning) + ", on entry " + std::to_string(c.onEntry));
+    tNumberReportable::readWarning = c.itemWarning;
+    tStatus2Description description;
+    EXPECT_EQ(readInto(description, bytes, c.onEntry), c.result);
+    EXPECT_EQ(usageTypes(description), c.kept);
+  }
+}
+
 TEST_F(tDescriptionTest, AStatusWrittenByAnotherProcessRendersTheSame) {
   const std::string path = ::testing::TempDir() + "tovalu_status_" + std::to_string(std::random_device{}()) + ".bin";
   const tovaluTest::tChildResult child = tovaluTest::runChild(STATUS_WRITER_CHILD, {path});

@@ -199,6 +199,97 @@ TEST_F(tDescriptionTest, ReportCallsTheTranslatorInOrder) {
   EXPECT_TRUE(translator.calls.empty());
 }
 
+TEST_F(tDescriptionTest, AddingToACopyThatMustGrowFoldsInTheStatusesOfTheItemsItMoved) {
+  // A copy's items keep what cloning their reportables left (here a warning). An add that
+  // reallocates the array moves every item, and the statuses of all of them are folded in, those
+  // before the insertion point too.
+  tStatus2 status;
+  tStatus2Description original;
+  original.addReportItem(5, tNumberReportable(1), status);
+  original.addReportItem(6, tNumberReportable(2), status);
+  ASSERT_EQ(status.getCode(), 0);
+  const struct {
+    const char* what;
+    bool append;
+    std::vector<long> types;
+  } cases[] = {
+      {"append", true, {5, 6, 7}},
+      {"insert", false, {5, 7, 6}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tNumberReportable::cloneMode = tNumberReportable::tCloneMode::warningClone;
+    long code = 0;
+    nLUMO100::iCloneable* clone = original.clone(code);
+    tNumberReportable::cloneMode = tNumberReportable::tCloneMode::normal;
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(code, tNumberReportable::kCloneWarning);
+    auto* copy = static_cast<tStatus2Description*>(clone->___CPPKRLDynamicCast(&tStatus2Description::___classID));
+    ASSERT_NE(copy, nullptr);
+    // The copied array holds exactly its items, so this add reallocates it.
+    tStatus2 added;
+    if (c.append) {
+      copy->addReportItem(7, tNumberReportable(3), added);
+    } else {
+      copy->insertReportItemAtIndex(1, 7, tNumberReportable(3), added);
+    }
+    EXPECT_EQ(added.getCode(), tNumberReportable::kCloneWarning);
+    EXPECT_EQ(usageTypes(*copy), c.types);
+    deleteThroughBroker(clone);
+  }
+}
+
+TEST_F(tDescriptionTest, WhatTheTranslatorThrowsReachesTheCallerUnchanged) {
+  // The translator is the caller's code: an exception from any of its calls comes back as it was
+  // thrown, from the items, the title and the separators alike, and nothing is left behind.
+  for (const char* call : {"usage", "title", "itemSep", "prefix", "i32"}) {
+    SCOPED_TRACE(call);
+    tStatus2 status;
+    tStatus2Description description;
+    fillStandard(description, status);
+    tRecordingTranslator translator;
+    translator.raiseOn = call;
+    std::wstring text;
+    std::string caught;
+    try {
+      description.generateReport(translator, text, status);
+    } catch (const tRefusedCall& refused) {
+      caught = refused.name;
+    }
+    EXPECT_EQ(caught, call);
+    EXPECT_EQ(status.getCode(), 0);
+  }
+}
+
+TEST_F(tDescriptionTest, ConstructionAllocatesWhateverTheStatusHolds) {
+  // The allocator is given the caller's status as it is: a description made while the status
+  // holds an error is usable later; only an allocation that fails leaves it without
+  // implementation, and -50352 then replaces no error.
+  const struct {
+    long onEntry;
+    bool allocationFails;
+    bool made;
+    long after;
+  } cases[] = {
+      {0, false, true, 0},          {-5, false, true, -5}, {7, false, true, 7},
+      {0, true, false, kStatusMemoryNotAvailable}, {-5, true, false, -5}, {7, true, false, kStatusMemoryNotAvailable},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.onEntry) + (c.allocationFails ? ", allocation fails" : ""));
+    tStatus2 status;
+    status.getCodeReference() = c.onEntry;
+    if (c.allocationFails) moxuTesting::failNthAllocation(1);
+    tStatus2Description description(status);
+    moxuTesting::resetAllocationFaults();
+    EXPECT_EQ(status.getCode(), c.after);
+    EXPECT_EQ(description.getImplementation() != nullptr, c.made);
+    tStatus2 later;
+    description.addNewline(later);
+    EXPECT_EQ(later.getCode(), c.made ? 0 : kStatusNoImplementation);
+    EXPECT_EQ(description.getNumberOfReportItems(later), c.made ? 1u : 0u);
+  }
+}
+
 TEST_F(tDescriptionTest, WithoutImplementationEveryOperationReportsItsLine) {
   moxuTesting::failNthAllocation(1);
   tStatus2 constructed;

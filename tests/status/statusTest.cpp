@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "moxuTesting.h"
 #include "status/tStatus2.h"
@@ -83,6 +84,12 @@ TEST_F(tLeakCheck, CodesBehaveAs32Bit) {
     EXPECT_EQ(status.getCode(), -5);
     EXPECT_EQ(status.setCode(static_cast<long>(0x100000007LL), "c", "f", 1), 0u);
     EXPECT_FALSE(nTOVAL100::statusAccepts(0, static_cast<long>(0x100000000LL)));
+    // A folded word keeps only the low 32 bits as the code, whatever the upper bits held.
+    for (const auto& c : {std::pair<long long, long>{0xFFFFFFFBLL, -5}, {0x100000007LL, 7}, {0x2FFFFFFFFLL, -1}}) {
+      long word = 0;
+      EXPECT_TRUE(nTOVAL100::foldStatus(word, static_cast<long>(c.first)));
+      EXPECT_EQ(word, c.second);
+    }
   }
 }
 

@@ -5,6 +5,8 @@ namespace statusTest {
 using nTOVAL100::tStatus2;
 
 std::wstring tRecordingTranslator::record(const std::string& call, const tStatus2& status) const {
+  const std::string name = call.substr(0, call.find('('));
+  if (!raiseOn.empty() && name == raiseOn) throw tRefusedCall{name};
   calls.push_back(call + "@" + std::to_string(status.getCode()));
   return L"<" + std::wstring(call.begin(), call.end()) + L">";
 }

@@ -10,6 +10,11 @@
 
 namespace statusTest {
 
+// What the translator throws for a call it is told to refuse: an exception of the caller's own.
+struct tRefusedCall {
+  std::string name;
+};
+
 class tRecordingTranslator : public nTOVAL100::iReportableTranslator {
  public:
   using tStatus2 = nTOVAL100::tStatus2;
@@ -33,6 +38,8 @@ class tRecordingTranslator : public nTOVAL100::iReportableTranslator {
 
   // Each call as "name(argument)@code", the code being what the status held when it was made.
   mutable std::vector<std::string> calls;
+  // Calls of this name ("usage", "title", "itemSep", ...) throw tRefusedCall instead of answering.
+  std::string raiseOn;
 
  private:
   std::wstring record(const std::string& call, const tStatus2& status) const;

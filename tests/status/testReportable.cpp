@@ -11,6 +11,7 @@ const nLUMO100::tClassImplementation tNumberReportable::___myClassImplementation
     tNumberReportable::kName, tNumberReportable::___factory, tNumberReportable::___deleter,
     &tNumberReportable::___classID};
 tNumberReportable::tCloneMode tNumberReportable::cloneMode = tNumberReportable::tCloneMode::normal;
+long tNumberReportable::readWarning = 0;
 
 tNumberReportable::~tNumberReportable() = default;
 
@@ -31,7 +32,9 @@ std::uint32_t tNumberReportable::isEquivalent(const nTOVAL100::iVariantReportabl
 
 nLUMO100::iCloneable* tNumberReportable::clone(long& status) const {
   if (cloneMode == tCloneMode::foreignClone) return tPlainObject().clone(status);
-  return tCloneableBrokerClass::clone(status);
+  nLUMO100::iCloneable* copy = tCloneableBrokerClass::clone(status);
+  if (cloneMode == tCloneMode::warningClone) nTOVAL100::foldStatus(status, kCloneWarning);
+  return copy;
 }
 
 void tNumberReportable::writeExternal(nLUMO100::iObjectWriter& writer, long& status) const {
@@ -40,6 +43,7 @@ void tNumberReportable::writeExternal(nLUMO100::iObjectWriter& writer, long& sta
 
 void tNumberReportable::readExternal(nLUMO100::iObjectReader& reader, long& status) {
   _value = reader.readI32(status);
+  nTOVAL100::foldStatus(status, readWarning);
 }
 
 }  // namespace statusTest

@@ -18,8 +18,13 @@ class tNumberReportable
   static const char* const kName;
 
   // How clone behaves, to drive the failure paths of adding an item.
-  enum class tCloneMode { normal, foreignClone };
+  // warningClone: the clone leaves the warning kCloneWarning in its status.
+  enum class tCloneMode { normal, foreignClone, warningClone };
+  static constexpr long kCloneWarning = 9;
   static tCloneMode cloneMode;
+  // The warning readExternal leaves in its status after reading the value (0: none), as a
+  // caller's reportable may.
+  static long readWarning;
 
   tNumberReportable() = default;
   explicit tNumberReportable(nLUMO100::i32 value) : _value(value) {}

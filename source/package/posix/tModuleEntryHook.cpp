@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "../../platform/iLib.h"
+#include "../../platform/moxDiagnostics.h"
 #include "../tModulePackage.h"
 
 namespace nTOVAL100 {
@@ -23,14 +25,36 @@ bool queryFileName(char* buffer, unsigned int size) {
 
 const tModulePackage::tModuleIdentity kIdentity = {"libtovalu.so", &queryFileName};
 
+// Why the platform loader gave the status it gave.
+const char* reasonOf(long status) {
+  switch (status) {
+    case kMoxStatusLibBadLocator:
+      return "the locator is not understood";
+    case kMoxStatusLibNotFound:
+      return "no module was found where the locator points";
+    case kMoxStatusLibBadModule:
+      return "the module offers no interface entry";
+    case -50352:
+      return "memory was not available";
+    default:
+      return "the platform loader refused it";
+  }
+}
+
 }  // namespace
 
 tModuleEntryHook::tModuleEntryHook() {
   // A load-time constructor cannot refuse the load. A failed start (the kernel twin cannot be
   // loaded) is logged, the detach path undoes what the start did, and the library stays usable
-  // without its twin: kernel handles are made but send nothing.
+  // without its twin: kernel targets give no handle. The event log is not where a developer
+  // looks first, so the failure is also said on the debugger output.
   tModulePackage& package = tModulePackage::getInstance();
-  if (!package.processAttach(kIdentity)) package.processDetach();
+  if (package.processAttach(kIdentity)) return;
+  const long status = package.getAttachStatus();
+  ssprintf("tovalu: the kernel twin %s could not be loaded for %s (status %ld: %s); running without it, "
+           "kernel targets give no handle\n",
+           kMoxKernelTwinLocator, package.getFileName(), status, reasonOf(status));
+  package.processDetach();
 }
 
 tModuleEntryHook::~tModuleEntryHook() { tModulePackage::getInstance().processDetach(); }
