@@ -1,0 +1,20 @@
+// Serialises configuration inside the library. Configuration of the trace and the assertion
+// configuration (through the configuration API, direct calls or the control endpoint) holds this
+// lock while it runs, so a remote change and a local one never overlap. Lines and checks never
+// take it. The lock is recursive: configuring a singleton forwards to the kernel twin through the
+// configuration API on the same thread.
+#pragma once
+
+#include "../tovaluExport.h"
+
+namespace nTOVAL100 {
+
+class TOVALU_API tConfigurationGuard {
+ public:
+  tConfigurationGuard();
+  ~tConfigurationGuard();
+  tConfigurationGuard(const tConfigurationGuard&) = delete;
+  tConfigurationGuard& operator=(const tConfigurationGuard&) = delete;
+};
+
+}  // namespace nTOVAL100
