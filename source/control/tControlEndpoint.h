@@ -10,7 +10,7 @@ class tControlEndpoint {
   static constexpr long kStatusFolderRefused = -50610;
   static constexpr long kStatusSystemRefused = -50611;
   // How long one connection may take to deliver its request and take its answer.
-  static constexpr int kConnectionTimeoutMs = 2000;
+  static constexpr int kConnectionTimeoutMs = 1000;
   // How long closing waits for the serving thread to end.
   static constexpr int kCloseWaitMs = 3000;
 
