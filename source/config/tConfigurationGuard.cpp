@@ -14,8 +14,12 @@ std::recursive_mutex& configurationLock() {
 
 }  // namespace
 
-tConfigurationGuard::tConfigurationGuard() { configurationLock().lock(); }
+tConfigurationGuard::tConfigurationGuard(bool engaged) : _engaged(engaged) {
+  if (_engaged) configurationLock().lock();
+}
 
-tConfigurationGuard::~tConfigurationGuard() { configurationLock().unlock(); }
+tConfigurationGuard::~tConfigurationGuard() {
+  if (_engaged) configurationLock().unlock();
+}
 
 }  // namespace nTOVAL100

@@ -7,7 +7,6 @@
 #include "../platform/moxMemory.h"
 #include "../trace/tTrace.h"
 #include "tConfigurable.h"
-#include "tConfigurationGuard.h"
 #include "tKernelInstance.h"
 
 namespace nTOVAL100 {
@@ -236,8 +235,6 @@ void tInstanceRegistry::setLastHandleForTesting(std::uint32_t last) {
 
 template <typename tUserCall, typename tKernelCall>
 void tInstanceRegistry::_dispatch(unsigned long handle, tUserCall&& userCall, tKernelCall&& kernelCall) {
-  // Configuration runs one call at a time, whoever calls (the lock is taken before the registry's).
-  const tConfigurationGuard guard;
   tRecord record{};
   if (_lookup(handle, record) < 0) return;
   if (record.kind == kUser) {
