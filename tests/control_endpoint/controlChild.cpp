@@ -10,6 +10,7 @@
 
 #define TVL_COMPONENT_NAME "child"
 #define TVL_COMPONENT_VERSION tSSVersion(1, 0, 0, tSSVersion::kFinal, 1)
+#include "control/tControlAddress.h"
 #include "tovalu.h"
 #include "trace/tovaluTrace.h"
 #include "assert/tovaluContracts.h"
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
     nTOVAL100::openControlEndpoint(status);
     if (status.getCode() < 0) return 3;
   }
-  std::printf("ready\n");
+  std::printf("ready %lu\n", nTOVAL100::tControlAddress::currentProcessId());
   std::fflush(stdout);
   // At most about a minute, whatever happens to the test.
   for (int round = 0; round < 20000 && !exists(argv[2]); ++round) {
