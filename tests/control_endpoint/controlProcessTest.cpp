@@ -255,9 +255,24 @@ TEST(ControlProcess, AnotherUserIsRefusedAndChangesNothing) {
   EXPECT_EQ(refused.exitCode, kRefused) << refused.output;
   EXPECT_NE(refused.output.find("refused access"), std::string::npos) << refused.output;
   EXPECT_EQ(tovalu({"inquire", child.pid(), "user/trace"}, runtime).output, before);
+
+  // Past the folder and the file's mode (opened up here by root), the endpoint itself checks who
+  // is calling: refused again, and said once on the debugger output.
+  ASSERT_EQ(::chmod((runtime + "/tovalu").c_str(), 0711), 0);
+  ASSERT_EQ(::chmod(child.socketPath().c_str(), 0666), 0);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const tChildResult checked =
+        runChild(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", kCommand, "attach", child.pid(),
+                           "user/trace", "--filter \"verbosity>=0\""},
+                 {"XDG_RUNTIME_DIR=" + runtime});
+    EXPECT_EQ(checked.exitCode, kRefused) << checked.output;
+  }
+  EXPECT_EQ(tovalu({"inquire", child.pid(), "user/trace"}, runtime).output, before);
   pause(50);
   EXPECT_EQ(count(child.trace(), "tick "), 0u);
   EXPECT_EQ(child.stop(), 0) << child.output();
+  EXPECT_EQ(count(child.output(), "tovalu: control endpoint refused a connection of user 65534"), 1u)
+      << child.output();
 }
 
 // A raw connection to the child's endpoint.
