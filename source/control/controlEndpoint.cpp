@@ -1,6 +1,9 @@
 #include "controlEndpoint.h"
 
 #include <mutex>
+#include <new>
+
+#include "../platform/moxMemory.h"
 
 #include "tControlEndpoint.h"
 
@@ -32,6 +35,28 @@ void openControlEndpoint(tStatus2& status) {
   gEndpoint = tControlEndpoint::open(result);
   if (gEndpoint == nullptr) status.setCode(result < 0 ? result : tControlEndpoint::kStatusSystemRefused, kComponent,
                                            kFile, kLineOpenFailed);
+}
+
+tControlEndpoint* tControlEndpoint::open(long& status) {
+  void* object = _memNewUsingCRT(sizeof(tControlEndpoint), 0, nullptr);
+  if (object == nullptr) {
+    status = kMoxStatusMemoryNotAvailable;
+    return nullptr;
+  }
+  auto* endpoint = new (object) tControlEndpoint;
+  status = endpoint->_start();
+  if (status < 0) {
+    endpoint->~tControlEndpoint();
+    _memDelete(object);
+    return nullptr;
+  }
+  return endpoint;
+}
+
+void tControlEndpoint::close(bool processExit) {
+  _stop(processExit);
+  this->~tControlEndpoint();
+  _memDelete(this);
 }
 
 void tControlEndpoint::closeCurrent(bool processExit) {

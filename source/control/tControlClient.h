@@ -33,6 +33,15 @@ class TOVALU_API tControlClient {
   // Process ids of the current user's endpoints. On POSIX systems the socket files of processes
   // that no longer serve them are removed on the way.
   static std::vector<unsigned long> list();
+
+ private:
+  // The system's part: connects to the endpoint of that name, sends the frame and takes the answer.
+  static tOutcome _exchange(const char* endpoint, const std::vector<std::uint8_t>& frame, unsigned int timeoutMs,
+                            tReply& reply);
+  // Reads and checks the answer through a system's read of exactly size bytes (kAnswered when
+  // they were read).
+  using tRead = tOutcome (*)(void* connection, std::uint8_t* out, std::size_t size);
+  static tOutcome _readAnswer(tRead read, void* connection, tReply& reply);
 };
 
 }  // namespace nTOVAL100

@@ -29,6 +29,10 @@ class tControlEndpoint {
  private:
   tControlEndpoint() = default;
   ~tControlEndpoint() = default;
+  // The system's part: builds _state and starts the serving thread (0 or a failure status, with
+  // nothing left behind), and ends it again.
+  long _start();
+  void _stop(bool processExit);
   tState* _state = nullptr;
 };
 

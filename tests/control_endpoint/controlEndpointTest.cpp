@@ -15,7 +15,7 @@
 #include "control/tControlFrame.h"
 #include "tEnvironment.h"
 #include "tTempFolder.h"
-#include "trace/iTraceDestination.h"
+#include "trace/tCTFTraceDestination.h"
 #include "trace/tTrace.h"
 
 #if !defined(_WIN32)
@@ -185,37 +185,17 @@ TEST_F(ControlEndpoint, FolderOfAnotherOwnerOrLooserModeIsRefused) {
 }
 #endif
 
-// Counts what the trace writes; safe when lines of several threads arrive at once.
-class tCountingDestination : public nTOVAL100::iTraceDestination {
- public:
-  nTOVAL100::iTraceDestination& put(const char*, unsigned int) override {
-    pieces.fetch_add(1, std::memory_order_relaxed);
-    return *this;
-  }
-  nTOVAL100::iTraceDestination& put(const char*) override {
-    pieces.fetch_add(1, std::memory_order_relaxed);
-    return *this;
-  }
-  void configure(int, char** const) override {}
-  char* inquire(char* buffer, unsigned int size, unsigned int* needed) override {
-    if (buffer != nullptr && size > 0) buffer[0] = '\0';
-    if (needed != nullptr) *needed = 1;
-    return buffer;
-  }
-  unsigned long open() override { return 1; }
-  void close() override {}
-  const char* getDescription() const override { return "counting destination"; }
-  std::atomic<unsigned long> pieces{0};
-};
-
 // Remote configuration (the serving thread), local configuration and eight tracing threads at
 // the same time: configuration calls take turns, lines never wait for them.
 TEST_F(ControlEndpoint, RemoteConfigurationWhileThreadsTrace) {
   nTOVAL100::tTrace& trace = nTOVAL100::tTrace::getInstance();
-  tCountingDestination counting;
+  // Lines go into a memory buffer; with the mutex switch on they arrive one at a time.
+  std::string buffer(1 << 16, '\0');
+  long written = 0;
+  nTOVAL100::tCTFTraceDestination lines(&buffer[0], written, static_cast<long>(buffer.size()), nullptr);
   trace.pushConfiguration();
   trace.configure("--mutex on");
-  nTOVAL100::iTraceDestination* previous = trace.setDestination(counting);
+  nTOVAL100::iTraceDestination* previous = trace.setDestination(lines);
   tStatus2 status;
   nTOVAL100::openControlEndpoint(status);
   ASSERT_EQ(status.getCode(), 0);
@@ -262,7 +242,7 @@ TEST_F(ControlEndpoint, RemoteConfigurationWhileThreadsTrace) {
   trace.popConfiguration();
 
   EXPECT_EQ(answered, 120);
-  EXPECT_GT(counting.pieces.load(), 0u);
+  EXPECT_GT(written, 0);
 }
 
 }  // namespace

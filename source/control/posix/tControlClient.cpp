@@ -13,7 +13,6 @@
 #include <cstring>
 
 #include "../tControlAddress.h"
-#include "../tControlFrame.h"
 
 namespace nTOVAL100 {
 
@@ -114,43 +113,29 @@ tControlClient::tOutcome writeFully(int fd, const std::uint8_t* bytes, std::size
   return tControlClient::kAnswered;
 }
 
-tControlClient::tOutcome exchange(int fd, const std::vector<std::uint8_t>& frame, std::int64_t deadline,
-                                  tControlClient::tReply& reply) {
-  // The endpoint may answer at once (a refusal) without reading the request: a failed write is
-  // no answer yet.
-  writeFully(fd, frame.data(), frame.size(), deadline);
-  std::uint8_t lengthBytes[tControlFrame::kLengthSize];
-  tControlClient::tOutcome outcome = readFully(fd, lengthBytes, sizeof lengthBytes, deadline);
-  if (outcome != tControlClient::kAnswered) return outcome;
-  const std::uint32_t length = tControlFrame::readLength(lengthBytes);
-  if (length > tControlFrame::kMaxPayload) return tControlClient::kFailed;
-  std::vector<std::uint8_t> payload(length);
-  outcome = readFully(fd, payload.data(), length, deadline);
-  if (outcome != tControlClient::kAnswered) return outcome;
-  tControlFrame::tAnswer answer;
-  if (!tControlFrame::decodeAnswer(payload.data(), length, answer)) return tControlClient::kFailed;
-  reply.result = answer.result;
-  reply.text.assign(answer.text, answer.textLength);
-  return answer.result == tControlFrame::kRefused ? tControlClient::kRefused : tControlClient::kAnswered;
+struct tConnection {
+  int fd;
+  std::int64_t deadline;
+};
+
+tControlClient::tOutcome readConnection(void* connection, std::uint8_t* out, std::size_t size) {
+  const tConnection& c = *static_cast<const tConnection*>(connection);
+  return readFully(c.fd, out, size, c.deadline);
 }
 
 }  // namespace
 
-tControlClient::tOutcome tControlClient::request(unsigned long processId, std::uint32_t operation,
-                                                 const std::string& target, const std::string& text,
-                                                 unsigned int timeoutMs, tReply& reply) {
-  reply = tReply();
-  std::vector<std::uint8_t> frame(tControlFrame::requestFrameSize(target.size(), text.size()));
-  if (tControlFrame::encodeRequest(operation, target.data(), target.size(), text.data(), text.size(), frame.data(),
-                                   frame.size()) == 0)
-    return kFailed;
-  char path[tControlAddress::kMaxPath];
-  if (!tControlAddress::endpoint(processId, path, sizeof path)) return kNoEndpoint;
+tControlClient::tOutcome tControlClient::_exchange(const char* endpoint, const std::vector<std::uint8_t>& frame,
+                                                   unsigned int timeoutMs, tReply& reply) {
   const std::int64_t deadline = nowMs() + timeoutMs;
   tOutcome outcome = kFailed;
-  const int fd = connectTo(path, deadline, outcome);
+  const int fd = connectTo(endpoint, deadline, outcome);
   if (fd < 0) return outcome;
-  outcome = exchange(fd, frame, deadline, reply);
+  // The endpoint may answer at once (a refusal) without reading the request: a failed write is
+  // no answer yet.
+  writeFully(fd, frame.data(), frame.size(), deadline);
+  tConnection connection = {fd, deadline};
+  outcome = _readAnswer(&readConnection, &connection, reply);
   ::close(fd);
   return outcome;
 }

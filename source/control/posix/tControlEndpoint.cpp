@@ -196,22 +196,14 @@ void release(tState* state) {
 
 }  // namespace
 
-tControlEndpoint* tControlEndpoint::open(long& status) {
+long tControlEndpoint::_start() {
   char folder[tControlAddress::kMaxPath];
   void* memory = _memNewUsingCRT(sizeof(tState), 0, nullptr);
-  void* object = _memNewUsingCRT(sizeof(tControlEndpoint), 0, nullptr);
-  if (memory == nullptr || object == nullptr) {
-    _memDelete(memory);
-    _memDelete(object);
-    status = kMoxStatusMemoryNotAvailable;
-    return nullptr;
-  }
+  if (memory == nullptr) return kMoxStatusMemoryNotAvailable;
   tState* state = new (memory) tState;
-  auto fail = [&](long code) -> tControlEndpoint* {
+  auto fail = [state](long code) {
     release(state);
-    _memDelete(object);
-    status = code;
-    return nullptr;
+    return code;
   };
   if (!tControlAddress::folder(folder, sizeof folder) ||
       !tControlAddress::endpoint(tControlAddress::currentProcessId(), state->path, sizeof state->path)) {
@@ -248,12 +240,11 @@ tControlEndpoint* tControlEndpoint::open(long& status) {
     ::unlink(state->path);
     return fail(kStatusSystemRefused);
   }
-  auto* endpoint = new (object) tControlEndpoint;
-  endpoint->_state = state;
-  return endpoint;
+  _state = state;
+  return 0;
 }
 
-void tControlEndpoint::close(bool) {
+void tControlEndpoint::_stop(bool) {
   tState* state = _state;
   const char wake = 1;
   while (::write(state->wake[1], &wake, 1) < 0 && errno == EINTR) {
@@ -274,8 +265,6 @@ void tControlEndpoint::close(bool) {
     pthread_detach(state->thread);
     ssprintf("tovalu: the control endpoint's thread did not end in time and was left running\n");
   }
-  this->~tControlEndpoint();
-  _memDelete(this);
 }
 
 }  // namespace nTOVAL100

@@ -141,23 +141,15 @@ void release(tState* state) {
 
 }  // namespace
 
-tControlEndpoint* tControlEndpoint::open(long& status) {
+long tControlEndpoint::_start() {
   void* memory = _memNewUsingCRT(sizeof(tState), 0, nullptr);
-  void* object = _memNewUsingCRT(sizeof(tControlEndpoint), 0, nullptr);
-  if (memory == nullptr || object == nullptr) {
-    _memDelete(memory);
-    _memDelete(object);
-    status = kMoxStatusMemoryNotAvailable;
-    return nullptr;
-  }
+  if (memory == nullptr) return kMoxStatusMemoryNotAvailable;
   tState* state = new (memory) tState;
-  auto fail = [&](const char* what) -> tControlEndpoint* {
+  auto fail = [state](const char* what) {
     ssprintf("tovalu: control endpoint not opened: %s failed with error %lu\n", what,
              static_cast<unsigned long>(GetLastError()));
     release(state);
-    _memDelete(object);
-    status = kStatusSystemRefused;
-    return nullptr;
+    return kStatusSystemRefused;
   };
   if (!tControlAddress::endpoint(tControlAddress::currentProcessId(), state->name, sizeof state->name))
     return fail("naming the pipe");
@@ -184,28 +176,22 @@ tControlEndpoint* tControlEndpoint::open(long& status) {
     FreeLibrary(state->module);
     return fail("starting the serving thread");
   }
-  auto* endpoint = new (object) tControlEndpoint;
-  endpoint->_state = state;
-  return endpoint;
+  _state = state;
+  return 0;
 }
 
-void tControlEndpoint::close(bool processExit) {
+void tControlEndpoint::_stop(bool processExit) {
   tState* state = _state;
-  if (processExit) {
-    // The system has ended every other thread already: nothing to wait for, and the state the
-    // serving thread may have been using is left as it was. The pipe goes with the process.
-    this->~tControlEndpoint();
-    _memDelete(this);
-    return;
-  }
+  // At process exit the system has ended every other thread already: nothing to wait for, and
+  // the state the serving thread may have been using is left as it was. The pipe goes with the
+  // process.
+  if (processExit) return;
   SetEvent(state->stop);
   if (WaitForSingleObject(state->thread, kCloseWaitMs) == WAIT_OBJECT_0) {
     release(state);
   } else {
     ssprintf("tovalu: the control endpoint's thread did not end in time and was left running\n");
   }
-  this->~tControlEndpoint();
-  _memDelete(this);
 }
 
 }  // namespace nTOVAL100

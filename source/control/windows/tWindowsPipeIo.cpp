@@ -17,22 +17,22 @@ long tWindowsPipeIo::finish(HANDLE pipe, OVERLAPPED& overlapped, HANDLE stop, st
   return static_cast<long>(moved);
 }
 
-tWindowsPipeIo::tResult tWindowsPipeIo::readFully(HANDLE pipe, HANDLE event, HANDLE stop, std::uint8_t* out,
-                                                  std::size_t size, std::uint64_t deadline) {
+tWindowsPipeIo::tResult tWindowsPipeIo::_transfer(bool write, HANDLE pipe, HANDLE event, HANDLE stop,
+                                                  std::uint8_t* bytes, std::size_t size, std::uint64_t deadline) {
   std::size_t done = 0;
   while (done < size) {
     OVERLAPPED overlapped{};
     overlapped.hEvent = event;
     ResetEvent(event);
     DWORD moved = 0;
-    long got = 0;
-    if (ReadFile(pipe, out + done, static_cast<DWORD>(size - done), &moved, &overlapped)) {
-      got = static_cast<long>(moved);
-    } else if (GetLastError() == ERROR_IO_PENDING) {
+    const DWORD want = static_cast<DWORD>(size - done);
+    const BOOL atOnce = write ? WriteFile(pipe, bytes + done, want, &moved, &overlapped)
+                               : ReadFile(pipe, bytes + done, want, &moved, &overlapped);
+    long got = static_cast<long>(moved);
+    if (!atOnce) {
+      if (GetLastError() != ERROR_IO_PENDING) return kEnded;
       got = finish(pipe, overlapped, stop, deadline);
       if (got == -2) return kLate;
-    } else {
-      return kEnded;
     }
     if (got <= 0) return kEnded;
     done += static_cast<std::size_t>(got);
@@ -40,27 +40,15 @@ tWindowsPipeIo::tResult tWindowsPipeIo::readFully(HANDLE pipe, HANDLE event, HAN
   return kDone;
 }
 
+tWindowsPipeIo::tResult tWindowsPipeIo::readFully(HANDLE pipe, HANDLE event, HANDLE stop, std::uint8_t* out,
+                                                  std::size_t size, std::uint64_t deadline) {
+  return _transfer(false, pipe, event, stop, out, size, deadline);
+}
+
 tWindowsPipeIo::tResult tWindowsPipeIo::writeFully(HANDLE pipe, HANDLE event, HANDLE stop, const std::uint8_t* bytes,
                                                    std::size_t size, std::uint64_t deadline) {
-  std::size_t done = 0;
-  while (done < size) {
-    OVERLAPPED overlapped{};
-    overlapped.hEvent = event;
-    ResetEvent(event);
-    DWORD moved = 0;
-    long put = 0;
-    if (WriteFile(pipe, bytes + done, static_cast<DWORD>(size - done), &moved, &overlapped)) {
-      put = static_cast<long>(moved);
-    } else if (GetLastError() == ERROR_IO_PENDING) {
-      put = finish(pipe, overlapped, stop, deadline);
-      if (put == -2) return kLate;
-    } else {
-      return kEnded;
-    }
-    if (put <= 0) return kEnded;
-    done += static_cast<std::size_t>(put);
-  }
-  return kDone;
+  // WriteFile only reads the bytes.
+  return _transfer(true, pipe, event, stop, const_cast<std::uint8_t*>(bytes), size, deadline);
 }
 
 }  // namespace nTOVAL100

@@ -24,6 +24,11 @@ class tWindowsPipeIo {
   // Waits for an overlapped operation started on pipe; cancels it when the deadline passes or stop
   // is set. Returns the bytes moved, or -1 when it failed, -2 when it was too late.
   static long finish(HANDLE pipe, OVERLAPPED& overlapped, HANDLE stop, std::uint64_t deadline);
+
+ private:
+  // One loop for both directions: write selects WriteFile, else ReadFile.
+  static tResult _transfer(bool write, HANDLE pipe, HANDLE event, HANDLE stop, std::uint8_t* bytes, std::size_t size,
+                           std::uint64_t deadline);
 };
 
 }  // namespace nTOVAL100
