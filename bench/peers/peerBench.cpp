@@ -406,7 +406,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     for (tRow row : rows) {
-      if (row.key != "written" && row.key != "rejected") continue;
+      if ((row.key != "written" && row.key != "rejected") || (!options.only.empty() && row.key != options.only))
+        continue;
       row.name += " (control endpoint open)";
       runRow(row, options);
     }
