@@ -21,6 +21,7 @@
 #if !defined(_WIN32)
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -182,6 +183,26 @@ TEST_F(ControlEndpoint, FolderOfAnotherOwnerOrLooserModeIsRefused) {
   struct stat info{};
   ASSERT_EQ(::lstat(folder.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+// A child forked by the component inherits the open endpoint without its thread; when the child
+// closes it (or exits), the parent's endpoint keeps serving.
+TEST_F(ControlEndpoint, ForkedChildLeavesTheParentsEndpointAlone) {
+  tStatus2 status;
+  nTOVAL100::openControlEndpoint(status);
+  ASSERT_EQ(status.getCode(), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    nTOVAL100::closeControlEndpoint();
+    ::_exit(nTOVAL100::controlEndpointIsOpen() ? 1 : 0);
+  }
+  int exitStatus = 0;
+  ASSERT_EQ(::waitpid(child, &exitStatus, 0), child);
+  EXPECT_TRUE(WIFEXITED(exitStatus) && WEXITSTATUS(exitStatus) == 0);
+  EXPECT_EQ(::access(endpointPath().c_str(), F_OK), 0) << "the child removed the parent's socket file";
+  tControlClient::tReply reply;
+  EXPECT_EQ(ask(tControlFrame::kIdentify, "", "", reply), tControlClient::kAnswered);
 }
 #endif
 

@@ -35,6 +35,7 @@ struct tControlEndpoint::tState {
   int listener = -1;
   int wake[2] = {-1, -1};
   pthread_t thread{};
+  pid_t owner = 0;  // the process that opened it; a forked child has the state but no thread
   std::atomic<bool> finished{false};
   bool refusalReported = false;
   char path[sizeof(sockaddr_un::sun_path)] = {};
@@ -234,6 +235,7 @@ long tControlEndpoint::_start() {
   sigset_t previous;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &previous);
+  state->owner = ::getpid();
   const int created = pthread_create(&state->thread, nullptr, &serve, state);
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   if (created != 0) {
@@ -246,6 +248,11 @@ long tControlEndpoint::_start() {
 
 void tControlEndpoint::_stop(bool) {
   tState* state = _state;
+  if (state->owner != ::getpid()) {
+    // A forked child's copy: the socket, its file and the thread are the parent's.
+    release(state);
+    return;
+  }
   const char wake = 1;
   while (::write(state->wake[1], &wake, 1) < 0 && errno == EINTR) {
   }
