@@ -10,7 +10,28 @@
 using nTOVAL100::tControlFrame;
 using nTOVAL100::tControlService;
 
+namespace {
+
+// The registry's handle table and the targets' first inquire allocate what they keep: served
+// once before any leak is counted.
+void primeOnce() {
+  static bool primed = false;
+  if (primed) return;
+  primed = true;
+  std::vector<std::uint8_t> answer(tControlService::kAnswerRoom);
+  for (const char* target : {"user/trace", "user/assert", "kernel/trace", "kernel/assert"}) {
+    std::vector<std::uint8_t> frame(tControlFrame::requestFrameSize(std::strlen(target), 0));
+    tControlFrame::encodeRequest(tControlFrame::kInquire, target, std::strlen(target), "", 0, frame.data(),
+                                 frame.size());
+    tControlService::serve(frame.data() + tControlFrame::kLengthSize, frame.size() - tControlFrame::kLengthSize,
+                           answer.data());
+  }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  primeOnce();
   tControlFrame::tRequest request;
   const tControlFrame::tResult result = tControlFrame::decodeRequest(data, size, request);
   if (result == tControlFrame::kOk) {
