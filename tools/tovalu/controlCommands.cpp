@@ -103,11 +103,19 @@ void addControlCommands(CLI::App& app, int& exitCode) {
                                        "target of a running process", attach);
   // The text begins with "--" itself: everything after TARGET is the text, joined by blanks.
   attachCommand->prefix_command();
+  attachCommand->footer(
+      "TEXT...: everything after TARGET is the option text, joined by blanks; --timeout goes before PID.\n"
+      "Example: tovalu attach 4242 user/trace --filter '\"verbosity>=0\"' --timestamp on");
   attachCommand->callback([attach, attachCommand, &exitCode]() {
     attach->text.clear();
     for (const std::string& piece : attachCommand->remaining()) {
       if (!attach->text.empty()) attach->text += ' ';
       attach->text += piece;
+    }
+    if (attach->text.empty()) {
+      std::fprintf(stderr, "tovalu: attach needs option text after TARGET\n");
+      exitCode = kControlFailed;
+      return;
     }
     exitCode = run(tControlFrame::kConfigure, *attach, false);
   });
