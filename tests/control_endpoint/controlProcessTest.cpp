@@ -212,6 +212,15 @@ TEST(ControlProcess, ClearExitCodesForNoEndpointAndTimeOut) {
   EXPECT_EQ(none.exitCode, kNoEndpoint) << none.output;
   EXPECT_NE(none.output.find("no control endpoint"), std::string::npos) << none.output;
 
+  // Usage faults are said before anything is sent.
+  const tChildResult noText = tovalu({"attach", self, "user/trace"}, runtime);
+  EXPECT_EQ(noText.exitCode, 1) << noText.output;
+  EXPECT_NE(noText.output.find("needs option text"), std::string::npos) << noText.output;
+  const tChildResult badTarget = tovalu({"inquire", self, "user/status"}, runtime);
+  EXPECT_NE(badTarget.exitCode, 0);
+  EXPECT_NE(badTarget.output.find("user/trace, user/assert, kernel/trace, kernel/assert"), std::string::npos)
+      << badTarget.output;
+
   // An endpoint that accepts connections but never answers.
   const std::string path = runtime + "/tovalu/" + self + ".sock";
   const int silent = ::socket(AF_UNIX, SOCK_STREAM, 0);
