@@ -1,15 +1,17 @@
 #include "tConfigurationGuard.h"
 
 #include <mutex>
+#include <new>
 
 namespace nTOVAL100 {
 
 namespace {
 
-// Constant-initialised, so it works during static initialisation and until the process ends.
+// Made on first use and never destroyed: configuration at any point of start-up or exit finds it.
 std::recursive_mutex& configurationLock() {
-  static std::recursive_mutex lock;
-  return lock;
+  alignas(std::recursive_mutex) static unsigned char storage[sizeof(std::recursive_mutex)];
+  static std::recursive_mutex* const lock = new (storage) std::recursive_mutex;
+  return *lock;
 }
 
 }  // namespace

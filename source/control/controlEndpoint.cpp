@@ -13,11 +13,14 @@ namespace {
 
 constexpr char kComponent[] = "tovalu";
 constexpr char kFile[] = "source/control/controlEndpoint";
-constexpr unsigned long kLineOpenFailed = 28;
+// Where a failed open is reported from (the line of the setCode below).
+constexpr unsigned long kLineOpenFailed = 39;
 
+// Made on first use and never destroyed: the exit-time close finds it whenever it was made.
 std::mutex& endpointLock() {
-  static std::mutex lock;
-  return lock;
+  alignas(std::mutex) static unsigned char storage[sizeof(std::mutex)];
+  static std::mutex* const lock = new (storage) std::mutex;
+  return *lock;
 }
 
 tControlEndpoint* gEndpoint = nullptr;
