@@ -191,6 +191,20 @@ TEST(ControlProcess, RemoteCategorySwitchStopsViolations) {
   EXPECT_EQ(child.stop(), 0) << child.output();
 }
 
+TEST(ControlProcess, OnlyOnOpensTheEndpointAtStartUp) {
+  tovaluTest::tTempFolder folder("control");
+  tRunningChild child(folder, "trace", "TVL_CONTROL=yes");
+  bool ready = false;
+  for (int i = 0; i < 500 && !ready; ++i) {
+    ready = child.output().find("ready") != std::string::npos;
+    if (!ready) pause(10);
+  }
+  ASSERT_TRUE(ready) << child.output();
+  EXPECT_NE(::access(child.socketPath().c_str(), F_OK), 0);
+  EXPECT_EQ(count(child.output(), "tovalu: TVL_CONTROL=yes is neither on nor off"), 1u) << child.output();
+  EXPECT_EQ(child.stop(), 0) << child.output();
+}
+
 TEST(ControlProcess, ComponentOpensTheEndpointItself) {
   tovaluTest::tTempFolder folder("control");
   tRunningChild child(folder, "open", "TVL_CONTROL=off");
