@@ -274,7 +274,8 @@ TEST(ControlProcess, AnotherUserIsRefusedAndChangesNothing) {
       runChild(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", kCommand, "attach", child.pid(),
                          "user/trace", "--filter \"verbosity>=0\""},
                {"XDG_RUNTIME_DIR=" + runtime});
-  ASSERT_TRUE(refused.started) << refused.output;
+  if (!refused.started || refused.exitCode == 126)
+    GTEST_SKIP() << "user 65534 cannot run the command from this build folder: " << refused.output;
   EXPECT_EQ(refused.exitCode, kRefused) << refused.output;
   EXPECT_NE(refused.output.find("refused access"), std::string::npos) << refused.output;
   EXPECT_EQ(tovalu({"inquire", child.pid(), "user/trace"}, runtime).output, before);
