@@ -19,6 +19,9 @@
 #include "config/tOptionTokens.h"
 #include "config/versionApi.h"
 
+#include "control/controlEndpoint.h"
+#include "control/tControlFrame.h"
+
 #include "trace/iTraceDestination.h"
 #include "trace/iTraceable.h"
 #include "trace/tBlockTracer.h"

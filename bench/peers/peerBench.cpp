@@ -3,8 +3,9 @@
 // compares the medians. Lines of both sides carry the same bytes: the program prints one captured
 // line of each and stops when their lengths differ.
 //
-// Usage: tovalu_peer_bench [--quick] [--only ROW] [--iterations N]
+// Usage: tovalu_peer_bench [--quick] [--control] [--only ROW] [--iterations N]
 //   --quick        shorter repetitions (a smoke run)
+//   --control      runs the written and rejected rows again with the control endpoint open
 //   --only ROW     runs one row: written, rejected, rejected-spdlog, putf, threads1, threads2,
 //                  threads4, threads8, setCode, toString, file
 //   --iterations N runs N iterations of each side once, without timing (instruction counts)
@@ -131,6 +132,7 @@ struct tOptions {
   bool quick = false;
   std::string only;
   std::uint64_t iterations = 0;
+  bool control = false;
 };
 
 struct tRow {
@@ -248,10 +250,11 @@ int main(int argc, char** argv) {
   tOptions options;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--quick") == 0) options.quick = true;
+    else if (std::strcmp(argv[i], "--control") == 0) options.control = true;
     else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) options.only = argv[++i];
     else if (std::strcmp(argv[i], "--iterations") == 0 && i + 1 < argc) options.iterations = std::strtoull(argv[++i], nullptr, 10);
     else {
-      std::fprintf(stderr, "usage: %s [--quick] [--only ROW] [--iterations N]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--quick] [--control] [--only ROW] [--iterations N]\n", argv[0]);
       return 2;
     }
   }
@@ -392,6 +395,23 @@ int main(int argc, char** argv) {
     if (locked) trace.enableMutex();
     runRow(row, options);
     if (locked) trace.disableMutex();
+  }
+
+  // The same lines once more, now with the control endpoint serving beside them.
+  if (options.control) {
+    nTOVAL100::tStatus2 opened;
+    nTOVAL100::openControlEndpoint(opened);
+    if (opened.getCode() < 0) {
+      std::fprintf(stderr, "the control endpoint could not be opened (%ld)\n", opened.getCode());
+      return 1;
+    }
+    for (tRow row : rows) {
+      if ((row.key != "written" && row.key != "rejected") || (!options.only.empty() && row.key != options.only))
+        continue;
+      row.name += " (control endpoint open)";
+      runRow(row, options);
+    }
+    nTOVAL100::closeControlEndpoint();
   }
 
   fileTrace.setDestination(dropping);

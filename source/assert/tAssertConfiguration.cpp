@@ -1,4 +1,5 @@
 #include "tAssertConfiguration.h"
+#include "../config/tConfigurationGuard.h"
 
 #include <cstddef>
 #include <cstdlib>
@@ -291,6 +292,7 @@ const char* tAssertConfiguration::_select(const char* name) {
 }
 
 void tAssertConfiguration::configure(int argc, char** const argv) {
+  const tConfigurationGuard guard(!_kernelSide);
   if (argv == nullptr || argc <= 0) return;
   unsigned int pendingBit = 0;
   tCategory* pendingTarget = nullptr;
@@ -341,6 +343,7 @@ void tAssertConfiguration::configure(int argc, char** const argv) {
 }
 
 void tAssertConfiguration::configure() {
+  const tConfigurationGuard guard(!_kernelSide);
   if (_configVariable == nullptr) return;
   const char* value = std::getenv(_configVariable);
   if (value == nullptr) return;
@@ -362,6 +365,7 @@ void tAssertConfiguration::configure() {
 }
 
 void tAssertConfiguration::inquire(char* buffer, unsigned int size, unsigned int* needed) {
+  const tConfigurationGuard guard(!_kernelSide);
   tInquireWriter writer(buffer, size);
   const tTable* const table = _table.load(std::memory_order_acquire);
   for (unsigned int i = 0; i < table->count; ++i) {
@@ -396,9 +400,13 @@ void tAssertConfiguration::inquire(char* buffer, unsigned int size, unsigned int
   writer.finish(needed);
 }
 
-void tAssertConfiguration::pushConfiguration() { _saved.pushInquired(*this, _current); }
+void tAssertConfiguration::pushConfiguration() {
+  const tConfigurationGuard guard(!_kernelSide);
+  _saved.pushInquired(*this, _current);
+}
 
 void tAssertConfiguration::popConfiguration() {
+  const tConfigurationGuard guard(!_kernelSide);
   const void* tag = nullptr;
   // The saved category becomes current again only when the saved text was applied.
   if (_saved.popAndApply(*this, tag)) _current = static_cast<const char*>(tag);

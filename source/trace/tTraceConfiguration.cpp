@@ -14,6 +14,7 @@
 #include "tNumberText.h"
 #include "tSerialTraceDestination.h"
 #include "tTrace.h"
+#include "../config/tConfigurationGuard.h"
 #include "tTraceFilter.h"
 
 namespace nTOVAL100 {
@@ -87,6 +88,7 @@ iSync::tKernelToken parseKernelToken(const char* text) {
 // Option grammar
 
 void tTrace::configure(int argc, char** const argv) {
+  const tConfigurationGuard guard(!_kernelSide);
   if (argv == nullptr || argc <= 0) return;
 
   // -1: not named by any option; otherwise the last value named.
@@ -248,6 +250,7 @@ void tTrace::configure(int argc, char** const argv) {
 }
 
 void tTrace::configure() {
+  const tConfigurationGuard guard(!_kernelSide);
   if (_configVariable == nullptr) return;
   const char* text = std::getenv(_configVariable);
   if (text == nullptr) return;
@@ -263,6 +266,7 @@ void tTrace::configure() {
 // Configuration text and saved configurations
 
 void tTrace::inquire(char* buffer, unsigned int size, unsigned int* needed) {
+  const tConfigurationGuard guard(!_kernelSide);
   tInquireWriter writer(buffer, size);
   writer.append(_enabled != 0 ? "--on" : "--off");
 
@@ -294,9 +298,13 @@ void tTrace::inquire(char* buffer, unsigned int size, unsigned int* needed) {
   writer.finish(needed);
 }
 
-void tTrace::pushConfiguration() { _savedConfigurations.pushInquired(*this); }
+void tTrace::pushConfiguration() {
+  const tConfigurationGuard guard(!_kernelSide);
+  _savedConfigurations.pushInquired(*this);
+}
 
 void tTrace::popConfiguration() {
+  const tConfigurationGuard guard(!_kernelSide);
   const void* tag = nullptr;
   _savedConfigurations.popAndApply(*this, tag);
 }

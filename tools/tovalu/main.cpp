@@ -1,6 +1,7 @@
 // tovalu: the command-line companion of the library. Each group of subcommands registers itself.
 #include <CLI/CLI.hpp>
 
+#include "controlCommands.h"
 #include "statusCommand.h"
 
 int main(int argc, char** argv) {
@@ -9,6 +10,7 @@ int main(int argc, char** argv) {
   app.allow_windows_style_options(false);
   int exitCode = 0;
   addStatusCommand(app, exitCode);
+  addControlCommands(app, exitCode);
   app.require_subcommand(1);
   CLI11_PARSE(app, argc, argv);
   return exitCode;

@@ -4,6 +4,7 @@
 // the trace first, the registry last. Nothing before the trace writes trace output.
 #include "../../assert/tAssertConfiguration.h"
 #include "../../config/tInstanceRegistry.h"
+#include "../../control/tControlStartUp.h"
 #include "../../status/brokerObjects.h"
 #include "../../status/iReportableTranslatorForEmptyContainers.h"
 #include "../../status/iReportableTranslatorForI64.h"
@@ -146,6 +147,9 @@ tTrace gTrace;
 // Then the module entry: process attach once all of the above exists, process detach before any
 // of it is destroyed.
 tModuleEntryHook gModuleEntryHook;
+
+// After the start, the control endpoint (TVL_CONTROL=on); it closes before the module stops.
+tControlStartUp gControlStartUp;
 
 }  // namespace
 

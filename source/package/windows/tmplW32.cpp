@@ -4,6 +4,7 @@
 // fails.
 #include <windows.h>
 
+#include "../../control/tControlStartUp.h"
 #include "../tModuleEntryHook.h"
 #include "../tModulePackage.h"
 
@@ -30,13 +31,16 @@ tModuleEntryHook::~tModuleEntryHook() {}
 
 }  // namespace nTOVAL100
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   using nTOVAL100::tModulePackage;
   tModulePackage& package = tModulePackage::getInstance();
   switch (reason) {
     case DLL_PROCESS_ATTACH:
       nTOVAL100::gModule = instance;
-      return package.processAttach(nTOVAL100::kIdentity) ? TRUE : FALSE;
+      if (!package.processAttach(nTOVAL100::kIdentity)) return FALSE;
+      // After the start: the control endpoint, when TVL_CONTROL=on.
+      nTOVAL100::tControlStartUp::startUp();
+      return TRUE;
     case DLL_THREAD_ATTACH:
       package.threadAttach();
       return TRUE;
@@ -44,6 +48,9 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
       package.threadDetach();
       return TRUE;
     case DLL_PROCESS_DETACH:
+      // The endpoint closes before the module stops; at process exit (reserved not null) the
+      // system has already ended its thread.
+      nTOVAL100::tControlStartUp::shutDown(reserved != nullptr);
       package.processDetach();
       return TRUE;
     default:

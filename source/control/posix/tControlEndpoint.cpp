@@ -1,0 +1,277 @@
+// The control endpoint on POSIX systems: a Unix-domain stream socket in the user's private
+// folder, served by one thread that handles one connection at a time. Every wait of the thread
+// also watches a wake-up pipe, so closing ends it at once; every read and write of a connection
+// is bounded by the connection's time-out.
+#include "../tControlEndpoint.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "../../platform/moxDiagnostics.h"
+#include "../../platform/moxMemory.h"
+#include "../tControlAddress.h"
+#include "../tControlFrame.h"
+#include "../tControlService.h"
+
+namespace nTOVAL100 {
+
+constexpr int tControlEndpoint::kConnectionTimeoutMs;
+constexpr int tControlEndpoint::kCloseWaitMs;
+
+struct tControlEndpoint::tState {
+  int listener = -1;
+  int wake[2] = {-1, -1};
+  pthread_t thread{};
+  pid_t owner = 0;  // the process that opened it; a forked child has the state but no thread
+  std::atomic<bool> finished{false};
+  bool refusalReported = false;
+  char path[sizeof(sockaddr_un::sun_path)] = {};
+  std::uint8_t request[tControlFrame::kMaxPayload];
+  std::uint8_t answer[tControlService::kAnswerRoom];
+};
+
+namespace {
+
+using tState = tControlEndpoint::tState;
+
+std::int64_t nowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Waits until fd is ready for events, the wake-up pipe is written or the deadline passes.
+// True when fd is ready.
+bool waitFor(tState& state, int fd, short events, std::int64_t deadline) {
+  for (;;) {
+    const std::int64_t left = deadline - nowMs();
+    if (left <= 0) return false;
+    pollfd fds[2] = {{fd, events, 0}, {state.wake[0], POLLIN, 0}};
+    const int ready = ::poll(fds, 2, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || (fds[1].revents & POLLIN) != 0) return false;
+    return fds[0].revents != 0;
+  }
+}
+
+// Reads exactly size bytes. False on end of stream, error, time-out or close.
+enum tReadResult { kRead, kEnded, kLate };
+tReadResult readFully(tState& state, int fd, std::uint8_t* out, std::size_t size, std::int64_t deadline) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::recv(fd, out + done, size - done, 0);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n == 0) return kEnded;
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return kEnded;
+    if (!waitFor(state, fd, POLLIN, deadline)) return kLate;
+  }
+  return kRead;
+}
+
+void writeFully(tState& state, int fd, const std::uint8_t* bytes, std::size_t size, std::int64_t deadline) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::send(fd, bytes + done, size - done, MSG_NOSIGNAL);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitFor(state, fd, POLLOUT, deadline)) continue;
+    return;
+  }
+}
+
+void answerOnly(tState& state, int fd, std::int32_t result, std::int64_t deadline) {
+  const std::size_t size = tControlService::fail(result, state.answer);
+  writeFully(state, fd, state.answer, size, deadline);
+}
+
+// Only the process's own user and root may configure it.
+bool peerAllowed(tState& state, int fd) {
+  ucred peer{};
+  socklen_t length = sizeof peer;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || length != sizeof peer) return false;
+  if (peer.uid == ::geteuid() || peer.uid == 0) return true;
+  if (!state.refusalReported) {
+    state.refusalReported = true;
+    ssprintf("tovalu: control endpoint refused a connection of user %lu (process %ld); further refusals are not "
+             "reported\n",
+             static_cast<unsigned long>(peer.uid), static_cast<long>(peer.pid));
+  }
+  return false;
+}
+
+void serveConnection(tState& state, int fd) {
+  const std::int64_t deadline = nowMs() + tControlEndpoint::kConnectionTimeoutMs;
+  if (!peerAllowed(state, fd)) {
+    answerOnly(state, fd, tControlFrame::kRefused, deadline);
+    return;
+  }
+  std::uint8_t lengthBytes[tControlFrame::kLengthSize];
+  tReadResult read = readFully(state, fd, lengthBytes, sizeof lengthBytes, deadline);
+  if (read != kRead) {
+    if (read == kLate) answerOnly(state, fd, tControlFrame::kTimeOut, deadline);
+    return;
+  }
+  const std::uint32_t length = tControlFrame::readLength(lengthBytes);
+  if (length > tControlFrame::kMaxPayload) {
+    answerOnly(state, fd, tControlFrame::kTooLarge, deadline);
+    return;
+  }
+  read = readFully(state, fd, state.request, length, deadline);
+  if (read != kRead) {
+    if (read == kLate) answerOnly(state, fd, tControlFrame::kTimeOut, deadline);
+    return;
+  }
+  const std::size_t size = tControlService::serve(state.request, length, state.answer);
+  // The configuration may have taken a while; the answer gets a time of its own.
+  writeFully(state, fd, state.answer, size, nowMs() + tControlEndpoint::kConnectionTimeoutMs);
+}
+
+void* serve(void* argument) {
+  tState& state = *static_cast<tState*>(argument);
+  for (;;) {
+    pollfd fds[2] = {{state.listener, POLLIN, 0}, {state.wake[0], POLLIN, 0}};
+    const int ready = ::poll(fds, 2, -1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0 || (fds[1].revents & POLLIN) != 0) break;
+    const int connection = ::accept4(state.listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (connection < 0) {
+      // Out of descriptors: the pending connection stays pending; try again a little later.
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        pollfd wake = {state.wake[0], POLLIN, 0};
+        if (::poll(&wake, 1, 50) > 0) break;
+      }
+      continue;
+    }
+    serveConnection(state, connection);
+    ::close(connection);
+  }
+  state.finished.store(true, std::memory_order_release);
+  return nullptr;
+}
+
+// The folder must be a real folder of this user that nobody else may enter.
+long prepareFolder(const char* folder) {
+  if (::mkdir(folder, 0700) != 0 && errno != EEXIST) {
+    ssprintf("tovalu: control endpoint not opened: the folder %s cannot be made: %s\n", folder, std::strerror(errno));
+    return tControlEndpoint::kStatusSystemRefused;
+  }
+  struct stat info{};
+  if (::lstat(folder, &info) != 0) return tControlEndpoint::kStatusSystemRefused;
+  if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0) {
+    ssprintf("tovalu: control endpoint not opened: %s is not a folder of user %lu with mode 0700 (owner %lu, mode "
+             "%04o)\n",
+             folder, static_cast<unsigned long>(::geteuid()), static_cast<unsigned long>(info.st_uid),
+             static_cast<unsigned int>(info.st_mode & 07777));
+    return tControlEndpoint::kStatusFolderRefused;
+  }
+  return 0;
+}
+
+void release(tState* state) {
+  if (state->listener >= 0) ::close(state->listener);
+  if (state->wake[0] >= 0) ::close(state->wake[0]);
+  if (state->wake[1] >= 0) ::close(state->wake[1]);
+  state->~tState();
+  _memDelete(state);
+}
+
+}  // namespace
+
+long tControlEndpoint::_start() {
+  char folder[tControlAddress::kMaxPath];
+  void* memory = _memNewUsingCRT(sizeof(tState), 0, nullptr);
+  if (memory == nullptr) return kMoxStatusMemoryNotAvailable;
+  tState* state = new (memory) tState;
+  auto fail = [state](long code) {
+    release(state);
+    return code;
+  };
+  if (!tControlAddress::folder(folder, sizeof folder) ||
+      !tControlAddress::endpoint(tControlAddress::currentProcessId(), state->path, sizeof state->path)) {
+    ssprintf("tovalu: control endpoint not opened: its path is longer than a socket name can be\n");
+    return fail(kStatusSystemRefused);
+  }
+  const long prepared = prepareFolder(folder);
+  if (prepared < 0) return fail(prepared);
+
+  state->listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (state->listener < 0 || ::pipe2(state->wake, O_CLOEXEC | O_NONBLOCK) != 0) return fail(kStatusSystemRefused);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, state->path, std::strlen(state->path) + 1);
+  // A file of this process id in the private folder is a leftover of an earlier process.
+  ::unlink(state->path);
+  if (::bind(state->listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    ssprintf("tovalu: control endpoint not opened: %s: %s\n", state->path, std::strerror(errno));
+    return fail(kStatusSystemRefused);
+  }
+  if (::chmod(state->path, 0600) != 0 || ::listen(state->listener, SOMAXCONN) != 0) {
+    ::unlink(state->path);
+    return fail(kStatusSystemRefused);
+  }
+
+  // The serving thread takes none of the process's signals.
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  state->owner = ::getpid();
+  const int created = pthread_create(&state->thread, nullptr, &serve, state);
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  if (created != 0) {
+    ::unlink(state->path);
+    return fail(kStatusSystemRefused);
+  }
+  _state = state;
+  return 0;
+}
+
+void tControlEndpoint::_stop(bool) {
+  tState* state = _state;
+  if (state->owner != ::getpid()) {
+    // A forked child's copy: the socket, its file and the thread are the parent's.
+    release(state);
+    return;
+  }
+  const char wake = 1;
+  while (::write(state->wake[1], &wake, 1) < 0 && errno == EINTR) {
+  }
+  // The thread notices the wake-up within one wait; a configuration call it is running has to
+  // end first, so the wait is bounded rather than endless.
+  const std::int64_t deadline = nowMs() + kCloseWaitMs;
+  while (!state->finished.load(std::memory_order_acquire) && nowMs() < deadline) {
+    timespec pause = {0, 1000000};
+    nanosleep(&pause, nullptr);
+  }
+  ::unlink(state->path);
+  if (state->finished.load(std::memory_order_acquire)) {
+    pthread_join(state->thread, nullptr);
+    release(state);
+  } else {
+    // Still inside a configuration call: it keeps its state, which is never freed.
+    pthread_detach(state->thread);
+    ssprintf("tovalu: the control endpoint's thread did not end in time and was left running\n");
+  }
+}
+
+}  // namespace nTOVAL100

@@ -1,0 +1,38 @@
+// The control client's part that is the same on every system.
+#include "tControlClient.h"
+
+#include "tControlAddress.h"
+#include "tControlFrame.h"
+
+namespace nTOVAL100 {
+
+tControlClient::tOutcome tControlClient::request(unsigned long processId, std::uint32_t operation,
+                                                 const std::string& target, const std::string& text,
+                                                 unsigned int timeoutMs, tReply& reply) {
+  reply = tReply();
+  std::vector<std::uint8_t> frame(tControlFrame::requestFrameSize(target.size(), text.size()));
+  if (tControlFrame::encodeRequest(operation, target.data(), target.size(), text.data(), text.size(), frame.data(),
+                                   frame.size()) == 0)
+    return kFailed;
+  char endpoint[tControlAddress::kMaxPath];
+  if (!tControlAddress::endpoint(processId, endpoint, sizeof endpoint)) return kNoEndpoint;
+  return _exchange(endpoint, frame, timeoutMs, reply);
+}
+
+tControlClient::tOutcome tControlClient::_readAnswer(tRead read, void* connection, tReply& reply) {
+  std::uint8_t lengthBytes[tControlFrame::kLengthSize];
+  tOutcome outcome = read(connection, lengthBytes, sizeof lengthBytes);
+  if (outcome != kAnswered) return outcome;
+  const std::uint32_t length = tControlFrame::readLength(lengthBytes);
+  if (length > tControlFrame::kMaxPayload) return kFailed;
+  std::vector<std::uint8_t> payload(length);
+  outcome = read(connection, payload.data(), length);
+  if (outcome != kAnswered) return outcome;
+  tControlFrame::tAnswer answer;
+  if (!tControlFrame::decodeAnswer(payload.data(), length, answer)) return kFailed;
+  reply.result = answer.result;
+  reply.text.assign(answer.text, answer.textLength);
+  return answer.result == tControlFrame::kRefused ? kRefused : kAnswered;
+}
+
+}  // namespace nTOVAL100

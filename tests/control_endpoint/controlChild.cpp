@@ -1,0 +1,48 @@
+// A program the control endpoint tests run as a child: it traces a line at verbosity 50 (which
+// the default filter rejects) every few milliseconds, and in "assert" mode also fails a check of
+// the category "remote", until the file named by its second argument exists or its count of
+// rounds runs out.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#define TVL_COMPONENT_NAME "child"
+#define TVL_COMPONENT_VERSION tSSVersion(1, 0, 0, tSSVersion::kFinal, 1)
+#include "control/tControlAddress.h"
+#include "tovalu.h"
+#include "trace/tovaluTrace.h"
+#include "assert/tovaluContracts.h"
+
+namespace {
+
+bool exists(const char* path) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) return false;
+  std::fclose(file);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return 2;
+  const bool checks = std::strcmp(argv[1], "assert") == 0;
+  if (std::strcmp(argv[1], "open") == 0) {
+    // The component opens the endpoint itself.
+    nTOVAL100::tStatus2 status;
+    nTOVAL100::openControlEndpoint(status);
+    if (status.getCode() < 0) return 3;
+  }
+  std::printf("ready %lu\n", nTOVAL100::tControlAddress::currentProcessId());
+  std::fflush(stdout);
+  // At most about a minute, whatever happens to the test.
+  for (int round = 0; round < 20000 && !exists(argv[2]); ++round) {
+    TVL_TRACE(50).put("tick ").put(round).endl();
+    if (checks) TVL_CHECK("remote", round < 0, "remote check");
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  }
+  std::printf("done\n");
+  return 0;
+}

@@ -1,0 +1,269 @@
+// The control endpoint inside one process: opened and closed by the component, reached through
+// the client the tovalu command uses, and remote configuration while threads trace.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "config/configurationApi.h"
+#include "control/controlEndpoint.h"
+#include "control/tControlAddress.h"
+#include "control/tControlClient.h"
+#include "control/tControlFrame.h"
+#include "tEnvironment.h"
+#include "tTempFolder.h"
+#include "trace/tCTFTraceDestination.h"
+#include "trace/tTrace.h"
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+using nTOVAL100::tControlAddress;
+using nTOVAL100::tControlClient;
+using nTOVAL100::tControlFrame;
+using nTOVAL100::tStatus2;
+
+namespace {
+
+constexpr unsigned int kTimeOutMs = 10000;
+
+// Every test has the endpoint's folder in a temporary folder of its own (POSIX systems).
+class ControlEndpoint : public ::testing::Test {
+ protected:
+  ControlEndpoint() : _folder("control"), _runtime("XDG_RUNTIME_DIR", _folder.path().c_str()) {}
+  ~ControlEndpoint() override { nTOVAL100::closeControlEndpoint(); }
+
+  static tControlClient::tOutcome ask(std::uint32_t operation, const std::string& target, const std::string& text,
+                                      tControlClient::tReply& reply) {
+    return tControlClient::request(tControlAddress::currentProcessId(), operation, target, text, kTimeOutMs, reply);
+  }
+  static std::string inquired(const std::string& target) {
+    tControlClient::tReply reply;
+    EXPECT_EQ(ask(tControlFrame::kInquire, target, "", reply), tControlClient::kAnswered);
+    EXPECT_EQ(reply.result, tControlFrame::kOk);
+    return reply.text;
+  }
+  static std::string local(const char* target) {
+    const unsigned long handle = nTOVAL100::acquireInstance(target);
+    unsigned int needed = 0;
+    nTOVAL100::inquire(handle, nullptr, 0, &needed);
+    std::string text(needed, '\0');
+    if (needed > 0) nTOVAL100::inquire(handle, &text[0], needed, nullptr);
+    nTOVAL100::releaseInstance(handle);
+    return text.c_str();
+  }
+  std::string endpointPath() const {
+    char path[tControlAddress::kMaxPath];
+    EXPECT_TRUE(tControlAddress::endpoint(tControlAddress::currentProcessId(), path, sizeof path));
+    return path;
+  }
+
+  tovaluTest::tTempFolder _folder;
+  tovaluTest::tScopedEnvironment _runtime;
+};
+
+TEST_F(ControlEndpoint, ServesTheConfigurationApiUntilClosed) {
+  tControlClient::tReply reply;
+  EXPECT_EQ(ask(tControlFrame::kIdentify, "", "", reply), tControlClient::kNoEndpoint);
+
+  tStatus2 status;
+  nTOVAL100::openControlEndpoint(status);
+  ASSERT_EQ(status.getCode(), 0);
+  ASSERT_TRUE(nTOVAL100::controlEndpointIsOpen());
+  nTOVAL100::openControlEndpoint(status);  // already open: stays as it is
+  EXPECT_EQ(status.getCode(), 0);
+
+  ASSERT_EQ(ask(tControlFrame::kIdentify, "", "", reply), tControlClient::kAnswered);
+  EXPECT_NE(reply.text.find("control_endpoint_test"), std::string::npos) << reply.text;
+
+  // A remote change is the same change as a local one: same inquire text, same saved state.
+  const std::string before = local("user/assert");
+  EXPECT_EQ(inquired("user/assert"), before);
+  ASSERT_EQ(ask(tControlFrame::kPush, "user/assert", "", reply), tControlClient::kAnswered);
+  ASSERT_EQ(ask(tControlFrame::kConfigure, "user/assert", "--category default --exceptions off", reply),
+            tControlClient::kAnswered);
+  EXPECT_EQ(reply.result, tControlFrame::kOk);
+  const std::string changed = local("user/assert");
+  EXPECT_NE(changed.find("--category default --terminate off --break on --preconditions on --postconditions on"
+                         " --classinvariants on --loopinvariants on --checks on --exceptions off"),
+            std::string::npos)
+      << changed;
+  EXPECT_EQ(inquired("user/assert"), changed);
+  ASSERT_EQ(ask(tControlFrame::kPop, "user/assert", "", reply), tControlClient::kAnswered);
+  EXPECT_EQ(local("user/assert"), before);
+
+  // The kernel twin's services are reached the same way.
+  EXPECT_EQ(inquired("kernel/assert"), local("kernel/assert"));
+
+  EXPECT_EQ(ask(tControlFrame::kInquire, "user/status", "", reply), tControlClient::kAnswered);
+  EXPECT_EQ(reply.result, tControlFrame::kUnknownTarget);
+
+#if !defined(_WIN32)
+  struct stat info{};
+  ASSERT_EQ(::stat(endpointPath().c_str(), &info), 0);
+  EXPECT_TRUE(S_ISSOCK(info.st_mode));
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+#endif
+
+  nTOVAL100::closeControlEndpoint();
+  EXPECT_FALSE(nTOVAL100::controlEndpointIsOpen());
+  EXPECT_EQ(ask(tControlFrame::kIdentify, "", "", reply), tControlClient::kNoEndpoint);
+#if !defined(_WIN32)
+  EXPECT_NE(::access(endpointPath().c_str(), F_OK), 0) << "the socket file is left behind";
+#endif
+
+  // It opens again after a close.
+  nTOVAL100::openControlEndpoint(status);
+  ASSERT_EQ(status.getCode(), 0);
+  EXPECT_EQ(ask(tControlFrame::kIdentify, "", "", reply), tControlClient::kAnswered);
+}
+
+TEST_F(ControlEndpoint, AStatusHoldingAnErrorOpensNothing) {
+  tStatus2 status;
+  status.setCode(-1, "test", "test", 1);
+  nTOVAL100::openControlEndpoint(status);
+  EXPECT_FALSE(nTOVAL100::controlEndpointIsOpen());
+  EXPECT_EQ(status.getCode(), -1);
+}
+
+#if !defined(_WIN32)
+// The folder must be this user's and closed to everyone else; anything else is refused and the
+// endpoint is not made.
+TEST_F(ControlEndpoint, FolderOfAnotherOwnerOrLooserModeIsRefused) {
+  const std::string folder = _folder.file("tovalu");
+  const std::string elsewhere = _folder.file("elsewhere");
+  ASSERT_EQ(::mkdir(elsewhere.c_str(), 0700), 0);
+  struct tCase {
+    const char* what;
+    void (*make)(const std::string& folder, const std::string& elsewhere);
+  };
+  const tCase cases[] = {
+      {"mode 0755", [](const std::string& f, const std::string&) { ::mkdir(f.c_str(), 0700), ::chmod(f.c_str(), 0755); }},
+      {"mode 0770", [](const std::string& f, const std::string&) { ::mkdir(f.c_str(), 0700), ::chmod(f.c_str(), 0770); }},
+      {"mode 0701", [](const std::string& f, const std::string&) { ::mkdir(f.c_str(), 0700), ::chmod(f.c_str(), 0701); }},
+      {"a link to a private folder", [](const std::string& f, const std::string& e) { (void)::symlink(e.c_str(), f.c_str()); }},
+      {"a file", [](const std::string& f, const std::string&) { ::close(::creat(f.c_str(), 0600)); }},
+  };
+  for (const tCase& c : cases) {
+    c.make(folder, elsewhere);
+    tStatus2 status;
+    nTOVAL100::openControlEndpoint(status);
+    EXPECT_EQ(status.getCode(), -50610) << c.what;
+    EXPECT_FALSE(nTOVAL100::controlEndpointIsOpen()) << c.what;
+    EXPECT_NE(::access(endpointPath().c_str(), F_OK), 0) << c.what;
+    if (::rmdir(folder.c_str()) != 0) ::unlink(folder.c_str());
+  }
+
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    tStatus2 status;
+    nTOVAL100::openControlEndpoint(status);
+    EXPECT_EQ(status.getCode(), -50610) << "a folder of user 65534";
+    ASSERT_EQ(::rmdir(folder.c_str()), 0);
+  }
+
+  // A missing folder is made private; a leftover socket file of this process id is replaced.
+  tStatus2 status;
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  ::close(::creat(endpointPath().c_str(), 0600));
+  nTOVAL100::openControlEndpoint(status);
+  EXPECT_EQ(status.getCode(), 0);
+  nTOVAL100::closeControlEndpoint();
+  ASSERT_EQ(::rmdir(folder.c_str()), 0);
+  nTOVAL100::openControlEndpoint(status);
+  ASSERT_EQ(status.getCode(), 0);
+  struct stat info{};
+  ASSERT_EQ(::lstat(folder.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+// A child forked by the component inherits the open endpoint without its thread; when the child
+// closes it (or exits), the parent's endpoint keeps serving.
+TEST_F(ControlEndpoint, ForkedChildLeavesTheParentsEndpointAlone) {
+  tStatus2 status;
+  nTOVAL100::openControlEndpoint(status);
+  ASSERT_EQ(status.getCode(), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    nTOVAL100::closeControlEndpoint();
+    ::_exit(nTOVAL100::controlEndpointIsOpen() ? 1 : 0);
+  }
+  int exitStatus = 0;
+  ASSERT_EQ(::waitpid(child, &exitStatus, 0), child);
+  EXPECT_TRUE(WIFEXITED(exitStatus) && WEXITSTATUS(exitStatus) == 0);
+  EXPECT_EQ(::access(endpointPath().c_str(), F_OK), 0) << "the child removed the parent's socket file";
+  tControlClient::tReply reply;
+  EXPECT_EQ(ask(tControlFrame::kIdentify, "", "", reply), tControlClient::kAnswered);
+}
+#endif
+
+// Remote configuration (the serving thread), local configuration and eight tracing threads at
+// the same time: configuration calls take turns, lines never wait for them.
+TEST_F(ControlEndpoint, RemoteConfigurationWhileThreadsTrace) {
+  nTOVAL100::tTrace& trace = nTOVAL100::tTrace::getInstance();
+  // Lines go into a memory buffer; with the mutex switch on they arrive one at a time.
+  std::string buffer(1 << 16, '\0');
+  long written = 0;
+  nTOVAL100::tCTFTraceDestination lines(&buffer[0], written, static_cast<long>(buffer.size()), nullptr);
+  trace.pushConfiguration();
+  trace.configure("--mutex on");
+  nTOVAL100::iTraceDestination* previous = trace.setDestination(lines);
+  tStatus2 status;
+  nTOVAL100::openControlEndpoint(status);
+  ASSERT_EQ(status.getCode(), 0);
+
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> tracers;
+  for (int t = 0; t < 8; ++t) {
+    tracers.emplace_back([&trace, &stop, t] {
+      for (int i = 0; i < 200000 && !stop.load(std::memory_order_relaxed); ++i) {
+        trace.putPrefix("control", tSSVersion(), 1, "control.cpp", static_cast<unsigned int>(50 + (i % 2) * 60),
+                        nTOVAL100::tTrace::kTraceLine)
+            .put("line ")
+            .put(t)
+            .endl();
+      }
+    });
+  }
+  std::thread localConfiguration([&stop] {
+    const unsigned long handle = nTOVAL100::acquireInstance("user/trace");
+    for (int i = 0; i < 300 && !stop.load(std::memory_order_relaxed); ++i) {
+      nTOVAL100::pushConfiguration(handle);
+      nTOVAL100::configure(handle, "--filter \"verbosity>=100\" --timestamp on");
+      nTOVAL100::popConfiguration(handle);
+    }
+    nTOVAL100::releaseInstance(handle);
+  });
+
+  const char* const texts[] = {"--filter \"verbosity>=0\"", "--filter \"verbosity>=100\"", "--threadid on",
+                               "--threadid off"};
+  tControlClient::tReply reply;
+  int answered = 0;
+  for (int i = 0; i < 120; ++i) {
+    const tControlClient::tOutcome outcome =
+        (i % 3 == 0)   ? ask(tControlFrame::kInquire, "user/trace", "", reply)
+        : (i % 3 == 1) ? ask(tControlFrame::kConfigure, "user/trace", texts[i % 4], reply)
+                       : ask(tControlFrame::kConfigure, "user/assert", "--category threads --checks off", reply);
+    if (outcome == tControlClient::kAnswered && reply.result >= 0) ++answered;
+  }
+  stop.store(true);
+  for (std::thread& t : tracers) t.join();
+  localConfiguration.join();
+  nTOVAL100::closeControlEndpoint();
+  trace.setDestination(*previous);
+  trace.popConfiguration();
+
+  EXPECT_EQ(answered, 120);
+  EXPECT_GT(written, 0);
+}
+
+}  // namespace
