@@ -335,6 +335,9 @@ void tTrace::_measureOverheads() {
   const std::int32_t nesting = _nestingLevel;
   const std::uint32_t enabled = _enabled;
   _destination = &dropping;
+  // Measured on written lines, as the lines a delta is shown on are. No work the switch governs
+  // falls inside a gap (endl sends before it reads the counter, putPrefix reads it first), so a
+  // trace that is off measures the same figures.
   _enabled = 1;
 
   // A delta spans the end of one line (endl) to the start of the next prefix, so the cost of
