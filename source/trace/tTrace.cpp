@@ -15,10 +15,15 @@ namespace nTOVAL100 {
 const tTrace::tHost tTrace::kUserHost = {"TVL_TRACE_CONFIG", false};
 
 namespace {
-// Identifies the calling thread cheaply: the address of a thread-local object.
+// Identifies the calling thread cheaply: a number given to each thread on first use and never
+// given again, so that a thread started after one that ended inside its line cannot pass for it
+// (as it could with the address of a thread-local object).
+std::atomic<std::uintptr_t> gNextThreadKey{1};
+
 const void* currentThreadKey() {
-  static thread_local char key;
-  return &key;
+  static thread_local std::uintptr_t key = 0;
+  if (key == 0) key = gNextThreadKey.fetch_add(1, std::memory_order_relaxed);
+  return reinterpret_cast<const void*>(key);
 }
 }  // namespace
 
@@ -36,10 +41,24 @@ tTrace::tTrace(const tHost& host)
 }
 
 tTrace::~tTrace() {
-  while (!_savedConfigurations.isEmpty()) popConfiguration();
-  syncClose(_mutex.exchange(nullptr), nullptr);
-  tTraceFilter::destroy(_filter.exchange(nullptr, std::memory_order_acq_rel));
+  shutDown();
+  // Destroyed, not only shut down: no line can still be reading a filter.
   _retiredFilters.releaseAll();
+}
+
+void tTrace::shutDown() {
+  if (_shutDown) return;
+  _shutDown = true;
+  _shuttingDown.store(true, std::memory_order_relaxed);
+  while (!_savedConfigurations.isEmpty()) popConfiguration();
+  // From here on lines are dropped: nothing is appended, no lock is taken, and a line already
+  // past those checks goes to the debugger output, which lasts as long as the process.
+  _enabled = 0;
+  _mutexEnabled = 0;
+  _destination.store(&tMOXTraceDestination::getInstance(), std::memory_order_release);
+  syncClose(_mutex.exchange(nullptr), nullptr);
+  // A line may still be walking the filter: it goes the way of a replaced one.
+  _retiredFilters.retire(_filter.exchange(nullptr, std::memory_order_acq_rel));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -146,7 +165,7 @@ void tTrace::_acquireLineLock() {
   if (lock == nullptr) return;
   const void* self = currentThreadKey();
   if (_lineLockHolder.load(std::memory_order_relaxed) == self) return;  // already held by this line
-  lock->acquire(iSync::kWaitForever, nullptr);
+  if (!_takeLock(*lock)) return;  // lost while shutting down: the line goes without it
   _lineLockHolder.store(self, std::memory_order_relaxed);
 }
 
@@ -164,10 +183,22 @@ void tTrace::_setMutexSwitch(std::uint32_t on) {
   // Changed under the lock, so that a line in progress on another thread is not cut. A thread
   // that holds the lock for its own line already has it (the lock is not recursive).
   iSync* const lock = _mutex.load(std::memory_order_acquire);
-  const bool take = lock != nullptr && _lineLockHolder.load(std::memory_order_relaxed) != currentThreadKey();
-  if (take) lock->acquire(iSync::kWaitForever, nullptr);
+  const bool take =
+      lock != nullptr && _lineLockHolder.load(std::memory_order_relaxed) != currentThreadKey() && _takeLock(*lock);
   _mutexEnabled = on;
   if (take) lock->release(nullptr);
+}
+
+bool tTrace::_takeLock(iSync& lock) {
+  if (!_shuttingDown.load(std::memory_order_relaxed)) {
+    lock.acquire(iSync::kWaitForever, nullptr);
+    return true;
+  }
+  long status = 0;
+  lock.acquire(_lockLost.load(std::memory_order_relaxed) ? 0u : kShutDownLockWait, &status);
+  if (status >= 0) return true;
+  _lockLost.store(true, std::memory_order_relaxed);
+  return false;
 }
 
 tTrace::tLineLockPin::tLineLockPin(tTrace& trace) : _trace(trace) {
@@ -175,8 +206,7 @@ tTrace::tLineLockPin::tLineLockPin(tTrace& trace) : _trace(trace) {
   if (lock == nullptr) return;
   const void* self = currentThreadKey();
   if (trace._lineLockHolder.load(std::memory_order_relaxed) != self) {
-    if (trace._mutexEnabled == 0) return;
-    lock->acquire(iSync::kWaitForever, nullptr);
+    if (trace._mutexEnabled == 0 || !trace._takeLock(*lock)) return;
     trace._lineLockHolder.store(self, std::memory_order_relaxed);
     _took = true;
   }

@@ -56,7 +56,18 @@ class TOVALU_API tTrace : public tConfigurable {
   // library builds the process-wide instance itself; further instances serve other hosts (the
   // kernel twin) and tests.
   explicit tTrace(const tHost& host = kUserHost);
+  // Shuts the trace down (if that has not happened) and frees what it still keeps.
   ~tTrace() override;
+
+  // The stop steps of the trace: pops every saved configuration (each pop re-applies it), closes
+  // the lock and lets go of the filter. Waits for the line lock are bounded meanwhile (a thread
+  // may be stuck inside its line, or may have ended there): once a wait runs out, the lock counts
+  // as lost and the remaining steps go on without it. Afterwards the object stays usable but
+  // writes nothing and takes no lock, so threads still tracing while the process ends reach no
+  // freed object. The process-wide trace ends this way at unload; it is never destroyed.
+  void shutDown();
+  // Longest wait for the line lock while the trace shuts down, in milliseconds.
+  static constexpr unsigned int kShutDownLockWait = 200;
 
   tTrace(const tTrace&) = delete;
   tTrace& operator=(const tTrace&) = delete;
@@ -331,6 +342,9 @@ class TOVALU_API tTrace : public tConfigurable {
   void _releaseLineLock();
   // Sets the mutex switch while holding the lock (when it exists).
   void _setMutexSwitch(std::uint32_t on);
+  // Takes the line lock: without a time limit, or bounded while the trace shuts down. False when
+  // the bounded wait ran out (the lock is then not held).
+  bool _takeLock(iSync& lock);
   // Keeps the line lock (when the mutex switch is on) for a configuration step that writes its
   // own lines or changes what lines use, so that it does not cut into another thread's line.
   class tLineLockPin {
@@ -398,6 +412,11 @@ class TOVALU_API tTrace : public tConfigurable {
   std::atomic<const void*> _lineLockHolder{nullptr};
   // Set by the holder while a configuration step keeps the lock across the lines it writes.
   bool _lineLockPinned = false;
+  // Set while the trace shuts down; lost: a bounded wait for the lock ran out then, so later
+  // waits do not wait again.
+  std::atomic<bool> _shuttingDown{false};
+  std::atomic<bool> _lockLost{false};
+  bool _shutDown = false;
 };
 
 }  // namespace nTOVAL100
