@@ -1,12 +1,14 @@
 // Programs that return from main while other threads still trace, check or use configuration
 // handles, started by the exit tests. Usage: exit_child SHAPE MUTEX SAVED FILE
 //   SHAPE  exiting (a thread ends inside a line), stuck (a thread never ends its line), writing
-//          (threads keep writing lines and checking), handles (threads keep using handles)
+//          (threads keep writing lines and checking), handles (threads keep using handles),
+//          terminate (while threads write, one fails a check whose category terminates)
 //   MUTEX  on or off: the trace's line lock
 //   SAVED  yes: a saved configuration is left behind, popped at exit while the threads run
 //   FILE   the trace file, or "mox" for the debugger output
-// main returns kExitCode once the threads are at work; a watchdog ends the process with
-// kHungExitCode when the exit does not finish in time.
+// main returns kExitCode once the threads are at work (terminate: the violation ends the process
+// with exit code 1); a watchdog ends the process with kHungExitCode when the exit does not finish
+// in time.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -14,8 +16,11 @@
 #include <string>
 #include <thread>
 
+#define TVL_COMPONENT_NAME "exitchild"
+#define TVL_COMPONENT_VERSION tSSVersion()
 #include "assert/contractEvaluation.h"
 #include "assert/tAssertConfiguration.h"
+#include "assert/tovaluContracts.h"
 #include "config/configurationApi.h"
 #include "trace/tTrace.h"
 
@@ -133,6 +138,12 @@ int main(int argc, char** argv) {
   } else if (shape == "writing") {
     for (int w = 0; w < kWorkers; ++w) std::thread(keepWriting, w).detach();
     waitForProgress(kWorkers);
+  } else if (shape == "terminate") {
+    nTOVAL100::tAssertConfiguration::getInstance().configure("--category exitchild --terminate on --break off");
+    for (int w = 0; w < kWorkers; ++w) std::thread(keepWriting, w).detach();
+    waitForProgress(kWorkers);
+    std::thread([] { TVL_REQUIRE("exitchild", gStarted.load() < 0, "the last check"); }).detach();
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
   } else if (shape == "handles") {
     for (int w = 0; w < kWorkers; ++w) std::thread(keepUsingHandles, w).detach();
     std::thread(keepWriting, kWorkers).detach();

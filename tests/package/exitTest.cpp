@@ -40,14 +40,14 @@ void expectWholeLines(const std::string& text) {
     ASSERT_NE(end, std::string::npos) << "unterminated line at the end: " << text.substr(start);
     const std::string line = text.substr(start, end - start);
     EXPECT_EQ(line.find('\n'), std::string::npos) << line;
-    const bool whole = endsWith(line, " end") || endsWith(line, "main started") ||
+    const bool whole = endsWith(line, " end") || endsWith(line, "main started") || endsWith(line, "the last check") ||
                        contains(line, "Switching trace destination to ") || contains(line, "never ended");
     EXPECT_TRUE(whole) << "a torn line: [" << line << "]";
     start = end + 2;
   }
 }
 
-void runShape(const std::string& shape) {
+void runShape(const std::string& shape, int exitCode = kExitCode) {
   for (int run = 0; run < kRuns; ++run) {
     const bool mutex = (run & 1) != 0;
     const bool saved = (run & 2) != 0;
@@ -61,14 +61,20 @@ void runShape(const std::string& shape) {
         {"MOXU_DEBUG_OUTPUT=none", "TVL_TRACE_CONFIG", "TVL_ASSERT_CONFIG"});
     ASSERT_TRUE(child.started);
     ASSERT_TRUE(child.exited) << "signal " << child.signal << "\n" << child.output;
-    ASSERT_EQ(child.exitCode, kExitCode) << child.output;
-    EXPECT_TRUE(contains(child.output, "returning from main")) << child.output;
+    ASSERT_EQ(child.exitCode, exitCode) << child.output;
+    if (exitCode == kExitCode) {
+      EXPECT_TRUE(contains(child.output, "returning from main")) << child.output;
+    }
     for (const char* report : {"Sanitizer", "runtime error", "double free", "pure virtual"})
       EXPECT_FALSE(contains(child.output, report)) << child.output;
     if (!toFile) continue;
     const std::string text = readFile(file);
     // The first line, written before any other thread started, is in the file whole.
     EXPECT_TRUE(contains(text, "main started\r\n")) << text.substr(0, 400);
+    // So is the violation line of a check that ended the process, when the lock keeps it apart.
+    if (exitCode != kExitCode && mutex) {
+      EXPECT_TRUE(contains(text, "the last check\r\n")) << text.substr(0, 400);
+    }
     if (mutex) expectWholeLines(text);
   }
 }
@@ -80,5 +86,8 @@ TEST(ExitWhileThreadsWork, AThreadStuckInsideItsLine) { runShape("stuck"); }
 TEST(ExitWhileThreadsWork, ThreadsStillWritingAndChecking) { runShape("writing"); }
 
 TEST(ExitWhileThreadsWork, ThreadsStillUsingHandles) { runShape("handles"); }
+
+// terminate ends the process with exit code 1, from the thread of the failed check.
+TEST(ExitWhileThreadsWork, AViolationTerminatesWhileThreadsWrite) { runShape("terminate", 1); }
 
 }  // namespace

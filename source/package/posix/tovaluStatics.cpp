@@ -50,7 +50,7 @@ struct tDestinationExitHook {
 
 // 1. The instance registry and its lock: the assertion configuration and the trace reach the
 //    kernel twin through it while they are built.
-tLasting<tInstanceRegistry, &tInstanceRegistry::shutDown> gRegistry;
+tLasting<tInstanceRegistry> gRegistry;
 
 // 2. The serial destination singleton is deleted after everything that may still write to it.
 tDestinationExitHook<&tSerialTraceDestination::deleteInstance> gSerialDestinationExitHook;
@@ -65,7 +65,7 @@ const tClassImplementation tJSONStatusDescription::___myClassImplementation{
 namespace {
 
 // 4. The assertion configuration: applies TVL_ASSERT_CONFIG and forwards it to "kernel/assert".
-tLasting<tAssertConfiguration, &tAssertConfiguration::shutDown> gAssertConfiguration;
+tLasting<tAssertConfiguration> gAssertConfiguration;
 
 }  // namespace
 
@@ -147,7 +147,7 @@ tDestinationExitHook<&tFileTraceDestination::deleteInstance> gFileDestinationExi
 tLasting<tMOXTraceDestination> gDebuggerDestination;
 
 // 8. The trace: starts on the debugger destination and applies TVL_TRACE_CONFIG.
-tLasting<tTrace, &tTrace::shutDown> gTrace;
+tLasting<tTrace> gTrace;
 
 // Then the module entry: process attach once all of the above exists, process detach before any
 // of it is destroyed.
