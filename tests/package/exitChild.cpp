@@ -31,8 +31,10 @@ using nTOVAL100::tTrace;
 constexpr int kExitCode = 3;
 constexpr int kHungExitCode = 97;
 constexpr int kWorkers = 4;
-// Lines (or handle rounds) each worker has done before main returns.
+// Lines each worker has written, and rounds of handles each has used (each round loads the twin
+// module twice), before main returns.
 constexpr long kWorkBeforeExit = 200;
+constexpr long kHandleRoundsBeforeExit = 10;
 
 std::atomic<long> gStarted{0};
 // One counter per worker; the writer beside the handle users and the line starters is the last.
@@ -59,18 +61,23 @@ void keepWriting(int worker) {
   }
 }
 
-// Keeps acquiring, using and releasing handles of every target until the process ends.
+// Keeps acquiring, using and releasing handles until the process ends: the kernel twin's services
+// take commands from any thread; the library's own singletons are configured by one thread at a
+// time (at exit, by the stop steps), so their handles are only acquired and released here.
 void keepUsingHandles(int worker) {
-  const char* const targets[] = {"kernel/trace", "kernel/assert", "user/trace", "assert"};
+  const char* const kernelTargets[] = {"kernel/trace", "kernel/assert"};
+  const char* const userTargets[] = {"user/trace", "assert"};
   gStarted.fetch_add(1);
   for (long i = 0;; ++i) {
-    const unsigned long handle = nTOVAL100::acquireInstance(const_cast<char*>(targets[(i + worker) % 4]));
+    const unsigned long handle = nTOVAL100::acquireInstance(const_cast<char*>(kernelTargets[(i + worker) % 2]));
     char text[512];
     unsigned int needed = 0;
     nTOVAL100::inquire(handle, text, sizeof text, &needed);
     nTOVAL100::pushConfiguration(handle);
     nTOVAL100::popConfiguration(handle);
+    const unsigned long user = nTOVAL100::acquireInstance(const_cast<char*>(userTargets[(i + worker) % 2]));
     nTOVAL100::releaseInstance(handle);
+    nTOVAL100::releaseInstance(user);
     gProgress[worker].store(i + 1);
   }
 }
@@ -84,9 +91,9 @@ void startLineOnly(bool stayInside) {
   while (stayInside) std::this_thread::sleep_for(std::chrono::seconds(1));
 }
 
-void waitForProgress(int workers) {
+void waitForProgress(int workers, long work = kWorkBeforeExit) {
   for (int w = 0; w < workers; ++w) {
-    while (gProgress[w].load() < kWorkBeforeExit) std::this_thread::yield();
+    while (gProgress[w].load() < work) std::this_thread::yield();
   }
 }
 
@@ -147,7 +154,8 @@ int main(int argc, char** argv) {
   } else if (shape == "handles") {
     for (int w = 0; w < kWorkers; ++w) std::thread(keepUsingHandles, w).detach();
     std::thread(keepWriting, kWorkers).detach();
-    waitForProgress(kWorkers + 1);
+    waitForProgress(kWorkers, kHandleRoundsBeforeExit);
+    while (gProgress[kWorkers].load() < kWorkBeforeExit) std::this_thread::yield();
   } else {
     std::fprintf(stderr, "unknown shape %s\n", shape.c_str());
     return 2;
