@@ -2,6 +2,7 @@
 #include "../../source/platform/moxDiagnostics.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -56,12 +57,28 @@ class tDebugOutput {
   }
 
   void write(const char* text) {
-    std::lock_guard<std::mutex> guard(_mutex);
+    // Bounded: a thread killed while writing (Windows ends the other threads of a process before
+    // its modules stop) leaves the lock held, and the lines written while the process ends must
+    // not wait for it forever. Once a wait has run out, output goes on without the lock.
+    std::unique_lock<std::timed_mutex> guard(_mutex, std::defer_lock);
+    if (!_lockLost.load(std::memory_order_relaxed) && !guard.try_lock_for(std::chrono::milliseconds(200))) {
+      _lockLost.store(true, std::memory_order_relaxed);
+    }
+    if (!guard.owns_lock()) {
+      if (!_capturing) _emit(text);
+      return;
+    }
     if (_capturing) {
       _captured += text;
       _pieces.emplace_back(text);
       return;
     }
+    _emit(text);
+  }
+
+ private:
+  // Hands text to the output of its kind.
+  void _emit(const char* text) {
     switch (_kind) {
       case kStderr:
         std::fputs(text, stderr);
@@ -83,21 +100,22 @@ class tDebugOutput {
     }
   }
 
+ public:
   // Sends what waits for its newline; at exit, so a last line without one is not lost.
   void flush() {
-    std::lock_guard<std::mutex> guard(_mutex);
+    std::lock_guard<std::timed_mutex> guard(_mutex);
 #if !defined(_WIN32)
     if (_syslog != nullptr) _syslog->flush();
 #endif
   }
 
   void capture(bool on) {
-    std::lock_guard<std::mutex> guard(_mutex);
+    std::lock_guard<std::timed_mutex> guard(_mutex);
     _capturing = on;
   }
 
   std::string take() {
-    std::lock_guard<std::mutex> guard(_mutex);
+    std::lock_guard<std::timed_mutex> guard(_mutex);
     std::string text;
     text.swap(_captured);
     _pieces.clear();
@@ -105,7 +123,7 @@ class tDebugOutput {
   }
 
   std::vector<std::string> takePieces() {
-    std::lock_guard<std::mutex> guard(_mutex);
+    std::lock_guard<std::timed_mutex> guard(_mutex);
     std::vector<std::string> pieces;
     pieces.swap(_pieces);
     _captured.clear();
@@ -117,7 +135,8 @@ class tDebugOutput {
   tKind _kind = kStderr;
   std::FILE* _file = nullptr;
   tSyslogClient* _syslog = nullptr;  // lives as long as the output: to the end of the process
-  std::mutex _mutex;
+  std::timed_mutex _mutex;
+  std::atomic<bool> _lockLost{false};
   bool _capturing = false;
   std::string _captured;
   std::vector<std::string> _pieces;
