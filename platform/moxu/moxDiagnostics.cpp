@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "moxEventLogFile.h"
@@ -60,8 +61,8 @@ class tDebugOutput {
     // Bounded: a thread killed while writing (Windows ends the other threads of a process before
     // its modules stop) leaves the lock held, and the lines written while the process ends must
     // not wait for it forever. Once a wait has run out, output goes on without the lock.
-    std::unique_lock<std::timed_mutex> guard(_mutex, std::defer_lock);
-    if (!_lockLost.load(std::memory_order_relaxed) && !guard.try_lock_for(std::chrono::milliseconds(200))) {
+    std::unique_lock<std::mutex> guard(_mutex, std::defer_lock);
+    if (!_lockLost.load(std::memory_order_relaxed) && !_lockWithin(guard, std::chrono::milliseconds(200))) {
       _lockLost.store(true, std::memory_order_relaxed);
     }
     if (!guard.owns_lock()) {
@@ -77,6 +78,22 @@ class tDebugOutput {
   }
 
  private:
+  // Takes the lock unless it stays taken for longer than limit: tries, yielding at first and then
+  // sleeping briefly. (A plain mutex polled, as the timed mutex is unknown to ThreadSanitizer.)
+  static bool _lockWithin(std::unique_lock<std::mutex>& guard, std::chrono::milliseconds limit) {
+    if (guard.try_lock()) return true;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (unsigned int attempt = 0;; ++attempt) {
+      if (guard.try_lock()) return true;
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      if (attempt < 64) {
+        std::this_thread::yield();
+      } else {
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+      }
+    }
+  }
+
   // Hands text to the output of its kind.
   void _emit(const char* text) {
     switch (_kind) {
@@ -103,19 +120,19 @@ class tDebugOutput {
  public:
   // Sends what waits for its newline; at exit, so a last line without one is not lost.
   void flush() {
-    std::lock_guard<std::timed_mutex> guard(_mutex);
+    std::lock_guard<std::mutex> guard(_mutex);
 #if !defined(_WIN32)
     if (_syslog != nullptr) _syslog->flush();
 #endif
   }
 
   void capture(bool on) {
-    std::lock_guard<std::timed_mutex> guard(_mutex);
+    std::lock_guard<std::mutex> guard(_mutex);
     _capturing = on;
   }
 
   std::string take() {
-    std::lock_guard<std::timed_mutex> guard(_mutex);
+    std::lock_guard<std::mutex> guard(_mutex);
     std::string text;
     text.swap(_captured);
     _pieces.clear();
@@ -123,7 +140,7 @@ class tDebugOutput {
   }
 
   std::vector<std::string> takePieces() {
-    std::lock_guard<std::timed_mutex> guard(_mutex);
+    std::lock_guard<std::mutex> guard(_mutex);
     std::vector<std::string> pieces;
     pieces.swap(_pieces);
     _captured.clear();
@@ -135,7 +152,7 @@ class tDebugOutput {
   tKind _kind = kStderr;
   std::FILE* _file = nullptr;
   tSyslogClient* _syslog = nullptr;  // lives as long as the output: to the end of the process
-  std::timed_mutex _mutex;
+  std::mutex _mutex;
   std::atomic<bool> _lockLost{false};
   bool _capturing = false;
   std::string _captured;
