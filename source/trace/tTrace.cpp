@@ -49,14 +49,16 @@ tTrace::~tTrace() {
 void tTrace::shutDown() {
   if (_shutDown) return;
   _shutDown = true;
-  _shuttingDown.store(true, std::memory_order_relaxed);
+  _stoppingThread.store(currentThreadKey(), std::memory_order_relaxed);
   while (!_savedConfigurations.isEmpty()) popConfiguration();
-  // From here on lines are dropped: nothing is appended, no lock is taken, and a line already
-  // past those checks goes to the debugger output, which lasts as long as the process.
+  // From here on lines are dropped: a new line changes nothing and takes no lock, and a line
+  // already past those checks goes to the debugger output, which lasts as long as the process.
+  _stopped.store(true, std::memory_order_relaxed);
   _enabled = 0;
   _mutexEnabled = 0;
   _destination.store(&tMOXTraceDestination::getInstance(), std::memory_order_release);
-  syncClose(_mutex.exchange(nullptr), nullptr);
+  // Closed, but still named here: a line that took the lock before gives it back at its end.
+  syncClose(_mutex.load(std::memory_order_acquire), nullptr);
   // A line may still be walking the filter: it goes the way of a replaced one.
   _retiredFilters.retire(_filter.exchange(nullptr, std::memory_order_acq_rel));
 }
@@ -148,6 +150,10 @@ tTrace& tTrace::put(const iTraceable& object) {
 }
 
 tTrace& tTrace::_endLine() {
+  if (_stopped.load(std::memory_order_relaxed)) {
+    if (_lineLockHolder.load(std::memory_order_relaxed) != nullptr) _releaseLineLock();
+    return *this;
+  }
   if (_isWriting()) _appendRun("\n", 1, true);
   _lineSuppressed = 0;
   // Taken while the line still holds the lock, so that lines of several threads do not race on it.
@@ -190,13 +196,31 @@ void tTrace::_setMutexSwitch(std::uint32_t on) {
 }
 
 bool tTrace::_takeLock(iSync& lock) {
-  if (!_shuttingDown.load(std::memory_order_relaxed)) {
+  // Only the stop steps wait with a limit; a line of another thread waits as always (and may
+  // well wait until the process has ended).
+  if (_stoppingThread.load(std::memory_order_relaxed) != currentThreadKey()) {
     lock.acquire(iSync::kWaitForever, nullptr);
     return true;
   }
-  long status = 0;
-  lock.acquire(_lockLost.load(std::memory_order_relaxed) ? 0u : kShutDownLockWait, &status);
-  if (status >= 0) return true;
+  if (_lockLost.load(std::memory_order_relaxed)) {
+    long status = 0;
+    lock.acquire(0, &status);
+    return status >= 0;
+  }
+  // A lock that other lines keep taking is busy, not lost: the wait goes on while lines end (up
+  // to kShutDownLockLimit in all), and gives up once no line has ended for kShutDownLockWait (the
+  // holder is stuck inside its line, or ended there).
+  std::uint64_t lastLineEnd = _lastLineEnd;
+  unsigned int still = 0;
+  for (unsigned int waited = 0; waited < kShutDownLockLimit; waited += kShutDownLockStep) {
+    long status = 0;
+    lock.acquire(kShutDownLockStep, &status);
+    if (status >= 0) return true;
+    const std::uint64_t now = _lastLineEnd;
+    still = now != lastLineEnd ? 0 : still + kShutDownLockStep;
+    lastLineEnd = now;
+    if (still >= kShutDownLockWait) break;
+  }
   _lockLost.store(true, std::memory_order_relaxed);
   return false;
 }

@@ -66,8 +66,12 @@ class TOVALU_API tTrace : public tConfigurable {
   // writes nothing and takes no lock, so threads still tracing while the process ends reach no
   // freed object. The process-wide trace ends this way at unload; it is never destroyed.
   void shutDown();
-  // Longest wait for the line lock while the trace shuts down, in milliseconds.
+  // Waits for the line lock while the trace shuts down, in milliseconds: the lock counts as lost
+  // when no line has ended for kShutDownLockWait, and a wait never lasts longer than
+  // kShutDownLockLimit; kShutDownLockStep is how often it looks.
   static constexpr unsigned int kShutDownLockWait = 200;
+  static constexpr unsigned int kShutDownLockLimit = 500;
+  static constexpr unsigned int kShutDownLockStep = 10;
 
   tTrace(const tTrace&) = delete;
   tTrace& operator=(const tTrace&) = delete;
@@ -342,8 +346,8 @@ class TOVALU_API tTrace : public tConfigurable {
   void _releaseLineLock();
   // Sets the mutex switch while holding the lock (when it exists).
   void _setMutexSwitch(std::uint32_t on);
-  // Takes the line lock: without a time limit, or bounded while the trace shuts down. False when
-  // the bounded wait ran out (the lock is then not held).
+  // Takes the line lock: without a time limit, or bounded for the stop steps of shutDown. False
+  // when the bounded wait ran out (the lock is then not held).
   bool _takeLock(iSync& lock);
   // Keeps the line lock (when the mutex switch is on) for a configuration step that writes its
   // own lines or changes what lines use, so that it does not cut into another thread's line.
@@ -412,10 +416,12 @@ class TOVALU_API tTrace : public tConfigurable {
   std::atomic<const void*> _lineLockHolder{nullptr};
   // Set by the holder while a configuration step keeps the lock across the lines it writes.
   bool _lineLockPinned = false;
-  // Set while the trace shuts down; lost: a bounded wait for the lock ran out then, so later
-  // waits do not wait again.
-  std::atomic<bool> _shuttingDown{false};
+  // The thread that runs the stop steps (null before); lost: a bounded wait of the stop steps
+  // for the lock ran out, so their later waits do not wait again.
+  std::atomic<const void*> _stoppingThread{nullptr};
   std::atomic<bool> _lockLost{false};
+  // Set once the saved configurations are popped: lines change nothing from then on.
+  std::atomic<bool> _stopped{false};
   bool _shutDown = false;
 };
 
