@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "../platform/moxDiagnostics.h"
 #include "../platform/moxMemory.h"
 #include "iTraceDestination.h"
 #include "iTraceable.h"
@@ -222,6 +223,7 @@ bool tTrace::_takeLock(iSync& lock) {
     if (still >= kShutDownLockWait) break;
   }
   _lockLost.store(true, std::memory_order_relaxed);
+  ssprintf("\ntovalu: the trace stops without its line lock: a thread holds it and does not end its line\n");
   return false;
 }
 

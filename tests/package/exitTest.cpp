@@ -56,9 +56,10 @@ void runShape(const std::string& shape, int exitCode = kExitCode) {
                  (saved ? " saved" : "") + (toFile ? " file" : " mox"));
     tovaluTest::tTempFolder folder("tovalu-exit");
     const std::string file = folder.file("trace.log");
+    const std::string debugOutput = folder.file("debug.log");
     const tovaluTest::tChildResult child = tovaluTest::runChild(
         kChild, {shape, mutex ? "on" : "off", saved ? "yes" : "no", toFile ? file : "mox"},
-        {"MOXU_DEBUG_OUTPUT=none", "TVL_TRACE_CONFIG", "TVL_ASSERT_CONFIG"});
+        {"MOXU_DEBUG_OUTPUT=file:" + debugOutput, "TVL_TRACE_CONFIG", "TVL_ASSERT_CONFIG"});
     ASSERT_TRUE(child.started);
     ASSERT_TRUE(child.exited) << "signal " << child.signal << "\n" << child.output;
     ASSERT_EQ(child.exitCode, exitCode) << child.output;
@@ -67,6 +68,11 @@ void runShape(const std::string& shape, int exitCode = kExitCode) {
     }
     for (const char* report : {"Sanitizer", "runtime error", "double free", "pure virtual"})
       EXPECT_FALSE(contains(child.output, report)) << child.output;
+    // A saved configuration popped at exit needs the line lock, which a thread inside its line
+    // keeps: the stop goes on without it, and says so.
+    if (mutex && saved && (shape == "exiting" || shape == "stuck")) {
+      EXPECT_TRUE(contains(readFile(debugOutput), "\ntovalu: the trace stops without its line lock"));
+    }
     if (!toFile) continue;
     const std::string text = readFile(file);
     // The first line, written before any other thread started, is in the file whole.
