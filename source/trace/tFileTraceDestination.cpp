@@ -102,20 +102,20 @@ void tFileTraceDestination::_write(std::FILE* stream, const char* text, unsigned
   // Runs between line feeds go out whole; each line feed becomes CR LF.
   const char* p = text;
   const char* const end = text + length;
+  bool failed = false;
   while (p < end) {
     const void* found = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
     const char* const stop = found != nullptr ? static_cast<const char*>(found) : end;
     const std::size_t run = static_cast<std::size_t>(stop - p);
     bool written = std::fwrite(p, 1, run, stream) == run;
-    if (stop == end) {
-      if (!written) _reportWriteError();
-      break;
-    }
-    written = std::fwrite("\r\n", 1, 2, stream) == 2 && written;
-    if (!written) _reportWriteError();
+    if (stop != end) written = std::fwrite("\r\n", 1, 2, stream) == 2 && written;
+    failed = failed || !written;
+    if (stop == end) break;
     p = stop + 1;
   }
-  if (std::fflush(stream) != 0) _reportWriteError();
+  failed = std::fflush(stream) != 0 || failed;
+  if (!failed) return;
+  _reportWriteError();
   // The next line tries again (a disk with room again, a pipe that was read).
   std::clearerr(stream);
 }
