@@ -58,17 +58,8 @@ class tDebugOutput {
   }
 
   void write(const char* text) {
-    // Bounded: a thread killed while writing (Windows ends the other threads of a process before
-    // its modules stop) leaves the lock held, and the lines written while the process ends must
-    // not wait for it forever. Once a wait has run out, output goes on without the lock.
     std::unique_lock<std::mutex> guard(_mutex, std::defer_lock);
-    if (!_lockLost.load(std::memory_order_relaxed) && !_lockWithin(guard, std::chrono::milliseconds(200))) {
-      _lockLost.store(true, std::memory_order_relaxed);
-    }
-    if (!guard.owns_lock()) {
-      if (!_capturing) _emit(text);
-      return;
-    }
+    if (!_lock(guard)) return;
     if (_capturing) {
       _captured += text;
       _pieces.emplace_back(text);
@@ -78,6 +69,18 @@ class tDebugOutput {
   }
 
  private:
+  // Takes the lock for output, with a bounded wait: a thread killed while writing (Windows ends
+  // the other threads of a process before its modules stop) leaves the lock held, and possibly
+  // the runtime's own lock of the stream it was writing to, so output that comes while the
+  // process ends must neither wait for it forever nor write past it. Once a wait has run out the
+  // lock counts as lost, and output is dropped from then on.
+  bool _lock(std::unique_lock<std::mutex>& guard) {
+    if (_lockLost.load(std::memory_order_relaxed)) return false;
+    if (_lockWithin(guard, std::chrono::milliseconds(200))) return true;
+    _lockLost.store(true, std::memory_order_relaxed);
+    return false;
+  }
+
   // Takes the lock unless it stays taken for longer than limit: tries, yielding at first and then
   // sleeping briefly. (A plain mutex polled, as the timed mutex is unknown to ThreadSanitizer.)
   static bool _lockWithin(std::unique_lock<std::mutex>& guard, std::chrono::milliseconds limit) {
@@ -120,7 +123,8 @@ class tDebugOutput {
  public:
   // Sends what waits for its newline; at exit, so a last line without one is not lost.
   void flush() {
-    std::lock_guard<std::mutex> guard(_mutex);
+    std::unique_lock<std::mutex> guard(_mutex, std::defer_lock);
+    if (!_lock(guard)) return;
 #if !defined(_WIN32)
     if (_syslog != nullptr) _syslog->flush();
 #endif
