@@ -20,15 +20,17 @@ T* pointer(std::uint64_t address) {
 std::uint32_t low32(std::uint64_t value) { return static_cast<std::uint32_t>(value); }
 
 // The twin's services are built on first use and live as long as the process: like a kernel
-// driver, their configuration outlasts every user-mode instance.
+// driver, their configuration outlasts every user-mode instance. They are never destroyed, not
+// even at exit, where other threads of the process may still be sending them commands.
 tConfigurable* traceService() {
-  static tTrace trace(tTrace::tHost{"TVLK_TRACE_CONFIG", true});
-  return &trace;
+  static tTrace* const trace = new tTrace(tTrace::tHost{"TVLK_TRACE_CONFIG", true});
+  return trace;
 }
 
 tConfigurable* assertService() {
-  static tAssertConfiguration configuration(tAssertConfiguration::tHost{"TVLK_ASSERT_CONFIG", true});
-  return &configuration;
+  static tAssertConfiguration* const configuration =
+      new tAssertConfiguration(tAssertConfiguration::tHost{"TVLK_ASSERT_CONFIG", true});
+  return configuration;
 }
 
 struct tService {
@@ -44,8 +46,9 @@ const tService kServices[] = {
 }  // namespace
 
 tTwinTunnel& tTwinTunnel::getInstance() {
-  static tTwinTunnel tunnel;
-  return tunnel;
+  // Never destroyed, like the services: a send may still arrive while the process ends.
+  static tTwinTunnel* const tunnel = new tTwinTunnel;
+  return *tunnel;
 }
 
 tConfigurable* tTwinTunnel::findService(const char* name, std::uint32_t length) {

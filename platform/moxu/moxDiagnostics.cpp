@@ -2,12 +2,14 @@
 #include "../../source/platform/moxDiagnostics.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "moxEventLogFile.h"
@@ -56,12 +58,47 @@ class tDebugOutput {
   }
 
   void write(const char* text) {
-    std::lock_guard<std::mutex> guard(_mutex);
+    std::unique_lock<std::mutex> guard(_mutex, std::defer_lock);
+    if (!_lock(guard)) return;
     if (_capturing) {
       _captured += text;
       _pieces.emplace_back(text);
       return;
     }
+    _emit(text);
+  }
+
+ private:
+  // Takes the lock for output, with a bounded wait: a thread killed while writing (Windows ends
+  // the other threads of a process before its modules stop) leaves the lock held, and possibly
+  // the runtime's own lock of the stream it was writing to, so output that comes while the
+  // process ends must neither wait for it forever nor write past it. Once a wait has run out the
+  // lock counts as lost, and output is dropped from then on.
+  bool _lock(std::unique_lock<std::mutex>& guard) {
+    if (_lockLost.load(std::memory_order_relaxed)) return false;
+    if (_lockWithin(guard, std::chrono::milliseconds(200))) return true;
+    _lockLost.store(true, std::memory_order_relaxed);
+    return false;
+  }
+
+  // Takes the lock unless it stays taken for longer than limit: tries, yielding at first and then
+  // sleeping briefly. (A plain mutex polled, as the timed mutex is unknown to ThreadSanitizer.)
+  static bool _lockWithin(std::unique_lock<std::mutex>& guard, std::chrono::milliseconds limit) {
+    if (guard.try_lock()) return true;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (unsigned int attempt = 0;; ++attempt) {
+      if (guard.try_lock()) return true;
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      if (attempt < 64) {
+        std::this_thread::yield();
+      } else {
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+      }
+    }
+  }
+
+  // Hands text to the output of its kind.
+  void _emit(const char* text) {
     switch (_kind) {
       case kStderr:
         std::fputs(text, stderr);
@@ -83,9 +120,11 @@ class tDebugOutput {
     }
   }
 
+ public:
   // Sends what waits for its newline; at exit, so a last line without one is not lost.
   void flush() {
-    std::lock_guard<std::mutex> guard(_mutex);
+    std::unique_lock<std::mutex> guard(_mutex, std::defer_lock);
+    if (!_lock(guard)) return;
 #if !defined(_WIN32)
     if (_syslog != nullptr) _syslog->flush();
 #endif
@@ -118,6 +157,7 @@ class tDebugOutput {
   std::FILE* _file = nullptr;
   tSyslogClient* _syslog = nullptr;  // lives as long as the output: to the end of the process
   std::mutex _mutex;
+  std::atomic<bool> _lockLost{false};
   bool _capturing = false;
   std::string _captured;
   std::vector<std::string> _pieces;

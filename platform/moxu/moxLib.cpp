@@ -37,16 +37,11 @@ class tMoxLib final : public iLib {
   std::string _locator;
 };
 
-// The modules loaded and not yet unloaded. What is still loaded when the platform layer itself
-// unloads (at process exit, say: a kernel handle the library dropped without releasing) has its
-// record freed then; the module stays mapped until the process ends.
+// The modules loaded and not yet unloaded. The table lives as long as the process: a thread may
+// still load or unload a module while the process ends. What is still loaded then (a kernel
+// handle the library dropped without releasing) stays mapped until the end.
 class tLoadedModules {
  public:
-  ~tLoadedModules() {
-    std::lock_guard<std::mutex> guard(_mutex);
-    for (iLib* lib : _modules) delete static_cast<tMoxLib*>(lib);
-    _modules.clear();
-  }
   bool add(tMoxLib* lib) {
     std::lock_guard<std::mutex> guard(_mutex);
     try {
@@ -68,7 +63,10 @@ class tLoadedModules {
   std::set<iLib*> _modules;
 };
 
-tLoadedModules gLoadedModules;
+tLoadedModules& loadedModules() {
+  static tLoadedModules* const modules = new tLoadedModules;
+  return *modules;
+}
 
 // The event log file shows every load (with its status) and every unload.
 void logModule(const char* what, const std::string& locator, long status) {
@@ -133,7 +131,7 @@ iLib* loadModule(const iLib::tParamLoad& param, long& status) {
     return nullptr;
   }
   auto* lib = new (std::nothrow) tMoxLib(handle, entry, param.locator);
-  if (lib == nullptr || !gLoadedModules.add(lib)) {
+  if (lib == nullptr || !loadedModules().add(lib)) {
     delete lib;
     moxuSystem::closeModule(handle);
     fail(&status, kMoxStatusMemoryNotAvailable);
@@ -154,7 +152,7 @@ iLib* libLoad(const iLib::tParamLoad& param, long* status) {
 
 void libUnload(iLib* lib, long*) {
   // Null, and a module that is not loaded (unloaded already), are ignored.
-  if (lib == nullptr || !gLoadedModules.remove(lib)) return;
+  if (lib == nullptr || !loadedModules().remove(lib)) return;
   auto* loaded = static_cast<tMoxLib*>(lib);
   void* handle = loaded->handle();
   logModule("unload", loaded->locator(), 0);

@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "../../source/platform/iSync.h"
 #include "moxSystem.h"
@@ -14,10 +15,15 @@
 
 namespace {
 
-// The calling thread, cheaply: the address of a thread-local object.
-const void* currentThreadKey() {
-  static thread_local char key;
-  return &key;
+// The calling thread, cheaply: a number given to each thread on first use and never given again
+// (the address of a thread-local object is not: a new thread may get the one of a thread that
+// ended holding a lock, and would then pass for its holder).
+std::atomic<std::uint64_t> gNextThreadNumber{1};
+
+std::uint64_t currentThreadKey() {
+  static thread_local std::uint64_t key = 0;
+  if (key == 0) key = gNextThreadNumber.fetch_add(1, std::memory_order_relaxed);
+  return key;
 }
 
 // A non-recursive lock that knows its holder, so a release by any other thread is refused. A
@@ -29,7 +35,7 @@ class tMoxLock final : public iSync {
   ~tMoxLock() override = default;
 
   void acquire(unsigned int timeout, long* status) override {
-    const void* self = currentThreadKey();
+    const std::uint64_t self = currentThreadKey();
     if (timeout == kWaitForever) {
       _mutex.lock();
     } else if (_owner.load(std::memory_order_relaxed) == self) {
@@ -49,7 +55,7 @@ class tMoxLock final : public iSync {
       if (status != nullptr && *status >= 0) *status = kMoxStatusSyncNotOwner;
       return;
     }
-    _owner.store(nullptr, std::memory_order_relaxed);
+    _owner.store(0, std::memory_order_relaxed);
     _mutex.unlock();
   }
 
@@ -61,6 +67,13 @@ class tMoxLock final : public iSync {
 
   const std::string& name() const { return _name; }
   std::uint32_t tokenId() const { return _tokenId; }
+  bool isHeld() const { return _owner.load(std::memory_order_relaxed) != 0; }
+  // Makes a closed lock ready to be handed out again.
+  void reuse(std::string name, std::uint32_t tokenId) {
+    _name = std::move(name);
+    _tokenId = tokenId;
+    openers = 1;
+  }
   unsigned int openers = 1;
 
  private:
@@ -79,14 +92,29 @@ class tMoxLock final : public iSync {
   std::string _name;
   std::uint32_t _tokenId;
   std::mutex _mutex;
-  std::atomic<const void*> _owner{nullptr};
+  std::atomic<std::uint64_t> _owner{0};
 };
 
+// Lock objects are never freed: a thread may still be on its way into a lock (or waiting in it)
+// when its last opener closes it, at process exit say. A closed lock that nobody holds is handed
+// out again by a later open; one still held when it was closed is kept out of use for good.
 struct tLockTable {
   std::mutex guard;
   std::map<std::string, tMoxLock*> byName;
+  std::vector<tMoxLock*> closed;
+  std::vector<tMoxLock*> closedWhileHeld;
   std::uint32_t nextTokenId = 1;
   bool failNextOpen = false;
+
+  // A lock for a new opener (null when memory ran out), guard held.
+  tMoxLock* make(const std::string& name) {
+    const std::uint32_t tokenId = nextTokenId++;
+    if (closed.empty()) return new (std::nothrow) tMoxLock(name, tokenId);
+    tMoxLock* lock = closed.back();
+    closed.pop_back();
+    lock->reuse(name, tokenId);
+    return lock;
+  }
 };
 
 tLockTable& table() {
@@ -109,7 +137,7 @@ iSync* syncOpen(const iSync::tParam& param, long* status) {
     return nullptr;
   }
   if (param.kind == iSync::kKindUnnamed) {
-    auto* lock = new (std::nothrow) tMoxLock(std::string(), t.nextTokenId++);
+    tMoxLock* lock = t.make(std::string());
     if (lock == nullptr) fail(status, kMoxStatusSyncFailed);
     return lock;
   }
@@ -122,7 +150,7 @@ iSync* syncOpen(const iSync::tParam& param, long* status) {
     ++it->second->openers;
     return it->second;
   }
-  auto* lock = new (std::nothrow) tMoxLock(param.name, t.nextTokenId++);
+  tMoxLock* lock = t.make(param.name);
   if (lock == nullptr) {
     fail(status, kMoxStatusSyncFailed);
     return nullptr;
@@ -153,7 +181,11 @@ void syncClose(iSync* sync, long*) {
   std::lock_guard<std::mutex> guard(t.guard);
   if (--lock->openers > 0) return;
   if (!lock->name().empty()) t.byName.erase(lock->name());
-  delete lock;
+  try {
+    (lock->isHeld() ? t.closedWhileHeld : t.closed).push_back(lock);
+  } catch (const std::bad_alloc&) {
+    // Not kept for reuse then; still never freed under a thread that may use it.
+  }
 }
 
 namespace moxuTesting {

@@ -159,8 +159,12 @@ tAssertConfiguration::tAssertConfiguration(const tHost& host)
   configure();
 }
 
-tAssertConfiguration::~tAssertConfiguration() {
+void tAssertConfiguration::shutDown() {
   while (!_saved.isEmpty()) popConfiguration();
+}
+
+tAssertConfiguration::~tAssertConfiguration() {
+  shutDown();
   _retiredTables.releaseAll();
   const tTable* const table = _table.exchange(&_builtInTable, std::memory_order_acq_rel);
   // Categories are never removed, so the last table holds every created one.

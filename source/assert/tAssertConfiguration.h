@@ -46,6 +46,10 @@ class TOVALU_API tAssertConfiguration : public tConfigurable {
   explicit tAssertConfiguration(const tHost& host = kUserHost);
   // Pops (re-applies) every saved configuration, then frees the created categories' names.
   ~tAssertConfiguration() override;
+  // The stop steps: pops every saved configuration. The category table stays, so that checks on
+  // threads still running while the process ends read a table that is not freed. The
+  // process-wide configuration ends this way at unload; it is never destroyed.
+  void shutDown();
 
   tAssertConfiguration(const tAssertConfiguration&) = delete;
   tAssertConfiguration& operator=(const tAssertConfiguration&) = delete;

@@ -36,20 +36,40 @@ constexpr long tInstanceRegistry::kStatusNotRegistered;
 
 tInstanceRegistry::tInstanceRegistry() {
   const iSync::tParam param = {1, iSync::kKindUnnamed, nullptr};
-  _lock = syncOpen(param, &_status);
-  if (_lock == nullptr && _status >= 0) _status = kMoxStatusSyncFailed;
+  long status = 0;
+  _lock = syncOpen(param, &status);
+  if (_lock == nullptr && status >= 0) status = kMoxStatusSyncFailed;
   _ring = static_cast<std::uint32_t*>(_memNewUsingCRT(kRingSlots * sizeof(std::uint32_t), 0, nullptr));
   if (_ring == nullptr) {
-    if (_status >= 0) _status = kMoxStatusMemoryNotAvailable;
+    if (status >= 0) status = kMoxStatusMemoryNotAvailable;
   } else {
     std::memset(_ring, 0, kRingSlots * sizeof(std::uint32_t));
   }
+  _status = status;
 }
 
-tInstanceRegistry::~tInstanceRegistry() {
-  for (std::uint32_t i = 0; i < _count; ++i) tKernelInstance::abandon(_entries[i].record.kernel);
-  _memDelete(_entries);
-  _memDelete(_ring);
+tInstanceRegistry::~tInstanceRegistry() { shutDown(); }
+
+void tInstanceRegistry::shutDown() {
+  if (_shutDown) return;
+  _shutDown = true;
+  long result = 0;
+  if (_lock != nullptr) _lock->acquire(kShutDownLockWait, &result);
+  const bool held = _lock != nullptr && result >= 0;
+  // Checked again under the lock by every call that was already on its way in.
+  if (_status >= 0) _status = kStatusShutDown;
+  if (held || _lock == nullptr) {
+    for (std::uint32_t i = 0; i < _count; ++i) tKernelInstance::drop(_entries[i].record.kernel);
+    _memDelete(_entries);
+    _memDelete(_ring);
+    _entries = nullptr;
+    _ring = nullptr;
+    _count = 0;
+    _capacity = 0;
+  }
+  if (held) _lock->release(nullptr);
+  // The lock object itself stays with the platform: a call that passed the first check may still
+  // be waiting for it.
   syncClose(_lock, nullptr);
 }
 
@@ -164,7 +184,7 @@ unsigned long tInstanceRegistry::acquireInstance(const char* target, long* statu
   std::uint32_t handle = 0;
   _lock->acquire(iSync::kWaitForever, &result);
   if (result >= 0) {
-    result = _enter(record, handle);
+    result = _status < 0 ? _status.load() : _enter(record, handle);
     _lock->release(nullptr);
   }
   if (result < 0) {
@@ -182,7 +202,7 @@ void tInstanceRegistry::releaseInstance(unsigned long handle) {
   if (result < 0) return;
   const std::uint32_t key = static_cast<std::uint32_t>(handle);
   const std::uint32_t at = _lowerBound(key);
-  if (at >= _count || _entries[at].handle != key) {
+  if (_status < 0 || at >= _count || _entries[at].handle != key) {
     _lock->release(nullptr);
     return;
   }
@@ -208,7 +228,9 @@ long tInstanceRegistry::_lookup(unsigned long handle, tRecord& record) {
   if (result < 0) return result;
   const std::uint32_t key = static_cast<std::uint32_t>(handle);
   const std::uint32_t at = _lowerBound(key);
-  if (at < _count && _entries[at].handle == key) {
+  if (_status < 0) {
+    result = _status;
+  } else if (at < _count && _entries[at].handle == key) {
     record = _entries[at].record;
     // The call holds the kernel instance until it is done (_dispatch lets go).
     if (record.kind == kKernel) record.kernel->retain();

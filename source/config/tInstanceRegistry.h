@@ -2,6 +2,7 @@
 // singletons (user instances) and kernel twin services (kernel instances).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -32,9 +33,19 @@ class TOVALU_API tInstanceRegistry {
   // Opens the registry lock and allocates the released-handle ring. A failure of either leaves a
   // negative status, and the registry then does nothing.
   tInstanceRegistry();
-  // Closes the lock and frees the storage. Kernel instances still registered are neither told
-  // nor unloaded.
+  // Shuts the registry down (if that has not happened).
   ~tInstanceRegistry();
+
+  // The stop steps: every later call does nothing, the kernel instances still registered are
+  // dropped without telling the twin or unloading it (one that a call on another thread still
+  // uses goes when that call ends), the storage is freed and the lock closed. The wait for the
+  // lock is bounded; when it runs out the storage is left as it is. The process-wide registry
+  // ends this way at unload; it is never destroyed, so late calls find it stopped.
+  void shutDown();
+  // Longest wait for the lock while shutting down, in milliseconds.
+  static constexpr unsigned int kShutDownLockWait = 200;
+  // The registry status once it has shut down.
+  static constexpr long kStatusShutDown = -50020;
 
   tInstanceRegistry(const tInstanceRegistry&) = delete;
   tInstanceRegistry& operator=(const tInstanceRegistry&) = delete;
@@ -87,7 +98,9 @@ class TOVALU_API tInstanceRegistry {
   long _enter(const tRecord& record, std::uint32_t& handle);
 
   iSync* _lock = nullptr;
-  long _status = 0;
+  // Read by calls on any thread; once negative it stays so.
+  std::atomic<long> _status{0};
+  bool _shutDown = false;
   tEntry* _entries = nullptr;  // sorted by handle
   std::uint32_t _count = 0;
   std::uint32_t _capacity = 0;

@@ -100,8 +100,19 @@ bool tKernelInstance::_queueAndSend(std::uint32_t opcode, std::uint64_t argument
   return send();
 }
 
+void tKernelInstance::drop(tKernelInstance* instance) {
+  if (instance == nullptr) return;
+  instance->_dropped.store(true, std::memory_order_relaxed);
+  instance->releaseReference();
+}
+
 void tKernelInstance::releaseReference() {
-  if (_references.fetch_sub(1, std::memory_order_acq_rel) == 1) destroy(this);
+  if (_references.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  if (_dropped.load(std::memory_order_relaxed)) {
+    abandon(this);
+  } else {
+    destroy(this);
+  }
 }
 
 void tKernelInstance::markReleased() {

@@ -28,6 +28,9 @@ class TOVALU_API tKernelInstance {
 
   // Frees the object without telling the twin or unloading it (what is left at unload).
   static void abandon(tKernelInstance* instance);
+  // Lets go of the creator's reference the same way: the object is freed, untold, once no call
+  // still holds it. Null is ignored.
+  static void drop(tKernelInstance* instance);
 
   // Whether instances may load and reach the twin. The module closes the access when it stops
   // (and when its start failed): from then on no instance is made (create gives null and
@@ -85,6 +88,7 @@ class TOVALU_API tKernelInstance {
   iConfigTunnel* _tunnel = nullptr;
   std::mutex _callGuard;
   bool _released = false;  // under _callGuard
+  std::atomic<bool> _dropped{false};
   std::atomic<unsigned int> _references{1};
 };
 

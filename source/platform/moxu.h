@@ -5,6 +5,7 @@
 #include "iLib.h"
 #include "iSync.h"
 #include "moxDiagnostics.h"
+#include "moxFile.h"
 #include "moxMemory.h"
 #include "moxTypes.h"
 #include "tSSTimeAbsolute.h"

@@ -1,6 +1,8 @@
 #include "tFileTraceDestination.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -9,14 +11,25 @@
 
 #include "../config/tInquireWriter.h"
 #include "../platform/moxDiagnostics.h"
+#include "../platform/moxFile.h"
 #include "../platform/moxMemory.h"
 
 namespace nTOVAL100 {
 
 namespace {
 
-tFileTraceDestination* gInstance = nullptr;
-bool gDeleted = false;
+std::atomic<tFileTraceDestination*> gInstance{nullptr};
+std::atomic<bool> gDeleted{false};
+// The instance once the library's unload has put it out of use: closed, and kept, because a line
+// on another thread may still be on its way into it.
+std::atomic<tFileTraceDestination*> gRetired{nullptr};
+// A stream that close could not close because a write never came back from it (a thread stuck
+// in a write, or killed inside one while the process ended): left open, so that such a writer
+// never finds it closed.
+std::atomic<std::FILE*> gAbandonedStream{nullptr};
+
+// How long close waits for writes already in the stream, in milliseconds.
+constexpr int kCloseWait = 200;
 
 void copyPath(char* field, const char* path) {
   std::strncpy(field, path, tFileTraceDestination::kPathSize - 1);
@@ -46,19 +59,24 @@ bool holdsWhiteSpace(const char* text) {
 }  // namespace
 
 tFileTraceDestination* tFileTraceDestination::getInstance() {
-  if (gInstance == nullptr && !gDeleted) {
+  // Created by configuration, which runs on one thread at a time.
+  tFileTraceDestination* instance = gInstance.load(std::memory_order_acquire);
+  if (instance == nullptr && !gDeleted.load(std::memory_order_acquire)) {
     void* block = _memNewUsingCRT(sizeof(tFileTraceDestination), 0, nullptr);
-    if (block != nullptr) gInstance = new (block) tFileTraceDestination;
+    if (block != nullptr) instance = new (block) tFileTraceDestination;
+    gInstance.store(instance, std::memory_order_release);
   }
-  return gInstance;
+  return instance;
 }
 
 void tFileTraceDestination::deleteInstance() {
-  gDeleted = true;
-  if (gInstance == nullptr) return;
-  gInstance->~tFileTraceDestination();
-  _memDelete(gInstance);
-  gInstance = nullptr;
+  gDeleted.store(true, std::memory_order_release);
+  tFileTraceDestination* const instance = gInstance.exchange(nullptr, std::memory_order_acq_rel);
+  if (instance == nullptr) return;
+  // The file is closed as at any unload. The object is not freed: the trace let go of it, but a
+  // line of another thread may have picked it up just before and finds it closed then.
+  instance->close();
+  gRetired.store(instance, std::memory_order_release);
 }
 
 tFileTraceDestination::tFileTraceDestination() {
@@ -84,20 +102,22 @@ void tFileTraceDestination::_write(std::FILE* stream, const char* text, unsigned
   // Runs between line feeds go out whole; each line feed becomes CR LF.
   const char* p = text;
   const char* const end = text + length;
+  bool failed = false;
   while (p < end) {
     const void* found = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
     const char* const stop = found != nullptr ? static_cast<const char*>(found) : end;
     const std::size_t run = static_cast<std::size_t>(stop - p);
     bool written = std::fwrite(p, 1, run, stream) == run;
-    if (stop == end) {
-      if (!written) _reportWriteError();
-      break;
-    }
-    written = std::fwrite("\r\n", 1, 2, stream) == 2 && written;
-    if (!written) _reportWriteError();
+    if (stop != end) written = std::fwrite("\r\n", 1, 2, stream) == 2 && written;
+    failed = failed || !written;
+    if (stop == end) break;
     p = stop + 1;
   }
-  if (std::fflush(stream) != 0) _reportWriteError();
+  failed = std::fflush(stream) != 0 || failed;
+  if (!failed) return;
+  _reportWriteError();
+  // The next line tries again (a disk with room again, a pipe that was read).
+  std::clearerr(stream);
 }
 
 void tFileTraceDestination::_reportWriteError() {
@@ -147,13 +167,10 @@ unsigned long tFileTraceDestination::open() {
   std::memcpy(_currentPath, _configuredPath, kPathSize);
   _writeErrorReported.store(false, std::memory_order_relaxed);
   if (!_configuredPathTooLong && (_overwriteAtOpen == 0 || removeForOverwrite(_currentPath))) {
-    // Binary: the destination writes its own CR LF line ends, which text mode would double.
-    std::FILE* stream = nullptr;
-#if defined(_MSC_VER)
-    if (fopen_s(&stream, _currentPath, "a+b") != 0) stream = nullptr;
-#else
-    stream = std::fopen(_currentPath, "a+b");
-#endif
+    // Binary: the destination writes its own CR LF line ends, which text mode would double. A
+    // pipe is opened so that it never blocks: a trace must not hold up the component that writes
+    // it, so a pipe nobody reads fails the open, and a full one fails the write.
+    std::FILE* const stream = _moxOpenAppendFile(_currentPath);
     if (stream != nullptr) {
       _stream.store(stream);
       return 1;
@@ -167,7 +184,17 @@ void tFileTraceDestination::close() {
   std::FILE* const stream = _stream.exchange(nullptr);
   if (stream == nullptr) return;
   // A write that found the stream before it was taken away finishes first; none can start now.
-  while (_writers.load() != 0) std::this_thread::yield();
+  // The wait is bounded: a write that does not come back leaves the stream open, not closed
+  // under it.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCloseWait);
+  while (_writers.load() != 0) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      gAbandonedStream.store(stream, std::memory_order_relaxed);
+      ssprintf("\ntovalu: closing the trace file %s: a write did not finish; the file is left open\n", _currentPath);
+      return;
+    }
+    std::this_thread::yield();
+  }
   std::fclose(stream);
 }
 

@@ -18,7 +18,9 @@ class TOVALU_API tFileTraceDestination : public iTraceDestination {
   // The one instance, created on first call; null when it cannot be allocated (or once the
   // library's unload has deleted it).
   static tFileTraceDestination* getInstance();
-  // Deletes the instance (library unload); later getInstance calls give null.
+  // Ends the instance (library unload): closes it and puts it out of use; later getInstance
+  // calls give null. Its memory stays until the process ends, since a line on another thread
+  // may still reach it (and then writes nothing).
   static void deleteInstance();
 
   ~tFileTraceDestination() override;
@@ -31,11 +33,15 @@ class TOVALU_API tFileTraceDestination : public iTraceDestination {
   void configure(int argc, char** const argv) override;
   // " --destination file " and the current path.
   char* inquire(char* buffer, unsigned int size, unsigned int* needed) override;
-  // Opens the configured path for appending (emptied first in overwrite mode). A path too long
+  // Opens the configured path for appending (emptied first in overwrite mode). A FIFO is opened
+  // for writing without blocking: with no reader the open fails, and a write to a full pipe
+  // counts as a failed write (reported once, as for a full disk). A path too long
   // for the path field is refused: open fails without touching any file. In overwrite mode only
   // a regular file is deleted; any other object at the path (a directory, device, FIFO, socket
   // or symbolic link) makes open fail and is left as it is.
   unsigned long open() override;
+  // Closes the file once the writes in progress are done; one that does not finish within a
+  // bounded wait leaves the file open (and says so on the debugger output).
   void close() override;
   // "File = " and the configured path.
   const char* getDescription() const override;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "../platform/moxDiagnostics.h"
 #include "../platform/moxMemory.h"
 #include "iTraceDestination.h"
 #include "iTraceable.h"
@@ -15,10 +16,15 @@ namespace nTOVAL100 {
 const tTrace::tHost tTrace::kUserHost = {"TVL_TRACE_CONFIG", false};
 
 namespace {
-// Identifies the calling thread cheaply: the address of a thread-local object.
+// Identifies the calling thread cheaply: a number given to each thread on first use and never
+// given again, so that a thread started after one that ended inside its line cannot pass for it
+// (as it could with the address of a thread-local object).
+std::atomic<std::uintptr_t> gNextThreadKey{1};
+
 const void* currentThreadKey() {
-  static thread_local char key;
-  return &key;
+  static thread_local std::uintptr_t key = 0;
+  if (key == 0) key = gNextThreadKey.fetch_add(1, std::memory_order_relaxed);
+  return reinterpret_cast<const void*>(key);
 }
 }  // namespace
 
@@ -35,11 +41,28 @@ tTrace::tTrace(const tHost& host)
 }
 
 tTrace::~tTrace() {
+  shutDown();
+  // Destroyed, not only shut down: no line can still be reading a filter, and the line buffers
+  // of this trace (its own lines while it shut down included) go back.
   tThreadLine::release(_lineOwner);
-  while (!_savedConfigurations.isEmpty()) popConfiguration();
-  syncClose(_mutex.exchange(nullptr), nullptr);
-  tTraceFilter::destroy(_filter.exchange(nullptr, std::memory_order_acq_rel));
   _retiredFilters.releaseAll();
+}
+
+void tTrace::shutDown() {
+  if (_shutDown) return;
+  _shutDown = true;
+  _stoppingThread.store(currentThreadKey(), std::memory_order_relaxed);
+  while (!_savedConfigurations.isEmpty()) popConfiguration();
+  // From here on lines are dropped: a new line changes nothing and takes no lock, and a line
+  // already past those checks goes to the debugger output, which lasts as long as the process.
+  _stopped.store(true, std::memory_order_relaxed);
+  _enabled = 0;
+  _mutexEnabled = 0;
+  _destination.store(&tMOXTraceDestination::getInstance(), std::memory_order_release);
+  // Closed, but still named here: a line that took the lock before gives it back at its end.
+  syncClose(_mutex.load(std::memory_order_acquire), nullptr);
+  // A line may still be walking the filter: it goes the way of a replaced one.
+  _retiredFilters.retire(_filter.exchange(nullptr, std::memory_order_acq_rel));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -131,6 +154,10 @@ tTrace& tTrace::put(const iTraceable& object) {
 }
 
 tTrace& tTrace::_endLine(tThreadLine& line) {
+  if (_stopped.load(std::memory_order_relaxed)) {
+    if (_lineLockHolder.load(std::memory_order_relaxed) != nullptr) _releaseLineLock();
+    return *this;
+  }
   if (_isWriting(line)) _appendRun(line, "\n", 1, true);
   line.suppressed = 0;
   // Taken while the line still holds the lock, so that lines of several threads do not race on it.
@@ -148,7 +175,7 @@ void tTrace::_acquireLineLock() {
   if (lock == nullptr) return;
   const void* self = currentThreadKey();
   if (_lineLockHolder.load(std::memory_order_relaxed) == self) return;  // already held by this line
-  lock->acquire(iSync::kWaitForever, nullptr);
+  if (!_takeLock(*lock)) return;  // lost while shutting down: the line goes without it
   _lineLockHolder.store(self, std::memory_order_relaxed);
 }
 
@@ -166,10 +193,41 @@ void tTrace::_setMutexSwitch(std::uint32_t on) {
   // Changed under the lock, so that a line in progress on another thread is not cut. A thread
   // that holds the lock for its own line already has it (the lock is not recursive).
   iSync* const lock = _mutex.load(std::memory_order_acquire);
-  const bool take = lock != nullptr && _lineLockHolder.load(std::memory_order_relaxed) != currentThreadKey();
-  if (take) lock->acquire(iSync::kWaitForever, nullptr);
+  const bool take =
+      lock != nullptr && _lineLockHolder.load(std::memory_order_relaxed) != currentThreadKey() && _takeLock(*lock);
   _mutexEnabled = on;
   if (take) lock->release(nullptr);
+}
+
+bool tTrace::_takeLock(iSync& lock) {
+  // Only the stop steps wait with a limit; a line of another thread waits as always (and may
+  // well wait until the process has ended).
+  if (_stoppingThread.load(std::memory_order_relaxed) != currentThreadKey()) {
+    lock.acquire(iSync::kWaitForever, nullptr);
+    return true;
+  }
+  if (_lockLost.load(std::memory_order_relaxed)) {
+    long status = 0;
+    lock.acquire(0, &status);
+    return status >= 0;
+  }
+  // A lock that other lines keep taking is busy, not lost: the wait goes on while lines end (up
+  // to kShutDownLockLimit in all), and gives up once no line has ended for kShutDownLockWait (the
+  // holder is stuck inside its line, or ended there).
+  std::uint64_t lastLineEnd = _lastLineEnd;
+  unsigned int still = 0;
+  for (unsigned int waited = 0; waited < kShutDownLockLimit; waited += kShutDownLockStep) {
+    long status = 0;
+    lock.acquire(kShutDownLockStep, &status);
+    if (status >= 0) return true;
+    const std::uint64_t now = _lastLineEnd;
+    still = now != lastLineEnd ? 0 : still + kShutDownLockStep;
+    lastLineEnd = now;
+    if (still >= kShutDownLockWait) break;
+  }
+  _lockLost.store(true, std::memory_order_relaxed);
+  ssprintf("\ntovalu: the trace stops without its line lock: a thread holds it and does not end its line\n");
+  return false;
 }
 
 tTrace::tLineLockPin::tLineLockPin(tTrace& trace) : _trace(trace) {
@@ -177,8 +235,7 @@ tTrace::tLineLockPin::tLineLockPin(tTrace& trace) : _trace(trace) {
   if (lock == nullptr) return;
   const void* self = currentThreadKey();
   if (trace._lineLockHolder.load(std::memory_order_relaxed) != self) {
-    if (trace._mutexEnabled == 0) return;
-    lock->acquire(iSync::kWaitForever, nullptr);
+    if (trace._mutexEnabled == 0 || !trace._takeLock(*lock)) return;
     trace._lineLockHolder.store(self, std::memory_order_relaxed);
     _took = true;
   }

@@ -60,7 +60,22 @@ class TOVALU_API tTrace : public tConfigurable {
   // library builds the process-wide instance itself; further instances serve other hosts (the
   // kernel twin) and tests.
   explicit tTrace(const tHost& host = kUserHost);
+  // Shuts the trace down (if that has not happened) and frees what it still keeps.
   ~tTrace() override;
+
+  // The stop steps of the trace: pops every saved configuration (each pop re-applies it), closes
+  // the lock and lets go of the filter. Waits for the line lock are bounded meanwhile (a thread
+  // may be stuck inside its line, or may have ended there): once a wait runs out, the lock counts
+  // as lost and the remaining steps go on without it. Afterwards the object stays usable but
+  // writes nothing and takes no lock, so threads still tracing while the process ends reach no
+  // freed object. The process-wide trace ends this way at unload; it is never destroyed.
+  void shutDown();
+  // Waits for the line lock while the trace shuts down, in milliseconds: the lock counts as lost
+  // when no line has ended for kShutDownLockWait, and a wait never lasts longer than
+  // kShutDownLockLimit; kShutDownLockStep is how often it looks.
+  static constexpr unsigned int kShutDownLockWait = 200;
+  static constexpr unsigned int kShutDownLockLimit = 500;
+  static constexpr unsigned int kShutDownLockStep = 10;
 
   tTrace(const tTrace&) = delete;
   tTrace& operator=(const tTrace&) = delete;
@@ -361,6 +376,9 @@ class TOVALU_API tTrace : public tConfigurable {
   void _releaseLineLock();
   // Sets the mutex switch while holding the lock (when it exists).
   void _setMutexSwitch(std::uint32_t on);
+  // Takes the line lock: without a time limit, or bounded for the stop steps of shutDown. False
+  // when the bounded wait ran out (the lock is then not held).
+  bool _takeLock(iSync& lock);
   // Keeps the line lock (when the mutex switch is on) for a configuration step that writes its
   // own lines or changes what lines use, so that it does not cut into another thread's line.
   class tLineLockPin {
@@ -430,6 +448,13 @@ class TOVALU_API tTrace : public tConfigurable {
   std::atomic<const void*> _lineLockHolder{nullptr};
   // Set by the holder while a configuration step keeps the lock across the lines it writes.
   bool _lineLockPinned = false;
+  // The thread that runs the stop steps (null before); lost: a bounded wait of the stop steps
+  // for the lock ran out, so their later waits do not wait again.
+  std::atomic<const void*> _stoppingThread{nullptr};
+  std::atomic<bool> _lockLost{false};
+  // Set once the saved configurations are popped: lines change nothing from then on.
+  std::atomic<bool> _stopped{false};
+  bool _shutDown = false;
 };
 
 }  // namespace nTOVAL100

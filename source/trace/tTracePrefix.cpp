@@ -112,7 +112,13 @@ tTrace& tTrace::_putPrefix(const tPrefixTexts& texts, tSSVersion componentVersio
   const std::uint32_t padTarget = width > 0 ? width - 1 : 0;
   const std::uint32_t budget = _truncation != 0 ? padTarget : kUnlimited;
 
+  // A trace that has stopped (the process ends) keeps its state as it is.
+  if (_stopped.load(std::memory_order_relaxed)) return *this;
   _acquireLineLock();
+  if (_stopped.load(std::memory_order_relaxed)) {
+    _releaseLineLock();
+    return *this;
+  }
   // Stored once the line holds the lock, so that lines of several threads do not race on it.
   _currentPrefixTime = t;
 

@@ -12,6 +12,7 @@
 
 #include <sys/stat.h>
 #if !defined(_WIN32)
+#  include <fcntl.h>
 #  include <unistd.h>
 #endif
 
@@ -247,6 +248,45 @@ TEST_F(FileDestination, OverwriteChangesNothingButARegularFile) {
       << previous.text();
   EXPECT_EQ(readFile(target), "kept");
   rmdir(directory.c_str());
+}
+#endif
+
+#if !defined(_WIN32)
+// A FIFO never holds up the writer: without a reader the open fails, and once the pipe is full a
+// write fails, reported once as any failed write; lines get through again once the reader reads.
+TEST_F(FileDestination, AFifoNeverBlocksTheWriter) {
+  const std::string fifo = path("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  configure({fifo, "append"});
+  EXPECT_EQ(file->open(), 0u);
+  ASSERT_FALSE(file->isOpen());
+
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  moxuTesting::captureDebugOutput(true);
+  moxuTesting::takeDebugOutput();
+  configure({fifo, "append"});
+  ASSERT_EQ(file->open(), 1u);
+  // Far more than any pipe holds: a blocking write would never come back.
+  const std::string line(99, 'x');
+  for (int i = 0; i < 20000; ++i) file->put((line + "\n").c_str());
+  EXPECT_TRUE(file->isOpen());
+  EXPECT_EQ(moxuTesting::takeDebugOutput(),
+            "\ntovalu: writing the trace file " + fifo + " failed: " + std::strerror(EAGAIN) + "\n");
+
+  std::string received;
+  char chunk[65536];
+  for (ssize_t n; (n = ::read(reader, chunk, sizeof chunk)) > 0;) received.append(chunk, static_cast<std::size_t>(n));
+  EXPECT_GE(received.size(), 100u);
+  EXPECT_EQ(received.compare(0, 101, line + "\r\n"), 0);
+  file->put("after the reader caught up\n");
+  const ssize_t n = ::read(reader, chunk, sizeof chunk);
+  EXPECT_EQ(std::string(chunk, n > 0 ? static_cast<std::size_t>(n) : 0u), "after the reader caught up\r\n");
+  EXPECT_EQ(moxuTesting::takeDebugOutput(), "");
+  moxuTesting::captureDebugOutput(false);
+  // Closed before the reader goes, so that no write meets a pipe without a reader.
+  file->close();
+  ::close(reader);
 }
 #endif
 

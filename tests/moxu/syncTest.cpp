@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "moxuTesting.h"
@@ -71,6 +72,65 @@ TEST(Sync, OnlyTheHolderReleases) {
   EXPECT_EQ(otherStatus.load(), kMoxStatusSyncTimeout);
   lock->release(nullptr);
   syncClose(lock, nullptr);
+}
+
+// The holder asking again with a time limit cannot get the lock (it is not recursive) and must
+// not wait for itself: it hears of the time-out at once and still holds the lock.
+TEST(Sync, TheHoldersTimedAcquireTimesOutAtOnce) {
+  for (const unsigned int kind : {iSync::kKindUnnamed, iSync::kKindNamed}) {
+    SCOPED_TRACE(kind);
+    iSync* lock = syncOpen(iSync::tParam{1, kind, "moxu.test.reacquire"}, nullptr);
+    ASSERT_NE(lock, nullptr);
+    lock->acquire(iSync::kWaitForever, nullptr);
+    constexpr unsigned int kLongWait = 20000;
+    for (const unsigned int timeout : {0u, 1u, kLongWait}) {
+      long status = 0;
+      const auto start = std::chrono::steady_clock::now();
+      lock->acquire(timeout, &status);
+      const auto waited = std::chrono::steady_clock::now() - start;
+      EXPECT_EQ(status, kMoxStatusSyncTimeout) << timeout;
+      EXPECT_LT(waited, std::chrono::milliseconds(kLongWait / 2)) << timeout;
+    }
+    // Still held, once: one release frees it for another thread.
+    long status = 0;
+    lock->release(&status);
+    EXPECT_EQ(status, 0);
+    std::thread other([&] {
+      long s = 0;
+      lock->acquire(0, &s);
+      EXPECT_EQ(s, 0);
+      lock->release(nullptr);
+    });
+    other.join();
+    syncClose(lock, nullptr);
+  }
+}
+
+// A thread that ended while holding a lock leaves it held; threads started later are not taken
+// for that holder (they may be given the ended thread's thread-local storage).
+TEST(Sync, ThreadsStartedLaterDoNotPassForAHolderThatEnded) {
+  iSync* lock = syncOpen(iSync::tParam{1, iSync::kKindUnnamed, nullptr}, nullptr);
+  ASSERT_NE(lock, nullptr);
+  std::thread([&] { lock->acquire(iSync::kWaitForever, nullptr); }).join();
+  for (int i = 0; i < 8; ++i) {
+    std::thread([&] {
+      long released = 0;
+      lock->release(&released);
+      EXPECT_EQ(released, kMoxStatusSyncNotOwner);
+      long acquired = 0;
+      lock->acquire(0, &acquired);
+      EXPECT_EQ(acquired, kMoxStatusSyncTimeout);
+    }).join();
+  }
+  // Closing it while held keeps it out of use: the next lock opened is free.
+  syncClose(lock, nullptr);
+  iSync* next = syncOpen(iSync::tParam{1, iSync::kKindUnnamed, nullptr}, nullptr);
+  ASSERT_NE(next, nullptr);
+  long status = 0;
+  next->acquire(0, &status);
+  EXPECT_EQ(status, 0);
+  next->release(nullptr);
+  syncClose(next, nullptr);
 }
 
 TEST(Sync, InjectedOpenFailure) {

@@ -2,8 +2,14 @@
 // construction is fixed. Each step registers its exit-time work as it ends (an object's destructor
 // is registered when its constructor returns), so destruction runs in exactly the reverse order:
 // the trace first, the registry last. Nothing before the trace writes trace output.
+//
+// Other threads may still trace, check or use handles while the process ends. The objects they
+// reach are therefore never destroyed: the trace, the assertion configuration and the registry
+// are shut down in their place in the order (tLasting), and the debugger destination, which has
+// no state, simply stays. What such a thread does after the library stopped reaches nothing.
 #include "../../assert/tAssertConfiguration.h"
 #include "../../config/tInstanceRegistry.h"
+#include "../../config/tLasting.h"
 #include "../../control/tControlStartUp.h"
 #include "../../status/brokerObjects.h"
 #include "../../status/iReportableTranslatorForEmptyContainers.h"
@@ -45,7 +51,7 @@ struct tDestinationExitHook {
 
 // 1. The instance registry and its lock: the assertion configuration and the trace reach the
 //    kernel twin through it while they are built.
-tInstanceRegistry gRegistry;
+tLasting<tInstanceRegistry> gRegistry;
 
 // 2. The serial destination singleton is deleted after everything that may still write to it.
 tDestinationExitHook<&tSerialTraceDestination::deleteInstance> gSerialDestinationExitHook;
@@ -60,7 +66,7 @@ const tClassImplementation tJSONStatusDescription::___myClassImplementation{
 namespace {
 
 // 4. The assertion configuration: applies TVL_ASSERT_CONFIG and forwards it to "kernel/assert".
-tAssertConfiguration gAssertConfiguration;
+tLasting<tAssertConfiguration> gAssertConfiguration;
 
 }  // namespace
 
@@ -139,10 +145,10 @@ tDestinationExitHook<&tFileTraceDestination::deleteInstance> gFileDestinationExi
 
 // 7. The debugger destination. Its initialiser is constant, so it already works before this
 //    point; what is placed here is the end of its life, right after the trace's.
-tMOXTraceDestination gDebuggerDestination;
+tLasting<tMOXTraceDestination> gDebuggerDestination;
 
 // 8. The trace: starts on the debugger destination and applies TVL_TRACE_CONFIG.
-tTrace gTrace;
+tLasting<tTrace> gTrace;
 
 // Then the module entry: process attach once all of the above exists, process detach before any
 // of it is destroyed.
@@ -153,9 +159,9 @@ tControlStartUp gControlStartUp;
 
 }  // namespace
 
-tInstanceRegistry& tInstanceRegistry::getInstance() { return gRegistry; }
-tAssertConfiguration& tAssertConfiguration::getInstance(const char*) { return gAssertConfiguration; }
-tMOXTraceDestination& tMOXTraceDestination::getInstance() { return gDebuggerDestination; }
-tTrace& tTrace::getInstance(const char*) { return gTrace; }
+tInstanceRegistry& tInstanceRegistry::getInstance() { return gRegistry.get(); }
+tAssertConfiguration& tAssertConfiguration::getInstance(const char*) { return gAssertConfiguration.get(); }
+tMOXTraceDestination& tMOXTraceDestination::getInstance() { return gDebuggerDestination.get(); }
+tTrace& tTrace::getInstance(const char*) { return gTrace.get(); }
 
 }  // namespace nTOVAL100

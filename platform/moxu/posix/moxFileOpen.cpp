@@ -1,0 +1,27 @@
+// Opening files for appending on POSIX systems.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "../../../source/platform/moxFile.h"
+
+std::FILE* _moxOpenAppendFile(const char* path) {
+  if (path == nullptr) return nullptr;
+  // One open for every kind of file, so that what the path names cannot change in between. Not
+  // blocking: a FIFO without a reader fails the open (ENXIO) instead of waiting for one.
+  const int descriptor = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (descriptor < 0) return nullptr;
+  struct stat status {};
+  const bool pipe = ::fstat(descriptor, &status) == 0 && S_ISFIFO(status.st_mode);
+  // Anything but a pipe is written the usual way (a terminal, say, may block briefly).
+  if (!pipe) ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* stream = ::fdopen(descriptor, "ab");
+  if (stream == nullptr) {
+    ::close(descriptor);
+    return nullptr;
+  }
+  // A pipe takes each write at once or refuses it: nothing stays behind in a buffer to come out
+  // torn later.
+  if (pipe) std::setvbuf(stream, nullptr, _IONBF, 0);
+  return stream;
+}
