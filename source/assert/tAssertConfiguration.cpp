@@ -1,5 +1,6 @@
 #include "tAssertConfiguration.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -46,6 +47,15 @@ const char kCategoryHexOption[] = "--categoryhex";
 inline int compareNames(const char* a, const char* b) {
   if (*a != *b) return static_cast<int>(static_cast<unsigned char>(*a)) - static_cast<int>(static_cast<unsigned char>(*b));
   return std::strcmp(a, b);
+}
+
+// The hash of a name (FNV-1a over its bytes), folded so that its low bits pick a slot.
+inline std::uint32_t hashName(const char* name) {
+  std::uint32_t hash = 2166136261u;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p != 0; ++p) {
+    hash = (hash ^ *p) * 16777619u;
+  }
+  return hash ^ (hash >> 16);
 }
 
 bool isSpace(char c) { return c == ' ' || (c >= 9 && c <= 13); }
@@ -145,14 +155,21 @@ tAssertConfiguration::tAssertConfiguration(const tHost& host)
     tConfigElem flags;
   } builtIn[kBuiltInCount] = {
       {kDefault, tConfigElem()}, {kStatusFatal, statusFlags}, {kStatusWarning, statusFlags}, {kWarning, warningFlags}};
+  for (std::atomic<const tCategory*>& slot : _builtInSlots) slot.store(nullptr, std::memory_order_relaxed);
+  _builtInTable.mask = kBuiltInSlots - 1;
+  _builtInTable.replaced = nullptr;
+  _builtInTable.slots = _builtInSlots;
   for (unsigned int i = 0; i < kBuiltInCount; ++i) {
     _builtIn[i].name = builtIn[i].name;
+    _builtIn[i].hash = hashName(builtIn[i].name);
     _builtIn[i].switches.store(switchBits(builtIn[i].flags), std::memory_order_relaxed);
-    _builtInSlots[i] = tSlot{_builtIn[i].name, &_builtIn[i]};
+    std::uint32_t position = _builtIn[i].hash & _builtInTable.mask;
+    while (_builtInSlots[position].load(std::memory_order_relaxed) != nullptr) {
+      position = (position + 1) & _builtInTable.mask;
+    }
+    _builtInSlots[position].store(&_builtIn[i], std::memory_order_relaxed);
   }
-  _builtInTable.release = [](tRetiredSnapshots::tRetirable*) {};  // part of this object
-  _builtInTable.count = kBuiltInCount;
-  _builtInTable.slots = _builtInSlots;
+  _count.store(kBuiltInCount, std::memory_order_relaxed);
   _table.store(&_builtInTable, std::memory_order_release);
   _current = kDefault;
   configure();
@@ -160,58 +177,39 @@ tAssertConfiguration::tAssertConfiguration(const tHost& host)
 
 tAssertConfiguration::~tAssertConfiguration() {
   while (!_saved.isEmpty()) popConfiguration();
-  _retiredTables.releaseAll();
-  const tTable* const table = _table.exchange(&_builtInTable, std::memory_order_acq_rel);
+  const tTable* table = _table.exchange(&_builtInTable, std::memory_order_acq_rel);
   // Categories are never removed, so the last table holds every created one.
-  for (unsigned int i = 0; i < table->count; ++i) {
-    tCategory* const category = table->slots[i].category;
-    if (category < _builtIn || category >= _builtIn + kBuiltInCount) {
+  for (std::uint32_t i = 0; i <= table->mask; ++i) {
+    const tCategory* const category = table->slots[i].load(std::memory_order_relaxed);
+    if (category != nullptr && (category < _builtIn || category >= _builtIn + kBuiltInCount)) {
       category->~tCategory();
-      _memDelete(category);
+      _memDelete(const_cast<tCategory*>(category));
     }
   }
-  if (table != &_builtInTable) _memDelete(const_cast<tTable*>(table));
+  while (table != &_builtInTable && table != nullptr) {
+    const tTable* const replaced = table->replaced;
+    _memDelete(const_cast<tTable*>(table));
+    table = replaced;
+  }
   _current = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
 // The table
 
-unsigned int tAssertConfiguration::_lowerBound(const tTable& table, const char* category) {
-  unsigned int low = 0;
-  unsigned int high = table.count;
-  while (low < high) {
-    const unsigned int middle = low + (high - low) / 2;
-    if (compareNames(table.slots[middle].name, category) < 0) {
-      low = middle + 1;
-    } else {
-      high = middle;
-    }
+const tAssertConfiguration::tCategory* tAssertConfiguration::_findIn(const tTable& table, const char* category,
+                                                                     std::uint32_t hash) {
+  for (std::uint32_t position = hash & table.mask;; position = (position + 1) & table.mask) {
+    const tCategory* const entry = table.slots[position].load(std::memory_order_acquire);
+    if (entry == nullptr) return nullptr;
+    if (entry->hash == hash && compareNames(entry->name, category) == 0) return entry;
   }
-  return low;
-}
-
-const tAssertConfiguration::tCategory* tAssertConfiguration::_findIn(const tTable& table, const char* category) {
-  if (category == nullptr) return nullptr;
-  unsigned int low = 0;
-  unsigned int high = table.count;
-  while (low < high) {
-    const unsigned int middle = low + (high - low) / 2;
-    const tSlot& slot = table.slots[middle];
-    const int order = compareNames(slot.name, category);
-    if (order == 0) return slot.category;
-    if (order < 0) {
-      low = middle + 1;
-    } else {
-      high = middle;
-    }
-  }
-  return nullptr;
 }
 
 const tAssertConfiguration::tCategory* tAssertConfiguration::_find(const char* category) const {
-  // One load of the published table; it does not change while it is searched.
-  return _findIn(*_table.load(std::memory_order_acquire), category);
+  if (category == nullptr) return nullptr;
+  // One load of the published table; what it holds stays where it is.
+  return _findIn(*_table.load(std::memory_order_acquire), category, hashName(category));
 }
 
 bool tAssertConfiguration::findCategory(const char* category, tConfigElem& switches) const {
@@ -221,73 +219,64 @@ bool tAssertConfiguration::findCategory(const char* category, tConfigElem& switc
   return true;
 }
 
-const tAssertConfiguration::tTable& tAssertConfiguration::_editedTable() const {
-  return _working != nullptr ? *_working : *_table.load(std::memory_order_acquire);
+bool tAssertConfiguration::_grow() {
+  const tTable& table = *_table.load(std::memory_order_relaxed);
+  const std::uint32_t slots = (table.mask + 1) * 2;
+  if (slots == 0) return false;  // cannot double any further
+  void* block = _memNewUsingCRT(sizeof(tTable) + sizeof(std::atomic<const tCategory*>) * slots, 0, nullptr);
+  if (block == nullptr) return false;
+  tTable* const grown = new (block) tTable;
+  grown->mask = slots - 1;
+  grown->replaced = &table;
+  grown->slots = reinterpret_cast<std::atomic<const tCategory*>*>(static_cast<char*>(block) + sizeof(tTable));
+  for (std::uint32_t i = 0; i < slots; ++i) new (&grown->slots[i]) std::atomic<const tCategory*>(nullptr);
+  for (std::uint32_t i = 0; i <= table.mask; ++i) {
+    const tCategory* const category = table.slots[i].load(std::memory_order_relaxed);
+    if (category == nullptr) continue;
+    std::uint32_t position = category->hash & grown->mask;
+    while (grown->slots[position].load(std::memory_order_relaxed) != nullptr) position = (position + 1) & grown->mask;
+    grown->slots[position].store(category, std::memory_order_relaxed);
+  }
+  // Published whole; the table it replaces is kept unchanged for lookups that still hold it.
+  _table.store(grown, std::memory_order_release);
+  return true;
 }
 
-const char* tAssertConfiguration::_create(const char* name, unsigned int position) {
-  const tTable& table = _editedTable();
-  if (table.count == ~0u) return nullptr;
+const char* tAssertConfiguration::_create(const char* name, std::uint32_t hash) {
+  const unsigned int count = _count.load(std::memory_order_relaxed);
+  if (count == ~0u) return nullptr;
   const std::size_t length = std::strlen(name);
   // The category and its name in one block.
   void* block = _memNewUsingCRT(sizeof(tCategory) + length + 1, 0, nullptr);
   if (block == nullptr) return nullptr;
-  const unsigned int count = table.count + 1;
-  if (_working == nullptr || count > _workingCapacity) {
-    // The working table grows by half, so that a text creating many categories copies little.
-    const unsigned int extra = table.count / 2 < ~0u - count ? table.count / 2 : ~0u - count;
-    const unsigned int capacity = count + extra;
-    void* tableBlock = _memNewUsingCRT(sizeof(tTable) + sizeof(tSlot) * capacity, 0, nullptr);
-    if (tableBlock == nullptr) {
-      _memDelete(block);
-      return nullptr;
-    }
-    tTable* const grown = new (tableBlock) tTable;
-    grown->release = [](tRetiredSnapshots::tRetirable* retired) {
-      tTable* const old = static_cast<tTable*>(retired);
-      old->~tTable();
-      _memDelete(old);
-    };
-    grown->count = table.count;
-    grown->slots = reinterpret_cast<tSlot*>(static_cast<char*>(tableBlock) + sizeof(tTable));
-    std::memcpy(static_cast<void*>(grown->slots), table.slots, sizeof(tSlot) * table.count);
-    // A working table that was never published has no reader.
-    if (_working != nullptr) grown->release(_working);
-    _working = grown;
-    _workingCapacity = capacity;
+  // At most half full, so that every search meets a free slot.
+  if (static_cast<std::uint64_t>(count + 1) * 2 > _table.load(std::memory_order_relaxed)->mask + 1ull && !_grow()) {
+    _memDelete(block);
+    return nullptr;
   }
   char* const copy = static_cast<char*>(block) + sizeof(tCategory);
   std::memcpy(copy, name, length + 1);
   tCategory* const category = new (block) tCategory;
   category->name = copy;
+  category->hash = hash;
   category->switches.store(switchBits(tConfigElem()), std::memory_order_relaxed);
 
-  // Not yet published: it can be changed in place.
-  std::memmove(static_cast<void*>(_working->slots + position + 1), _working->slots + position,
-               sizeof(tSlot) * (_working->count - position));
-  _working->slots[position] = tSlot{copy, category};
-  _working->count = count;
+  const tTable& table = *_table.load(std::memory_order_relaxed);
+  std::uint32_t position = hash & table.mask;
+  while (table.slots[position].load(std::memory_order_relaxed) != nullptr) position = (position + 1) & table.mask;
+  // Entered whole: a lookup that meets the slot finds the category with its name and switches.
+  table.slots[position].store(category, std::memory_order_release);
+  _count.store(count + 1, std::memory_order_relaxed);
   return copy;
-}
-
-void tAssertConfiguration::_publishWorkingTable() {
-  if (_working == nullptr) return;
-  const tTable* const old = _table.exchange(_working, std::memory_order_acq_rel);
-  _working = nullptr;
-  _workingCapacity = 0;
-  if (old != &_builtInTable) _retiredTables.retire(const_cast<tTable*>(old));
 }
 
 // ---------------------------------------------------------------------------------------------
 // Configuration
 
 const char* tAssertConfiguration::_select(const char* name) {
-  const tTable& table = _editedTable();
-  const unsigned int position = _lowerBound(table, name);
-  if (position < table.count && compareNames(table.slots[position].name, name) == 0) {
-    return table.slots[position].name;
-  }
-  return _create(name, position);  // null when it could not be entered
+  const std::uint32_t hash = hashName(name);
+  if (const tCategory* const found = _findIn(*_table.load(std::memory_order_relaxed), name, hash)) return found->name;
+  return _create(name, hash);  // null when it could not be entered
 }
 
 void tAssertConfiguration::configure(int argc, char** const argv) {
@@ -330,14 +319,12 @@ void tAssertConfiguration::configure(int argc, char** const argv) {
     for (unsigned int bit = 0; bit < kFlagCount; ++bit) {
       if (std::strcmp(token, kFlagOptions[bit].option) == 0) {
         pendingBit = bit;
-        pendingTarget = const_cast<tCategory*>(_findIn(_editedTable(), _current));
+        pendingTarget = const_cast<tCategory*>(_find(_current));
         break;
       }
     }
   }
   if (pendingTarget != nullptr) _setSwitch(*pendingTarget, pendingBit, true);
-  // The categories this text created become visible together, in one new table.
-  _publishWorkingTable();
 }
 
 void tAssertConfiguration::configure() {
@@ -363,9 +350,39 @@ void tAssertConfiguration::configure() {
 
 void tAssertConfiguration::inquire(char* buffer, unsigned int size, unsigned int* needed) {
   tInquireWriter writer(buffer, size);
-  const tTable* const table = _table.load(std::memory_order_acquire);
-  for (unsigned int i = 0; i < table->count; ++i) {
-    const tCategory& entry = *table->slots[i].category;
+  // Inquire may run beside a configuration on another thread: it lists the categories of one
+  // published table, which holds at most half as many as it has slots.
+  const tTable& table = *_table.load(std::memory_order_acquire);
+  const std::uint32_t most = (table.mask + 1) / 2;
+  constexpr std::uint32_t kLocalCount = 64;
+  const tCategory* local[kLocalCount];
+  const tCategory** const ordered =
+      most <= kLocalCount ? local
+                          : static_cast<const tCategory**>(_memNewUsingCRT(sizeof(tCategory*) * most, 0, nullptr));
+  std::uint32_t count = 0;
+  for (std::uint32_t i = 0; i <= table.mask; ++i) {
+    const tCategory* const entry = table.slots[i].load(std::memory_order_acquire);
+    if (entry == nullptr) continue;
+    if (ordered != nullptr) {
+      if (count == most) break;
+      ordered[count] = entry;
+    }
+    ++count;
+  }
+  if (ordered != nullptr) {
+    std::sort(ordered, ordered + count,
+              [](const tCategory* a, const tCategory* b) { return compareNames(a->name, b->name) < 0; });
+  }
+  // Without memory for the order, the categories are listed in the order of the table: the text
+  // still gives back every category with its switches.
+  for (std::uint32_t i = 0, slot = 0; i < count; ++i) {
+    const tCategory* next = nullptr;
+    if (ordered != nullptr) {
+      next = ordered[i];
+    } else {
+      while (next == nullptr) next = table.slots[slot++].load(std::memory_order_acquire);
+    }
+    const tCategory& entry = *next;
     const std::uint8_t switches = entry.switches.load(std::memory_order_relaxed);
     switch (nameForm(entry.name)) {
       case tNameForm::kPlain:
@@ -393,6 +410,7 @@ void tAssertConfiguration::inquire(char* buffer, unsigned int size, unsigned int
       writer.append((switches & (1u << bit)) != 0 ? " on" : " off");
     }
   }
+  if (ordered != local && ordered != nullptr) _memDelete(ordered);
   writer.finish(needed);
 }
 

@@ -7,7 +7,6 @@
 
 #include "../config/tConfigurable.h"
 #include "../config/tConfigurationStack.h"
-#include "../config/tRetiredSnapshots.h"
 #include "../tovaluExport.h"
 
 namespace nTOVAL100 {
@@ -73,7 +72,7 @@ class TOVALU_API tAssertConfiguration : public tConfigurable {
   bool findCategory(const char* category, tConfigElem& switches) const;
   // Name of the category that flag options apply to; null after a category could not be created.
   const char* getCurrentCategory() const { return _current; }
-  unsigned int getCategoryCount() const { return _table.load(std::memory_order_acquire)->count; }
+  unsigned int getCategoryCount() const { return _count.load(std::memory_order_relaxed); }
   // Depth of the stack of saved configurations.
   unsigned int getSavedCount() const { return _saved.depth(); }
 
@@ -108,50 +107,44 @@ class TOVALU_API tAssertConfiguration : public tConfigurable {
   // its address until the configuration is destroyed, so a lookup may read it at any time.
   struct tCategory {
     const char* name;
+    std::uint32_t hash;  // of the name, so that a search compares few names
     std::atomic<std::uint8_t> switches;
   };
-  // The table that lookups read: the categories in byte-wise order of their names. It is never
-  // changed once published; a configuration run that creates categories publishes a new table
-  // and retires this one.
-  struct tSlot {
-    const char* name;  // the category's name, here so that a search reads only the table
-    tCategory* category;
-  };
-  struct tTable : tRetiredSnapshots::tRetirable {
-    unsigned int count;
-    tSlot* slots;  // right behind the table in its block
+  // The index that lookups read: an open-addressed hash table of the categories, at most half
+  // full, so that a search ends at a free slot. Categories are never removed: configuration
+  // enters one with a single store into a free slot of the published table, and a lookup finds
+  // it or does not. A table that would be more than half full is replaced by one of twice the
+  // size. A replaced table is never changed again and is kept until the configuration is
+  // destroyed, so a lookup that holds one may be paused for any time; together they are smaller
+  // than the table in use.
+  struct tTable {
+    std::uint32_t mask;  // number of slots - 1 (the number is a power of two)
+    const tTable* replaced;
+    std::atomic<const tCategory*>* slots;
   };
   static constexpr unsigned int kBuiltInCount = 4;
+  static constexpr unsigned int kBuiltInSlots = 8;
 
-  // Position of the first category of table whose name is not below category.
-  static unsigned int _lowerBound(const tTable& table, const char* category);
   // The category of that name in table, or null.
-  static const tCategory* _findIn(const tTable& table, const char* category);
+  static const tCategory* _findIn(const tTable& table, const char* category, std::uint32_t hash);
   // The category of that name in the published table, or null.
   const tCategory* _find(const char* category) const;
-  // The table a configuration run edits: its working table once it created a category, else
-  // the published one.
-  const tTable& _editedTable() const;
   // The name of the category of that name, entered first when it is new (null when it could not).
   const char* _select(const char* name);
-  // Enters a created category with default switches into the working table; returns its name,
-  // or null when the category or the table could not be allocated (the tables are then unchanged).
-  const char* _create(const char* name, unsigned int position);
-  // Publishes the working table (when the run made one) and retires the one it replaces.
-  void _publishWorkingTable();
+  // Enters a created category with default switches; returns its name, or null when the category
+  // or a grown table could not be allocated (nothing is then entered).
+  const char* _create(const char* name, std::uint32_t hash);
+  // Publishes a table of twice the size with every category of the published one.
+  bool _grow();
   void _set(const char* category, unsigned int bit, bool on);
   static void _setSwitch(tCategory& category, unsigned int bit, bool on);
   bool _get(const char* category, unsigned int bit) const;
 
   tCategory _builtIn[kBuiltInCount];
-  tSlot _builtInSlots[kBuiltInCount];
+  std::atomic<const tCategory*> _builtInSlots[kBuiltInSlots];
   tTable _builtInTable;
   std::atomic<const tTable*> _table{nullptr};
-  // The table a configuration run enters created categories into; published at the end of the
-  // run, so that one text creating many categories retires one table, not one per category.
-  tTable* _working = nullptr;
-  unsigned int _workingCapacity = 0;
-  tRetiredSnapshots _retiredTables;
+  std::atomic<unsigned int> _count{0};
   const char* _current = nullptr;
   // Saved texts, each tagged with the category that was current.
   tConfigurationStack _saved;

@@ -32,12 +32,14 @@ tTrace::tTrace(const tHost& host)
   tTraceFilter* const filter = tTraceFilter::create();
   if (filter != nullptr) filter->addCondition(tTraceFilter::kNone, tTraceFilter::kVerbosity, ">=100");
   _filter.store(filter, std::memory_order_release);
+  _verbosityGate = _verbosityGateOf(filter);
   configure();
 }
 
 tTrace::~tTrace() {
   while (!_savedConfigurations.isEmpty()) popConfiguration();
   syncClose(_mutex.exchange(nullptr), nullptr);
+  _verbosityGate = kOpenGate;
   tTraceFilter::destroy(_filter.exchange(nullptr, std::memory_order_acq_rel));
   _retiredFilters.releaseAll();
 }
@@ -55,7 +57,17 @@ tTraceFilter* tTrace::_editFilter(tTraceFilter*& working) {
 void tTrace::_publishFilter(tTraceFilter* working) {
   if (working == nullptr) return;
   // Configuration runs on one thread at a time, so nothing replaced the filter since the copy.
-  _retiredFilters.retire(_filter.exchange(working, std::memory_order_acq_rel));
+  // The exchange is sequentially consistent, as the readers' announcements are (see
+  // tReaderEpochs); the gate follows the list, and a line that reads the gate of one and the
+  // list of the other still decides by one whole filter.
+  tTraceFilter* const replaced = _filter.exchange(working, std::memory_order_seq_cst);
+  _verbosityGate = _verbosityGateOf(working);
+  _retiredFilters.retire(replaced);
+}
+
+std::uint64_t tTrace::_verbosityGateOf(const tTraceFilter* filter) {
+  if (filter == nullptr || !filter->isDecidedByVerbosity()) return kOpenGate;
+  return static_cast<std::uint64_t>(filter->highestVerbosity()) << 32 | filter->lowestVerbosity();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "../config/configurationApi.h"
 #include "../config/tInquireWriter.h"
 #include "../config/tOptionTokens.h"
+#include "../config/tReaderEpochs.h"
 #include "../platform/moxMemory.h"
 #include "iTraceDestination.h"
 #include "tFileTraceDestination.h"
@@ -283,7 +284,11 @@ void tTrace::inquire(char* buffer, unsigned int size, unsigned int* needed) {
   }
   writer.append(" --prefixwidth ");
   writer.appendDecimal(_minPrefixWidth);
-  if (const tTraceFilter* filter = getFilter()) filter->appendText(writer);
+  {
+    // Inquire may run beside a configuration on another thread.
+    const tReaderEpochs::tGuard reading;
+    if (const tTraceFilter* filter = reading.read(_filter)) filter->appendText(writer);
+  }
   writer.append(_mutexEnabled != 0 ? " --mutex on" : " --mutex off");
   writer.append(" --calibrate");
   for (std::uint64_t overhead : {std::uint64_t{_entryOverhead}, std::uint64_t{_exitOverhead},

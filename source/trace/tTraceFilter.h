@@ -75,6 +75,9 @@ class TOVALU_API tTraceFilter : public tRetiredSnapshots::tRetirable {
   bool verbosityPasses(std::uint32_t verbosity) const {
     return verbosity >= _lowestVerbosity && verbosity <= _highestVerbosity;
   }
+  // The bounds verbosityPasses tests (lowest > highest when no verbosity passes).
+  std::uint32_t lowestVerbosity() const { return _lowestVerbosity; }
+  std::uint32_t highestVerbosity() const { return _highestVerbosity; }
 
   // The field a filter-field option name selects exactly ("compname" ... "verbosity"), or kNoField.
   static tField fieldFromName(const char* name);

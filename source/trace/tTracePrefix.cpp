@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "../config/configurationApi.h"
+#include "../config/tReaderEpochs.h"
 #include "../platform/moxMemory.h"
 #include "../platform/tThreadUtility.h"
 #include "iTraceDestination.h"
@@ -115,13 +116,22 @@ tTrace& tTrace::_putPrefix(const tPrefixTexts& texts, tSSVersion componentVersio
   // Stored once the line holds the lock, so that lines of several threads do not race on it.
   _currentPrefixTime = t;
 
-  // The filter builds the version text and reads the thread id only when a condition needs them.
-  // One load of the published filter: configuration replaces it whole and never edits it.
-  const tTraceFilter* const filter = _filter.load(std::memory_order_acquire);
-  const bool passes =
-      filter == nullptr ||
-      (filter->isDecidedByVerbosity() ? filter->verbosityPasses(verbosity)
-                                      : filter->passes(componentName, componentVersion, lineNumber, fileName, verbosity));
+  // A filter that the verbosity alone decides is answered by its gate; any other list is walked
+  // inside a reader's announcement, so that configuration keeps it until the walk is over. The
+  // filter builds the version text and reads the thread id only when a condition needs them.
+  const std::uint64_t gate = _verbosityGate;
+  bool passes;
+  if (gate != kOpenGate) {
+    passes = _verbosityGateLets(gate, verbosity);
+  } else {
+    const tReaderEpochs::tGuard reading;
+    // One load of the published filter: configuration replaces it whole and never edits it.
+    const tTraceFilter* const filter = reading.read(_filter);
+    passes = filter == nullptr ||
+             (filter->isDecidedByVerbosity()
+                  ? filter->verbosityPasses(verbosity)
+                  : filter->passes(componentName, componentVersion, lineNumber, fileName, verbosity));
+  }
   _lineSuppressed = passes ? 0 : 1;
   const bool writing = _isWriting();
 

@@ -524,8 +524,8 @@ TEST_F(AssertConfigurationAllocation, EveryFailurePointOfAConfigurationRun) {
 }  // namespace
 
 TEST(AssertConfiguration, ManyCategoriesInOneTextKeepOnlyTheirOwnMemory) {
-  // Tables replaced while lookups may still read them are kept for a while; one configuration
-  // that creates many categories must not keep a table for each of them.
+  // Tables replaced while lookups may still read them are kept; one configuration that creates
+  // many categories must not keep a table for each of them.
   constexpr int kCreated = 2000;
   std::string text;
   for (int i = 0; i < kCreated; ++i) text += " --category many" + std::to_string(i) + " --checks off";
@@ -536,6 +536,7 @@ TEST(AssertConfiguration, ManyCategoriesInOneTextKeepOnlyTheirOwnMemory) {
   EXPECT_EQ(configuration.getCategoryCount(), 4u + kCreated);
   EXPECT_FALSE(configuration.checksAreEnabled("many1999"));
   EXPECT_TRUE(configuration.checksAreEnabled("default"));
-  // A block per category, and a few for the table that lists them.
-  EXPECT_LE(kept, kCreated + 8);
+  // A block per category, and a few for the tables that list them: each is twice the size of
+  // the one it replaced, so there are about log2(kCreated) of them.
+  EXPECT_LE(kept, kCreated + 16);
 }
