@@ -49,14 +49,73 @@ inline int compareNames(const char* a, const char* b) {
   return std::strcmp(a, b);
 }
 
-// The hash of a name (FNV-1a over its bytes), folded so that its low bits pick a slot.
-inline std::uint32_t hashName(const char* name) {
-  std::uint32_t hash = 2166136261u;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p != 0; ++p) {
-    hash = (hash ^ *p) * 16777619u;
+}  // namespace
+
+// A name as lookups compare it: its length, its first and last eight bytes (for a name of up to
+// sixteen bytes they hold all of it, so equal keys are equal names) and a hash of all of it.
+// Words are read whole where the name has them, so a lookup costs a few loads and multiplies
+// rather than a loop over the bytes.
+struct tAssertConfiguration::tKey {
+  std::size_t length;
+  std::uint64_t head;
+  std::uint64_t tail;
+  std::uint32_t hash;
+
+  // Both halves of the full product of two words: every bit of either word reaches every bit.
+  static std::uint64_t mix(std::uint64_t a, std::uint64_t b) {
+#if defined(__SIZEOF_INT128__)
+    __extension__ typedef unsigned __int128 tWide;
+    const tWide product = static_cast<tWide>(a) * b;
+    return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+#else
+    const std::uint64_t low = a * b;
+    return low ^ (low >> 29) ^ ((a >> 32) * (b | 1));
+#endif
   }
-  return hash ^ (hash >> 16);
+
+  static tKey of(const char* name) {
+    tKey key;
+    const std::size_t n = std::strlen(name);
+    key.length = n;
+    key.head = 0;
+    key.tail = 0;
+    if (n >= 8) {
+      std::memcpy(&key.head, name, 8);
+      std::memcpy(&key.tail, name + n - 8, 8);
+    } else if (n >= 4) {
+      std::uint32_t head = 0;
+      std::uint32_t tail = 0;
+      std::memcpy(&head, name, 4);
+      std::memcpy(&tail, name + n - 4, 4);
+      key.head = head;
+      key.tail = tail;
+    } else if (n > 0) {
+      const auto* p = reinterpret_cast<const unsigned char*>(name);
+      key.head = p[0] | static_cast<std::uint64_t>(p[n / 2]) << 8 | static_cast<std::uint64_t>(p[n - 1]) << 16;
+    }
+    std::uint64_t h = mix(key.head ^ n, key.tail ^ 0x9E3779B97F4A7C15u);
+    for (std::size_t i = 8; i + 8 < n; i += 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, name + i, 8);
+      h = mix(h ^ word, 0xC2B2AE3D27D4EB4Fu);
+    }
+    key.hash = static_cast<std::uint32_t>(h ^ h >> 32);
+    return key;
+  }
+  bool names(const tCategory& category, const char* name) const {
+    return category.hash == hash && category.length == length && category.head == head && category.tail == tail &&
+           (length <= 16 || std::memcmp(category.name, name, length) == 0);
+  }
+};
+
+void tAssertConfiguration::tCategory::setKey(const tKey& key) {
+  length = key.length;
+  head = key.head;
+  tail = key.tail;
+  hash = key.hash;
 }
+
+namespace {
 
 bool isSpace(char c) { return c == ' ' || (c >= 9 && c <= 13); }
 
@@ -155,38 +214,47 @@ tAssertConfiguration::tAssertConfiguration(const tHost& host)
     tConfigElem flags;
   } builtIn[kBuiltInCount] = {
       {kDefault, tConfigElem()}, {kStatusFatal, statusFlags}, {kStatusWarning, statusFlags}, {kWarning, warningFlags}};
-  for (std::atomic<const tCategory*>& slot : _builtInSlots) slot.store(nullptr, std::memory_order_relaxed);
-  _builtInTable.mask = kBuiltInSlots - 1;
-  _builtInTable.replaced = nullptr;
-  _builtInTable.slots = _builtInSlots;
   for (unsigned int i = 0; i < kBuiltInCount; ++i) {
     _builtIn[i].name = builtIn[i].name;
-    _builtIn[i].hash = hashName(builtIn[i].name);
+    _builtIn[i].setKey(tKey::of(builtIn[i].name));
     _builtIn[i].switches.store(switchBits(builtIn[i].flags), std::memory_order_relaxed);
-    std::uint32_t position = _builtIn[i].hash & _builtInTable.mask;
-    while (_builtInSlots[position].load(std::memory_order_relaxed) != nullptr) {
-      position = (position + 1) & _builtInTable.mask;
-    }
-    _builtInSlots[position].store(&_builtIn[i], std::memory_order_relaxed);
+    _builtInSlots[i] = tSlot{_builtIn[i].name, &_builtIn[i]};
   }
+  _builtInSorted.count = kBuiltInCount;
+  _builtInSorted.replaced = nullptr;
+  _builtInSorted.slots = _builtInSlots;
+  _sorted.store(&_builtInSorted, std::memory_order_release);
+  // The hash table starts as one free slot, which needs no allocation.
+  _emptyTable.mask = 0;
+  _emptyTable.replaced = nullptr;
+  _emptyTable.slots = &_emptySlot;
+  _table.store(&_emptyTable, std::memory_order_release);
   _count.store(kBuiltInCount, std::memory_order_relaxed);
-  _table.store(&_builtInTable, std::memory_order_release);
   _current = kDefault;
   configure();
 }
 
 tAssertConfiguration::~tAssertConfiguration() {
   while (!_saved.isEmpty()) popConfiguration();
-  const tTable* table = _table.exchange(&_builtInTable, std::memory_order_acq_rel);
-  // Categories are never removed, so the last table holds every created one.
+  const auto created = [this](const tCategory* category) {
+    return category != nullptr && (category < _builtIn || category >= _builtIn + kBuiltInCount);
+  };
+  // Categories are never removed, so the last indexes hold every created one.
+  const tSorted* sorted = _sorted.exchange(&_builtInSorted, std::memory_order_acq_rel);
+  for (unsigned int i = 0; i < sorted->count; ++i) {
+    if (created(sorted->slots[i].category)) _memDelete(const_cast<tCategory*>(sorted->slots[i].category));
+  }
+  while (sorted != &_builtInSorted && sorted != nullptr) {
+    const tSorted* const replaced = sorted->replaced;
+    _memDelete(const_cast<tSorted*>(sorted));
+    sorted = replaced;
+  }
+  const tTable* table = _table.exchange(&_emptyTable, std::memory_order_acq_rel);
   for (std::uint32_t i = 0; i <= table->mask; ++i) {
     const tCategory* const category = table->slots[i].load(std::memory_order_relaxed);
-    if (category != nullptr && (category < _builtIn || category >= _builtIn + kBuiltInCount)) {
-      category->~tCategory();
-      _memDelete(const_cast<tCategory*>(category));
-    }
+    if (created(category)) _memDelete(const_cast<tCategory*>(category));
   }
-  while (table != &_builtInTable && table != nullptr) {
+  while (table != &_emptyTable && table != nullptr) {
     const tTable* const replaced = table->replaced;
     _memDelete(const_cast<tTable*>(table));
     table = replaced;
@@ -195,21 +263,59 @@ tAssertConfiguration::~tAssertConfiguration() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The table
+// The indexes
 
-const tAssertConfiguration::tCategory* tAssertConfiguration::_findIn(const tTable& table, const char* category,
-                                                                     std::uint32_t hash) {
-  for (std::uint32_t position = hash & table.mask;; position = (position + 1) & table.mask) {
+
+const tAssertConfiguration::tCategory* tAssertConfiguration::_findSorted(const tSorted& sorted, const char* category) {
+  unsigned int low = 0;
+  unsigned int high = sorted.count;
+  while (low < high) {
+    const unsigned int middle = low + (high - low) / 2;
+    const tSlot& slot = sorted.slots[middle];
+    const int order = compareNames(slot.name, category);
+    if (order == 0) return slot.category;
+    if (order < 0) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return nullptr;
+}
+
+// Kept out of the lookup that checks reach, so that a search the sorted index answers stays a
+// small function that its callers inline.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+const tAssertConfiguration::tCategory* tAssertConfiguration::_findHashedByName(const tTable& table,
+                                                                               const char* category) {
+  return _findHashed(table, category, tKey::of(category));
+}
+
+const tAssertConfiguration::tCategory* tAssertConfiguration::_findHashed(const tTable& table, const char* category,
+                                                                         const tKey& key) {
+  for (std::uint32_t position = key.hash & table.mask;; position = (position + 1) & table.mask) {
     const tCategory* const entry = table.slots[position].load(std::memory_order_acquire);
     if (entry == nullptr) return nullptr;
-    if (entry->hash == hash && compareNames(entry->name, category) == 0) return entry;
+    if (key.names(*entry, category)) return entry;
   }
 }
 
+// Inlined into every switch query: the lookup of a contract check is a few loads and compares.
+#if defined(__GNUC__)
+__attribute__((always_inline)) inline
+#endif
 const tAssertConfiguration::tCategory* tAssertConfiguration::_find(const char* category) const {
   if (category == nullptr) return nullptr;
-  // One load of the published table; what it holds stays where it is.
-  return _findIn(*_table.load(std::memory_order_acquire), category, hashName(category));
+  // One load of each published index; what they hold stays where it is, however long the
+  // search takes from here.
+  const tTable& table = *_table.load(std::memory_order_acquire);
+  const tSorted& sorted = *_sorted.load(std::memory_order_acquire);
+  if (const tCategory* const found = _findSorted(sorted, category)) return found;
+  // Most configurations never fill the sorted index.
+  if (table.mask == 0) return nullptr;
+  return _findHashedByName(table, category);
 }
 
 bool tAssertConfiguration::findCategory(const char* category, tConfigElem& switches) const {
@@ -242,30 +348,58 @@ bool tAssertConfiguration::_grow() {
   return true;
 }
 
-const char* tAssertConfiguration::_create(const char* name, std::uint32_t hash) {
+bool tAssertConfiguration::_enterSorted(const tCategory* category) {
+  const tSorted& sorted = *_sorted.load(std::memory_order_relaxed);
+  const unsigned int count = sorted.count + 1;
+  void* block = _memNewUsingCRT(sizeof(tSorted) + sizeof(tSlot) * count, 0, nullptr);
+  if (block == nullptr) return false;
+  tSorted* const grown = new (block) tSorted;
+  grown->count = count;
+  grown->replaced = &sorted;
+  grown->slots = reinterpret_cast<tSlot*>(static_cast<char*>(block) + sizeof(tSorted));
+  unsigned int position = 0;
+  while (position < sorted.count && compareNames(sorted.slots[position].name, category->name) < 0) ++position;
+  std::memcpy(static_cast<void*>(grown->slots), sorted.slots, sizeof(tSlot) * position);
+  grown->slots[position] = tSlot{category->name, category};
+  std::memcpy(static_cast<void*>(grown->slots + position + 1), sorted.slots + position,
+              sizeof(tSlot) * (sorted.count - position));
+  _sorted.store(grown, std::memory_order_release);
+  return true;
+}
+
+const char* tAssertConfiguration::_create(const char* name, const tKey& key) {
   const unsigned int count = _count.load(std::memory_order_relaxed);
   if (count == ~0u) return nullptr;
   const std::size_t length = std::strlen(name);
   // The category and its name in one block.
   void* block = _memNewUsingCRT(sizeof(tCategory) + length + 1, 0, nullptr);
   if (block == nullptr) return nullptr;
-  // At most half full, so that every search meets a free slot.
-  if (static_cast<std::uint64_t>(count + 1) * 2 > _table.load(std::memory_order_relaxed)->mask + 1ull && !_grow()) {
-    _memDelete(block);
-    return nullptr;
-  }
   char* const copy = static_cast<char*>(block) + sizeof(tCategory);
   std::memcpy(copy, name, length + 1);
   tCategory* const category = new (block) tCategory;
   category->name = copy;
-  category->hash = hash;
+  category->setKey(key);
   category->switches.store(switchBits(tConfigElem()), std::memory_order_relaxed);
 
-  const tTable& table = *_table.load(std::memory_order_relaxed);
-  std::uint32_t position = hash & table.mask;
-  while (table.slots[position].load(std::memory_order_relaxed) != nullptr) position = (position + 1) & table.mask;
-  // Entered whole: a lookup that meets the slot finds the category with its name and switches.
-  table.slots[position].store(category, std::memory_order_release);
+  if (_sorted.load(std::memory_order_relaxed)->count < kSortedMost) {
+    if (!_enterSorted(category)) {
+      _memDelete(block);
+      return nullptr;
+    }
+  } else {
+    // At most half full, so that every search meets a free slot.
+    const unsigned int hashed = count - _sorted.load(std::memory_order_relaxed)->count;
+    if (static_cast<std::uint64_t>(hashed + 1) * 2 > _table.load(std::memory_order_relaxed)->mask + 1ull &&
+        !_grow()) {
+      _memDelete(block);
+      return nullptr;
+    }
+    const tTable& table = *_table.load(std::memory_order_relaxed);
+    std::uint32_t position = key.hash & table.mask;
+    while (table.slots[position].load(std::memory_order_relaxed) != nullptr) position = (position + 1) & table.mask;
+    // Entered whole: a lookup that meets the slot finds the category with its name and switches.
+    table.slots[position].store(category, std::memory_order_release);
+  }
   _count.store(count + 1, std::memory_order_relaxed);
   return copy;
 }
@@ -274,9 +408,8 @@ const char* tAssertConfiguration::_create(const char* name, std::uint32_t hash) 
 // Configuration
 
 const char* tAssertConfiguration::_select(const char* name) {
-  const std::uint32_t hash = hashName(name);
-  if (const tCategory* const found = _findIn(*_table.load(std::memory_order_relaxed), name, hash)) return found->name;
-  return _create(name, hash);  // null when it could not be entered
+  if (const tCategory* const found = _find(name)) return found->name;
+  return _create(name, tKey::of(name));  // null when it could not be entered
 }
 
 void tAssertConfiguration::configure(int argc, char** const argv) {
@@ -351,34 +484,40 @@ void tAssertConfiguration::configure() {
 void tAssertConfiguration::inquire(char* buffer, unsigned int size, unsigned int* needed) {
   tInquireWriter writer(buffer, size);
   // Inquire may run beside a configuration on another thread: it lists the categories of one
-  // published table, which holds at most half as many as it has slots.
+  // pair of published indexes. A table holds at most half as many categories as it has slots.
   const tTable& table = *_table.load(std::memory_order_acquire);
-  const std::uint32_t most = (table.mask + 1) / 2;
+  const tSorted& sorted = *_sorted.load(std::memory_order_acquire);
+  const std::uint32_t mostHashed = table.mask == 0 ? 0 : (table.mask + 1) / 2;
+  const std::uint32_t most = sorted.count + mostHashed;
   constexpr std::uint32_t kLocalCount = 64;
   const tCategory* local[kLocalCount];
   const tCategory** const ordered =
       most <= kLocalCount ? local
                           : static_cast<const tCategory**>(_memNewUsingCRT(sizeof(tCategory*) * most, 0, nullptr));
-  std::uint32_t count = 0;
-  for (std::uint32_t i = 0; i <= table.mask; ++i) {
+  std::uint32_t hashed = 0;
+  for (std::uint32_t i = 0; i <= table.mask && hashed < mostHashed; ++i) {
     const tCategory* const entry = table.slots[i].load(std::memory_order_acquire);
     if (entry == nullptr) continue;
-    if (ordered != nullptr) {
-      if (count == most) break;
-      ordered[count] = entry;
-    }
-    ++count;
+    if (ordered != nullptr) ordered[sorted.count + hashed] = entry;
+    ++hashed;
   }
+  const std::uint32_t count = sorted.count + hashed;
   if (ordered != nullptr) {
-    std::sort(ordered, ordered + count,
+    for (std::uint32_t i = 0; i < sorted.count; ++i) ordered[i] = sorted.slots[i].category;
+    // The sorted index is in order already; the hashed categories are sorted and merged in.
+    std::sort(ordered + sorted.count, ordered + count,
               [](const tCategory* a, const tCategory* b) { return compareNames(a->name, b->name) < 0; });
+    std::inplace_merge(ordered, ordered + sorted.count, ordered + count,
+                       [](const tCategory* a, const tCategory* b) { return compareNames(a->name, b->name) < 0; });
   }
-  // Without memory for the order, the categories are listed in the order of the table: the text
-  // still gives back every category with its switches.
+  // Without memory for the order, the sorted index comes first and the hashed categories follow
+  // in the order of the table: the text still gives back every category with its switches.
   for (std::uint32_t i = 0, slot = 0; i < count; ++i) {
     const tCategory* next = nullptr;
     if (ordered != nullptr) {
       next = ordered[i];
+    } else if (i < sorted.count) {
+      next = sorted.slots[i].category;
     } else {
       while (next == nullptr) next = table.slots[slot++].load(std::memory_order_acquire);
     }

@@ -2,35 +2,36 @@
 
 #include <new>
 
+#include "../platform/tThreadUtility.h"
+
 namespace nTOVAL100 {
 
-// A reader slot. Slots are never freed: a thread that ends gives its slot back for the next
-// thread to take, so there are never more than the most threads that read at the same time.
-struct tReaderEpochs::tSlot {
-  explicit tSlot(bool isShared) : shared(isShared) {}
-  // The epoch the owning thread announced, 0 while it reads nothing. In the shared slot: the
-  // number of readers without a slot of their own that are reading.
-  std::atomic<std::uint64_t> epoch{0};
-  std::atomic<bool> taken{false};
-  // Readings of the owning thread in progress (only that thread touches it).
-  unsigned int depth = 0;
-  const bool shared;
-  tSlot* next = nullptr;
-};
+namespace nReaderEpochs {
+
+std::atomic<std::uint64_t> gEpoch{1};
+#if defined(__GNUC__)
+__thread tReaderEpochs::tSlot* tCurrentSlot = nullptr;
+#else
+thread_local tReaderEpochs::tSlot* tCurrentSlot = nullptr;
+#endif
+
+}  // namespace nReaderEpochs
 
 namespace {
 
 using tSlot = tReaderEpochs::tSlot;
+using nReaderEpochs::gEpoch;
+using nReaderEpochs::tCurrentSlot;
 
-// Epoch 0 means "not reading", so the count starts at 1.
-std::atomic<std::uint64_t> gEpoch{1};
-// Every slot ever made, newest first; entries are never removed.
+// Every slot ever made, newest first. Slots are never freed: a thread that ends gives its slot
+// back for the next thread to take, so there are never more than the most threads that read at
+// the same time.
 std::atomic<tSlot*> gSlots{nullptr};
 std::atomic<unsigned int> gSlotCount{0};
 
 // Serves readers that have no slot of their own: a thread whose slot could not be made, or one
-// that reads again while it ends, after its slot went back. While any of them reads, nothing
-// is freed.
+// that reads again while it ends, after its slot went back. While any of them reads, nothing is
+// freed.
 tSlot& sharedSlot() {
   static tSlot slot(true);
   return slot;
@@ -39,23 +40,17 @@ tSlot& sharedSlot() {
 // Gives the slot back when its thread ends.
 struct tSlotOwner {
   tSlot* slot = nullptr;
-  ~tSlotOwner();
+  ~tSlotOwner() {
+    tCurrentSlot = &sharedSlot();
+    if (slot == nullptr) return;
+    slot->epoch.store(0, std::memory_order_release);
+    slot->taken.store(false, std::memory_order_release);
+  }
 };
 
-// The calling thread's slot; null until it first reads. Plain data, so reaching it costs no
-// initialisation check.
-thread_local tSlot* tCurrentSlot = nullptr;
+}  // namespace
 
-tSlotOwner::~tSlotOwner() {
-  tCurrentSlot = &sharedSlot();
-  if (slot == nullptr) return;
-  slot->epoch.store(0, std::memory_order_release);
-  slot->depth = 0;
-  slot->taken.store(false, std::memory_order_release);
-}
-
-// Takes a free slot or makes one, and arranges for it to go back at thread exit.
-tSlot* claimSlot() {
+tReaderEpochs::tSlot* tReaderEpochs::claim() {
   tSlot* slot = nullptr;
   for (tSlot* s = gSlots.load(std::memory_order_acquire); s != nullptr; s = s->next) {
     bool expected = false;
@@ -66,9 +61,9 @@ tSlot* claimSlot() {
     }
   }
   if (slot == nullptr) {
-    // Plain operator new: slots live as long as the process, whatever the test allocator does.
+    // Plain operator new: slots live as long as the process, whatever a test's allocator does.
     slot = new (std::nothrow) tSlot(false);
-    if (slot == nullptr) return &sharedSlot();
+    if (slot == nullptr) return tCurrentSlot = &sharedSlot();
     slot->taken.store(true, std::memory_order_relaxed);
     tSlot* head = gSlots.load(std::memory_order_relaxed);
     do {
@@ -78,43 +73,21 @@ tSlot* claimSlot() {
   }
   static thread_local tSlotOwner owner;
   owner.slot = slot;
-  return slot;
-}
-
-}  // namespace
-
-tReaderEpochs::tGuard::tGuard() {
-  tSlot* slot = tCurrentSlot;
-  if (slot == nullptr) tCurrentSlot = slot = claimSlot();
-  _slot = slot;
-  if (slot->shared) {
-    slot->epoch.fetch_add(1, std::memory_order_seq_cst);
-  } else if (slot->depth++ == 0) {
-    // The epoch is read before it is announced; acquire, so that a reader that sees an epoch
-    // also sees every snapshot published before it began.
-    slot->epoch.store(gEpoch.load(std::memory_order_acquire), std::memory_order_seq_cst);
-  }
-}
-
-tReaderEpochs::tGuard::~tGuard() {
-  if (_slot->shared) {
-    _slot->epoch.fetch_sub(1, std::memory_order_release);
-  } else if (--_slot->depth == 0) {
-    _slot->epoch.store(0, std::memory_order_release);
-  }
+  return tCurrentSlot = slot;
 }
 
 std::uint64_t tReaderEpochs::advance() { return gEpoch.fetch_add(1, std::memory_order_seq_cst) + 1; }
 
 std::uint64_t tReaderEpochs::oldestReading() {
-  // Ordered after the replacement of the snapshot (a sequentially consistent exchange) and
-  // after advance(): a reader that loaded the old pointer announced before that load, so its
-  // announcement is seen here.
-  std::atomic_thread_fence(std::memory_order_seq_cst);
-  if (sharedSlot().epoch.load(std::memory_order_seq_cst) != 0) return 0;
+  // Readers announce with a plain store and no fence. This barrier makes each reader's
+  // announcement visible here, or else orders the reader's loads of the published pointer after
+  // its replacement, which happened before this call: a reader that may hold the old snapshot
+  // is seen.
+  tThreadUtility::flushProcessWriteBuffers();
+  if (sharedSlot().epoch.load(std::memory_order_acquire) != 0) return 0;
   std::uint64_t oldest = ~static_cast<std::uint64_t>(0);
   for (tSlot* s = gSlots.load(std::memory_order_acquire); s != nullptr; s = s->next) {
-    const std::uint64_t announced = s->epoch.load(std::memory_order_seq_cst);
+    const std::uint64_t announced = s->epoch.load(std::memory_order_acquire);
     if (announced != 0 && announced < oldest) oldest = announced;
   }
   return oldest;
