@@ -138,13 +138,6 @@ tNameForm nameForm(const char* name) {
   return quote ? tNameForm::kHex : tNameForm::kQuoted;
 }
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 // The name a hexadecimal token spells, in a buffer from the platform allocator; null when the
 // token is not an even number of hexadecimal digits of non-zero bytes, or memory ran out.
 char* decodeHexName(const char* token) {
@@ -152,16 +145,11 @@ char* decodeHexName(const char* token) {
   if (digits % 2 != 0) return nullptr;
   auto* name = static_cast<char*>(_memNewUsingCRT(digits / 2 + 1, 0, nullptr));
   if (name == nullptr) return nullptr;
-  for (std::size_t i = 0; i < digits / 2; ++i) {
-    const int high = hexDigit(token[2 * i]);
-    const int low = hexDigit(token[2 * i + 1]);
-    if (high < 0 || low < 0 || (high | low) == 0) {
-      _memDelete(name);
-      return nullptr;
-    }
-    name[i] = static_cast<char>(high * 16 + low);
-  }
   name[digits / 2] = '\0';
+  if (!tNumberText::decodeHex(token, digits / 2, name) || std::strlen(name) != digits / 2) {
+    _memDelete(name);
+    return nullptr;
+  }
   return name;
 }
 

@@ -72,7 +72,16 @@ const tSwitchOption* findSwitch(const char* token) {
 }
 
 // What the option before the current token waits for.
-enum class tWaiting { kNothing, kSwitchArgument, kWidth, kFilter, kDestinationName, kDestinationArguments, kToken };
+enum class tWaiting {
+  kNothing,
+  kSwitchArgument,
+  kWidth,
+  kFilter,
+  kEncodedCondition,
+  kDestinationName,
+  kDestinationArguments,
+  kToken
+};
 
 // Parses "a:b" into the two numbers of a kernel token; without ":" the second number is 0.
 iSync::tKernelToken parseKernelToken(const char* text) {
@@ -166,6 +175,10 @@ void tTrace::configure(int argc, char** const argv) {
           if (tTraceFilter* filter = _editFilter(workingFilter)) filter->applyExpression(token);
           waiting = tWaiting::kNothing;
           break;
+        case tWaiting::kEncodedCondition:
+          if (tTraceFilter* filter = _editFilter(workingFilter)) filter->addEncodedCondition(token);
+          waiting = tWaiting::kNothing;
+          break;
         case tWaiting::kDestinationName: {
           iTraceDestination* named = nullptr;
           bool known = true;
@@ -222,6 +235,9 @@ void tTrace::configure(int argc, char** const argv) {
       waiting = tWaiting::kWidth;
     } else if (std::strcmp(token, "--filter") == 0) {
       waiting = tWaiting::kFilter;
+    } else if (std::strcmp(token, "--filterhex") == 0) {
+      // A condition that inquire could not write as an expression.
+      waiting = tWaiting::kEncodedCondition;
     } else if (std::strcmp(token, "--destination") == 0) {
       waiting = tWaiting::kDestinationName;
     } else if (std::strcmp(token, "--calibrate") == 0) {

@@ -62,8 +62,12 @@ class TOVALU_API tTraceFilter : public tRetiredSnapshots::tRetirable {
   // Deletes every condition.
   void clear();
 
-  // Appends the text form (" --filter \"...\"", nothing for an empty list).
+  // Appends the text form (" --filter \"...\"", nothing for an empty list). Conditions that no
+  // expression can hold follow as " --filterhex HEX" (see addEncodedCondition).
   void appendText(tInquireWriter& writer) const;
+  // Appends the condition that a "--filterhex" token describes: hexadecimal digit pairs of the
+  // conjunction, the field and the condition text. A malformed token adds nothing.
+  void addEncodedCondition(const char* token);
 
   bool isEmpty() const;
   bool hasFailed() const;
@@ -98,6 +102,8 @@ class TOVALU_API tTraceFilter : public tRetiredSnapshots::tRetirable {
   void _unlink(tLink* link);
   // Works out whether the verbosity alone decides the list, and its bounds.
   void _summarize();
+  // Appends c as " --filterhex HEX".
+  static void appendEncoded(tInquireWriter& writer, const tCondition& c);
 
   tLink _sentinel;
   bool _failed = false;
