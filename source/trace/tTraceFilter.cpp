@@ -371,14 +371,20 @@ namespace {
 // quoted token that holds the expression at a double quote; the operator must be recognised
 // again from the operator text and the start of the value.
 bool termGivesBack(std::uint32_t op, const char* value) {
-  if (op > tTraceFilter::kLessEqual) return false;
-  if (value == nullptr) return true;  // a number, written in decimal
+  if (value == nullptr) return op <= tTraceFilter::kLessEqual;  // a number, written in decimal
   if (*value == '\0' || std::strpbrk(value, " |&\"") != nullptr) return false;
+  std::size_t taken = 0;
+  if (op > tTraceFilter::kLessEqual) {
+    // Without an operator the value itself must begin with operator characters, which an
+    // expression then hands on with the value, and must not begin with an operator.
+    const std::size_t marks = std::strspn(value, "=!><");
+    return marks > 0 && value[marks] != '\0' && !isSpace(value[marks]) &&
+           operatorAt(value, std::strlen(value), taken) == tTraceFilter::kUnrecognised;
+  }
   const std::size_t operatorLength = std::strlen(kOperatorTexts[op]);
   char start[3] = {};
   std::memcpy(start, kOperatorTexts[op], operatorLength);
   start[operatorLength] = value[0];
-  std::size_t taken = 0;
   return operatorAt(start, operatorLength + 1, taken) == op && taken == operatorLength;
 }
 
@@ -406,7 +412,7 @@ void tTraceFilter::appendText(tInquireWriter& writer) const {
         writer.append(" || ");
       }
       writer.append(kFieldNames[c->field]);
-      writer.append(kOperatorTexts[c->op]);
+      if (c->op <= kLessEqual) writer.append(kOperatorTexts[c->op]);
       if (c->text != nullptr) writer.append(c->text);
       else writer.appendDecimal(c->number);
       continue;
