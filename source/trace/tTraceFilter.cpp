@@ -72,7 +72,10 @@ bool compare(std::uint32_t op, const T& a, const T& b, bool& outcome) {
 
 tTraceFilter::tTraceFilter() { _sentinel.previous = _sentinel.next = &_sentinel; }
 
-tTraceFilter::~tTraceFilter() { clear(); }
+tTraceFilter::~tTraceFilter() {
+  clear();
+  if (_copiedBlock != nullptr) _memDelete(_copiedBlock);
+}
 
 tTraceFilter* tTraceFilter::create() {
   void* block = _memNewUsingCRT(sizeof(tTraceFilter), 0, nullptr);
@@ -85,21 +88,36 @@ tTraceFilter* tTraceFilter::create() {
 tTraceFilter* tTraceFilter::copyOf(const tTraceFilter& source) {
   tTraceFilter* const copy = create();
   if (copy == nullptr) return nullptr;
+  // The copied conditions share one block, so that a copy costs two allocations however long the
+  // list is; conditions added to the copy later have blocks of their own.
+  const auto sizeOf = [](const tCondition& c) {
+    const std::size_t size = sizeof(tCondition) + (c.text != nullptr ? std::strlen(c.text) + 1 : 0);
+    return (size + alignof(tCondition) - 1) / alignof(tCondition) * alignof(tCondition);
+  };
+  std::size_t total = 0;
   for (const tLink* link = source._sentinel.next; link != &source._sentinel; link = link->next) {
-    const tCondition* const c = static_cast<const tCondition*>(link);
-    const std::size_t textSize = c->text != nullptr ? std::strlen(c->text) + 1 : 0;
+    total += sizeOf(*static_cast<const tCondition*>(link));
+  }
+  if (total > 0) {
     tMemBlockReferenceBase reference;
-    void* block = reference.allocate(sizeof(tCondition) + textSize, 0, nullptr, 0, 16);
+    void* block = reference.allocate(total, 0, nullptr, 0, 16);
     if (block == nullptr) {
       destroy(copy);
       return nullptr;
     }
-    tCondition* const condition = new (block) tCondition(*c);
+    copy->_copiedBlock = static_cast<char*>(block);
+    copy->_copiedEnd = copy->_copiedBlock + total;
+  }
+  char* next = copy->_copiedBlock;
+  for (const tLink* link = source._sentinel.next; link != &source._sentinel; link = link->next) {
+    const tCondition* const c = static_cast<const tCondition*>(link);
+    tCondition* const condition = new (next) tCondition(*c);
     if (c->text != nullptr) {
-      char* text = static_cast<char*>(block) + sizeof(tCondition);
-      std::memcpy(text, c->text, textSize);
+      char* text = next + sizeof(tCondition);
+      std::memcpy(text, c->text, std::strlen(c->text) + 1);
       condition->text = text;
     }
+    next += sizeOf(*c);
     copy->_link(condition);
   }
   copy->_failed = source._failed;
@@ -181,7 +199,11 @@ void tTraceFilter::_unlink(tLink* link) {
   link->next->previous = link->previous;
   tCondition* const condition = static_cast<tCondition*>(link);
   condition->~tCondition();
-  _memDelete(condition);
+  // A copied condition lives in the copy's block, which goes with the list.
+  const auto at = reinterpret_cast<std::uintptr_t>(condition);
+  if (at < reinterpret_cast<std::uintptr_t>(_copiedBlock) || at >= reinterpret_cast<std::uintptr_t>(_copiedEnd)) {
+    _memDelete(condition);
+  }
 }
 
 void tTraceFilter::removeField(tField field) {

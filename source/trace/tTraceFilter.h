@@ -106,6 +106,9 @@ class TOVALU_API tTraceFilter : public tRetiredSnapshots::tRetirable {
   static void appendEncoded(tInquireWriter& writer, const tCondition& c);
 
   tLink _sentinel;
+  // The block that holds the conditions copyOf made (null for a list built by editing).
+  char* _copiedBlock = nullptr;
+  char* _copiedEnd = nullptr;
   bool _failed = false;
   bool _decidedByVerbosity = true;
   std::uint32_t _lowestVerbosity = 0;
