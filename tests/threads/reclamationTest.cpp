@@ -1,0 +1,121 @@
+// Replaced snapshots are freed by proof, not by age: at once when no reader can hold them, not
+// before a reader that may hold them is done, and every one exactly once. Reader slots go back
+// to the pool with their threads.
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "config/tReaderEpochs.h"
+#include "config/tRetiredSnapshots.h"
+#include "tStalledPage.h"
+#include "trace/tTrace.h"
+
+using nTOVAL100::tReaderEpochs;
+using nTOVAL100::tRetiredSnapshots;
+using nTOVAL100::tTrace;
+
+namespace {
+
+struct tCounted : tRetiredSnapshots::tRetirable {
+  tCounted() {
+    release = [](tRetirable* block) { ++static_cast<tCounted*>(block)->releases; };
+  }
+  int releases = 0;
+};
+
+// A line whose filter walk is held on a stalled page: the thread's announcement stays up until
+// resume().
+class tHeldReader {
+ public:
+  explicit tHeldReader(tTrace& trace) : _page("held") {
+    _thread = std::thread([this, &trace] {
+      trace.putPrefix(_page.text(), tSSVersion(), 1, "f.cpp", 200, tTrace::kTraceLine).endl();
+    });
+    held = _page.waitUntilStalled();
+  }
+  void resume() {
+    _page.resume();
+    _thread.join();
+  }
+  bool held = false;
+
+ private:
+  tovaluTest::tStalledPage _page;
+  std::thread _thread;
+};
+
+TEST(Reclamation, ABlockNoReaderHoldsIsFreedAtOnceAndEveryBlockOnce) {
+  tCounted first, second, third;
+  {
+    tRetiredSnapshots retired;
+    retired.retire(&first);
+    retired.retire(nullptr);
+    EXPECT_EQ(first.releases, 1);
+    EXPECT_EQ(retired.keptCount(), 0u);
+
+    // A reader that started before the replacement may hold the block: it is kept while the
+    // reader reads, however many blocks are retired meanwhile, and freed once it is done.
+    tTrace trace;
+    trace.configure("--filter \"compname==a || compname==b\"");
+    tHeldReader reader(trace);
+    ASSERT_TRUE(reader.held);
+    retired.retire(&second);
+    retired.retire(&third);
+    EXPECT_EQ(second.releases + third.releases, 0);
+    EXPECT_EQ(retired.keptCount(), 2u);
+    reader.resume();
+    retired.collect();
+    EXPECT_EQ(second.releases, 1);
+    EXPECT_EQ(third.releases, 1);
+
+    // Retired after the reader is gone: nothing to wait for.
+    tCounted fourth;
+    tHeldReader another(trace);
+    ASSERT_TRUE(another.held);
+    another.resume();
+    retired.retire(&fourth);
+    EXPECT_EQ(fourth.releases, 1);
+  }
+  EXPECT_EQ(first.releases, 1);
+  EXPECT_EQ(second.releases, 1);
+  EXPECT_EQ(third.releases, 1);
+}
+
+TEST(Reclamation, AnOwnerThatGoesFreesWhatItKept) {
+  tCounted kept;
+  {
+    tTrace trace;
+    trace.configure("--filter \"compname==a || compname==b\"");
+    tHeldReader reader(trace);
+    ASSERT_TRUE(reader.held);
+    {
+      tRetiredSnapshots retired;
+      retired.retire(&kept);
+      EXPECT_EQ(kept.releases, 0);
+    }
+    EXPECT_EQ(kept.releases, 1);
+    reader.resume();
+  }
+}
+
+TEST(Reclamation, ThreadsThatEndGiveTheirSlotsBack) {
+  tTrace trace;
+  trace.configure("--filter \"compname==a || compname==b\"");
+  const auto readOnThreads = [&trace](int count) {
+    std::vector<std::thread> threads;
+    for (int i = 0; i < count; ++i) {
+      threads.emplace_back([&trace] { trace.putPrefix("c", tSSVersion(), 1, "f.cpp", 200, tTrace::kTraceLine).endl(); });
+    }
+    for (std::thread& thread : threads) thread.join();
+  };
+  readOnThreads(8);
+  const unsigned int inUse = tReaderEpochs::slotsInUse();
+  const unsigned int made = tReaderEpochs::slotCount();
+  // Rounds of new threads reuse the slots of the threads before them.
+  for (int round = 0; round < 20; ++round) readOnThreads(8);
+  EXPECT_EQ(tReaderEpochs::slotsInUse(), inUse);
+  EXPECT_EQ(tReaderEpochs::slotCount(), made);
+}
+
+}  // namespace
