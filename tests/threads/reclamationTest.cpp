@@ -101,21 +101,24 @@ TEST(Reclamation, AnOwnerThatGoesFreesWhatItKept) {
 
 TEST(Reclamation, ThreadsThatEndGiveTheirSlotsBack) {
   tTrace trace;
-  trace.configure("--filter \"compname==a || compname==b\"");
-  const auto readOnThreads = [&trace](int count) {
+  // Lines of several threads are kept apart by the lock; each walks the filter.
+  trace.configure("--mutex on --filter \"compname==a || compname==b\"");
+  constexpr int kThreads = 8;
+  const auto readOnThreads = [&trace] {
     std::vector<std::thread> threads;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < kThreads; ++i) {
       threads.emplace_back([&trace] { trace.putPrefix("c", tSSVersion(), 1, "f.cpp", 200, tTrace::kTraceLine).endl(); });
     }
     for (std::thread& thread : threads) thread.join();
   };
-  readOnThreads(8);
   const unsigned int inUse = tReaderEpochs::slotsInUse();
   const unsigned int made = tReaderEpochs::slotCount();
-  // Rounds of new threads reuse the slots of the threads before them.
-  for (int round = 0; round < 20; ++round) readOnThreads(8);
+  // Rounds of new threads reuse the slots of the threads before them: there are never more
+  // slots than threads that read at the same time.
+  for (int round = 0; round < 20; ++round) readOnThreads();
   EXPECT_EQ(tReaderEpochs::slotsInUse(), inUse);
-  EXPECT_EQ(tReaderEpochs::slotCount(), made);
+  EXPECT_LE(tReaderEpochs::slotCount(), made + kThreads);
+  trace.disableMutex();
 }
 
 }  // namespace

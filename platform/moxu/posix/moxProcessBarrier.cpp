@@ -13,6 +13,13 @@
 
 namespace {
 
+// A full barrier of the calling thread (a locked read-modify-write), which ThreadSanitizer
+// understands as well.
+void fullBarrier() {
+  static std::atomic<int> order{0};
+  order.fetch_add(0, std::memory_order_seq_cst);
+}
+
 bool registerExpedited() {
   const long commands = ::syscall(SYS_membarrier, MEMBARRIER_CMD_QUERY, 0);
   if (commands < 0 || (commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED) == 0) return false;
@@ -27,7 +34,7 @@ void flushByProtection() {
   if (page == nullptr) {
     void* mapped = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) {
-      std::atomic_thread_fence(std::memory_order_seq_cst);
+      fullBarrier();
       return;
     }
     page = mapped;
@@ -42,7 +49,7 @@ void flushByProtection() {
 
 void tThreadUtility::flushProcessWriteBuffers() {
   static const bool expedited = registerExpedited();
-  std::atomic_thread_fence(std::memory_order_seq_cst);
+  fullBarrier();
   if (!expedited || ::syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0) != 0) flushByProtection();
-  std::atomic_thread_fence(std::memory_order_seq_cst);
+  fullBarrier();
 }
