@@ -99,6 +99,26 @@ class tTrace::tPrefixText {
   char* const _end;
 };
 
+namespace {
+
+// The walk of a published list, kept out of the line's own path so that a line that the gate
+// decides carries none of it.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+bool walkFilter(const std::atomic<tTraceFilter*>& published, const char* componentName, tSSVersion componentVersion,
+                unsigned int lineNumber, const char* fileName, unsigned int verbosity) {
+  const tReaderEpochs::tGuard reading;
+  // One load of the published filter: configuration replaces it whole and never edits it.
+  const tTraceFilter* const filter = reading.read(published);
+  return filter == nullptr ||
+         (filter->isDecidedByVerbosity()
+              ? filter->verbosityPasses(verbosity)
+              : filter->passes(componentName, componentVersion, lineNumber, fileName, verbosity));
+}
+
+}  // namespace
+
 tTrace& tTrace::_putPrefix(const tPrefixTexts& texts, tSSVersion componentVersion, unsigned int lineNumber,
                            unsigned int verbosity, tTraceType type) {
   const std::uint64_t t = _counterSource();
@@ -124,13 +144,7 @@ tTrace& tTrace::_putPrefix(const tPrefixTexts& texts, tSSVersion componentVersio
   if (gate != kOpenGate) {
     passes = _verbosityGateLets(gate, verbosity);
   } else {
-    const tReaderEpochs::tGuard reading;
-    // One load of the published filter: configuration replaces it whole and never edits it.
-    const tTraceFilter* const filter = reading.read(_filter);
-    passes = filter == nullptr ||
-             (filter->isDecidedByVerbosity()
-                  ? filter->verbosityPasses(verbosity)
-                  : filter->passes(componentName, componentVersion, lineNumber, fileName, verbosity));
+    passes = walkFilter(_filter, componentName, componentVersion, lineNumber, fileName, verbosity);
   }
   _lineSuppressed = passes ? 0 : 1;
   const bool writing = _isWriting();
