@@ -29,28 +29,28 @@ using nReaderEpochs::tCurrentSlot;
 std::atomic<tSlot*> gSlots{nullptr};
 std::atomic<unsigned int> gSlotCount{0};
 
-// Serves readers that have no slot of their own: a thread whose slot could not be made, or one
-// that reads again while it ends, after its slot went back. While any of them reads, nothing is
-// freed.
+// Serves readers that have no slot of their own (a thread whose slot could not be made, or not
+// be arranged to go back at its exit). While any of them reads, nothing is freed.
 tSlot& sharedSlot() {
   static tSlot slot(true);
   return slot;
 }
 
-// Gives the slot back when its thread ends.
-struct tSlotOwner {
-  tSlot* slot = nullptr;
-  ~tSlotOwner() {
-    tCurrentSlot = &sharedSlot();
-    if (slot == nullptr) return;
-    slot->epoch.store(0, std::memory_order_release);
-    slot->taken.store(false, std::memory_order_release);
-  }
-};
+// Gives the slot back when its thread ends. Thread-local variables may be gone by then, so
+// only the slot is touched; should the thread read again after this (another library's
+// clean-up tracing), it no longer owns the slot and reads through the shared one.
+void giveBack(void* slot) {
+  auto* const s = static_cast<tSlot*>(slot);
+  s->owner = nullptr;
+  s->epoch.store(0, std::memory_order_release);
+  s->taken.store(false, std::memory_order_release);
+}
 
 }  // namespace
 
 tReaderEpochs::tSlot* tReaderEpochs::claim() {
+  // A thread that had a slot either gave it back at its exit or shares already.
+  if (tCurrentSlot != nullptr) return tCurrentSlot = &sharedSlot();
   tSlot* slot = nullptr;
   for (tSlot* s = gSlots.load(std::memory_order_acquire); s != nullptr; s = s->next) {
     bool expected = false;
@@ -71,8 +71,12 @@ tReaderEpochs::tSlot* tReaderEpochs::claim() {
     } while (!gSlots.compare_exchange_weak(head, slot, std::memory_order_acq_rel, std::memory_order_relaxed));
     gSlotCount.fetch_add(1, std::memory_order_relaxed);
   }
-  static thread_local tSlotOwner owner;
-  owner.slot = slot;
+  slot->owner = &tCurrentSlot;
+  if (!tThreadUtility::callAtThreadExit(giveBack, slot)) {
+    // A slot that could not be given back at exit would be lost: such a thread shares.
+    giveBack(slot);
+    return tCurrentSlot = &sharedSlot();
+  }
   return tCurrentSlot = slot;
 }
 

@@ -33,7 +33,7 @@ class TOVALU_API tReaderEpochs {
 
  private:
   // Takes a free slot (or the shared one) for the calling thread and arranges for it to go back
-  // at thread exit.
+  // at thread exit; the shared one for a thread whose slot went back already.
   static tSlot* claim();
 };
 
@@ -45,6 +45,9 @@ struct tReaderEpochs::tSlot {
   std::atomic<std::uint64_t> epoch{0};
   std::atomic<bool> taken{false};
   const bool shared;
+  // The thread storage of the thread that holds the slot (only that thread reads or writes it):
+  // a thread whose slot went back at its exit does not use it again.
+  const void* owner = nullptr;
   tSlot* next = nullptr;
 };
 
@@ -101,7 +104,7 @@ class tReaderEpochs::tGuard {
  private:
   static tSlot* slot() {
     tSlot* const slot = nReaderEpochs::tCurrentSlot;
-    return slot != nullptr ? slot : claim();
+    return slot != nullptr && slot->owner == &nReaderEpochs::tCurrentSlot ? slot : claim();
   }
 
   tSlot* const _slot;

@@ -13,4 +13,8 @@ class MOXU_API tThreadUtility {
   // follow them. Lets readers order a store before a load with no fence of their own, at the
   // cost of this call on the rare writer.
   static void flushProcessWriteBuffers();
+  // Arranges for callback(argument) to run when the calling thread ends; false when that could
+  // not be arranged. The callback must not rely on the thread's thread-local variables, which
+  // may be gone by then.
+  static bool callAtThreadExit(void (*callback)(void*), void* argument);
 };
