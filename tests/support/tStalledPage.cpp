@@ -1,6 +1,7 @@
 #include "tStalledPage.h"
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "tStalledPageState.h"
@@ -12,6 +13,14 @@ std::atomic<char*> gPage{nullptr};
 std::atomic<std::size_t> gSize{0};
 std::atomic<bool> gStalled{false};
 std::atomic<bool> gResume{false};
+
+void take(char* page, std::size_t size, const char* text) {
+  std::strncpy(page, text, size - 1);
+  gStalled.store(false);
+  gResume.store(false);
+  gSize.store(size);
+  gPage.store(page);
+}
 
 }  // namespace nStalledPage
 

@@ -12,6 +12,9 @@ extern std::atomic<std::size_t> gSize;
 extern std::atomic<bool> gStalled;
 extern std::atomic<bool> gResume;
 
+// Writes text on page and makes it the stalled page, with no thread held yet.
+void take(char* page, std::size_t size, const char* text);
+
 // Whether address lies on the stalled page.
 inline bool holds(const void* address) {
   const char* const page = gPage.load();

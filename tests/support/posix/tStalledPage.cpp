@@ -38,11 +38,7 @@ tStalledPage::tStalledPage(const char* text) {
   void* page = ::mmap(nullptr, _size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   _page = page == MAP_FAILED ? nullptr : static_cast<char*>(page);
   if (_page == nullptr) return;
-  std::strncpy(_page, text, _size - 1);
-  nStalledPage::gStalled.store(false);
-  nStalledPage::gResume.store(false);
-  nStalledPage::gSize.store(_size);
-  nStalledPage::gPage.store(_page);
+  nStalledPage::take(_page, _size, text);
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   action.sa_sigaction = onFault;

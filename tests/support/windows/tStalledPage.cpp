@@ -4,8 +4,6 @@
 
 #include <windows.h>
 
-#include <cstring>
-
 #include "../tStalledPageState.h"
 
 namespace tovaluTest {
@@ -35,11 +33,7 @@ tStalledPage::tStalledPage(const char* text) {
   _size = system.dwPageSize;
   _page = static_cast<char*>(::VirtualAlloc(nullptr, _size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
   if (_page == nullptr) return;
-  std::strncpy(_page, text, _size - 1);
-  nStalledPage::gStalled.store(false);
-  nStalledPage::gResume.store(false);
-  nStalledPage::gSize.store(_size);
-  nStalledPage::gPage.store(_page);
+  nStalledPage::take(_page, _size, text);
   gHandler = ::AddVectoredExceptionHandler(1, onFault);
   DWORD old = 0;
   ::VirtualProtect(_page, _size, PAGE_NOACCESS, &old);
