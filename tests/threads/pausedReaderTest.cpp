@@ -41,11 +41,11 @@ TEST(PausedReader, LineKeepsTheFilterItWalksWhileTwoConfigurationsReplaceIt) {
   // The paused line was decided by the filter it started with: "a" passed it.
   ASSERT_EQ(destination.writes.size(), 1u);
   EXPECT_NE(destination.writes[0].find("held"), std::string::npos) << destination.writes[0];
-  // Lines that start now see the last filter.
+  // Lines that start now see the last filter: "a" no longer passes, "z" does.
   trace.putPrefix("a", tSSVersion(), 1, "f.cpp", 100, tTrace::kTraceLine).put("late").endl();
-  trace.putPrefix("z", tSSVersion(), 1, "f.cpp", 100, tTrace::kTraceLine).put("z").endl();
+  trace.putPrefix("z", tSSVersion(), 1, "f.cpp", 100, tTrace::kTraceLine).put("last").endl();
   ASSERT_EQ(destination.writes.size(), 2u);
-  EXPECT_EQ(destination.writes[1].find("late"), std::string::npos);
+  EXPECT_NE(destination.writes[1].find("last"), std::string::npos) << destination.writes[1];
 }
 
 TEST(PausedReader, CheckKeepsTheCategoryTableItSearchesWhileTwoConfigurationsReplaceIt) {
