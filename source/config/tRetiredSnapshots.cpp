@@ -31,8 +31,4 @@ void tRetiredSnapshots::collect() {
   while (_oldest != nullptr && _oldest->retiredEpoch <= oldestReading) _releaseOldest();
 }
 
-void tRetiredSnapshots::releaseAll() {
-  while (_oldest != nullptr) _releaseOldest();
-}
-
 }  // namespace nTOVAL100

@@ -22,8 +22,9 @@ class TOVALU_API tRetiredSnapshots {
   };
 
   tRetiredSnapshots() = default;
-  // Frees everything still kept: the owner is going away, so no reader is left.
-  ~tRetiredSnapshots() { releaseAll(); }
+  // Frees what no reader can hold any more. A block that a paused reader may still hold when
+  // its owner goes is left to that reader: it is never freed under it.
+  ~tRetiredSnapshots() { collect(); }
 
   tRetiredSnapshots(const tRetiredSnapshots&) = delete;
   tRetiredSnapshots& operator=(const tRetiredSnapshots&) = delete;
@@ -33,8 +34,6 @@ class TOVALU_API tRetiredSnapshots {
   void retire(tRetirable* block);
   // Frees the kept blocks that no reader can hold any more.
   void collect();
-  // Frees every kept block at once.
-  void releaseAll();
   // Number of blocks kept.
   unsigned int keptCount() const { return _kept; }
 

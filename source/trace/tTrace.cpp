@@ -40,8 +40,8 @@ tTrace::~tTrace() {
   while (!_savedConfigurations.isEmpty()) popConfiguration();
   syncClose(_mutex.exchange(nullptr), nullptr);
   _verbosityGate = kOpenGate;
-  tTraceFilter::destroy(_filter.exchange(nullptr, std::memory_order_acq_rel));
-  _retiredFilters.releaseAll();
+  // A line on another thread may still walk the last filter: it goes the way of a replaced one.
+  _retiredFilters.retire(_filter.exchange(nullptr, std::memory_order_seq_cst));
 }
 
 // ---------------------------------------------------------------------------------------------

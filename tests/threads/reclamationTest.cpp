@@ -1,5 +1,5 @@
-// Replaced snapshots are freed by proof, not by age: at once when no reader can hold them, not
-// before a reader that may hold them is done, and every one exactly once. Reader slots go back
+// Replaced snapshots are freed by proof, not by age: at once when no reader can hold them, never
+// while a reader may hold them (not even when their owner goes), and every one exactly once. Reader slots go back
 // to the pool with their threads.
 #include <gtest/gtest.h>
 
@@ -82,21 +82,18 @@ TEST(Reclamation, ABlockNoReaderHoldsIsFreedAtOnceAndEveryBlockOnce) {
   EXPECT_EQ(third.releases, 1);
 }
 
-TEST(Reclamation, AnOwnerThatGoesFreesWhatItKept) {
-  tCounted kept;
+TEST(Reclamation, AnOwnerThatGoesLeavesWhatAReaderMayHold) {
+  tCounted held;
+  tTrace trace;
+  trace.configure("--filter \"compname==a || compname==b\"");
+  tHeldReader reader(trace);
+  ASSERT_TRUE(reader.held);
   {
-    tTrace trace;
-    trace.configure("--filter \"compname==a || compname==b\"");
-    tHeldReader reader(trace);
-    ASSERT_TRUE(reader.held);
-    {
-      tRetiredSnapshots retired;
-      retired.retire(&kept);
-      EXPECT_EQ(kept.releases, 0);
-    }
-    EXPECT_EQ(kept.releases, 1);
-    reader.resume();
+    tRetiredSnapshots retired;
+    retired.retire(&held);
   }
+  EXPECT_EQ(held.releases, 0);
+  reader.resume();
 }
 
 TEST(Reclamation, ThreadsThatEndGiveTheirSlotsBack) {
