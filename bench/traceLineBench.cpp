@@ -27,7 +27,32 @@ void BM_LineWritten(benchmark::State& state) {
   }
 }
 
+// A filter on the component name is walked by each line, which the verbosity bounds are not.
+void BM_LineWrittenThroughComponentFilter(benchmark::State& state) {
+  tovaluBench::tBenchTrace t;
+  t.trace.configure("--filter \"compname==other || compname==component\"");
+  unsigned int line = 1;
+  for (auto _ : state) {
+    t.trace.putPrefix("component", tSSVersion(), line++, "dir/file.cpp", 105, tTrace::kTraceLine)
+        .put("written text")
+        .endl();
+  }
+}
+
+void BM_LineRejectedByComponentFilter(benchmark::State& state) {
+  tovaluBench::tBenchTrace t;
+  t.trace.configure("--filter \"compname==other || compname==another\"");
+  unsigned int line = 1;
+  for (auto _ : state) {
+    t.trace.putPrefix("component", tSSVersion(), line++, "dir/file.cpp", 105, tTrace::kTraceLine)
+        .put("rejected text")
+        .endl();
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_LineRejectedByFilter);
 BENCHMARK(BM_LineWritten);
+BENCHMARK(BM_LineWrittenThroughComponentFilter);
+BENCHMARK(BM_LineRejectedByComponentFilter);

@@ -1,6 +1,7 @@
 #include "tAssertConfiguration.h"
 #include "../config/tConfigurationGuard.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +50,74 @@ inline int compareNames(const char* a, const char* b) {
   return std::strcmp(a, b);
 }
 
+}  // namespace
+
+// A name as lookups compare it: its length, its first and last eight bytes (for a name of up to
+// sixteen bytes they hold all of it, so equal keys are equal names) and a hash of all of it.
+// Words are read whole where the name has them, so a lookup costs a few loads and multiplies
+// rather than a loop over the bytes.
+struct tAssertConfiguration::tKey {
+  std::size_t length;
+  std::uint64_t head;
+  std::uint64_t tail;
+  std::uint32_t hash;
+
+  // Both halves of the full product of two words: every bit of either word reaches every bit.
+  static std::uint64_t mix(std::uint64_t a, std::uint64_t b) {
+#if defined(__SIZEOF_INT128__)
+    __extension__ typedef unsigned __int128 tWide;
+    const tWide product = static_cast<tWide>(a) * b;
+    return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+#else
+    const std::uint64_t low = a * b;
+    return low ^ (low >> 29) ^ ((a >> 32) * (b | 1));
+#endif
+  }
+
+  static tKey of(const char* name) {
+    tKey key;
+    const std::size_t n = std::strlen(name);
+    key.length = n;
+    key.head = 0;
+    key.tail = 0;
+    if (n >= 8) {
+      std::memcpy(&key.head, name, 8);
+      std::memcpy(&key.tail, name + n - 8, 8);
+    } else if (n >= 4) {
+      std::uint32_t head = 0;
+      std::uint32_t tail = 0;
+      std::memcpy(&head, name, 4);
+      std::memcpy(&tail, name + n - 4, 4);
+      key.head = head;
+      key.tail = tail;
+    } else if (n > 0) {
+      const auto* p = reinterpret_cast<const unsigned char*>(name);
+      key.head = p[0] | static_cast<std::uint64_t>(p[n / 2]) << 8 | static_cast<std::uint64_t>(p[n - 1]) << 16;
+    }
+    std::uint64_t h = mix(key.head ^ n, key.tail ^ 0x9E3779B97F4A7C15u);
+    for (std::size_t i = 8; i + 8 < n; i += 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, name + i, 8);
+      h = mix(h ^ word, 0xC2B2AE3D27D4EB4Fu);
+    }
+    key.hash = static_cast<std::uint32_t>(h ^ h >> 32);
+    return key;
+  }
+  bool names(const tCategory& category, const char* name) const {
+    return category.hash == hash && category.length == length && category.head == head && category.tail == tail &&
+           (length <= 16 || std::memcmp(category.name, name, length) == 0);
+  }
+};
+
+void tAssertConfiguration::tCategory::setKey(const tKey& key) {
+  length = key.length;
+  head = key.head;
+  tail = key.tail;
+  hash = key.hash;
+}
+
+namespace {
+
 bool isSpace(char c) { return c == ' ' || (c >= 9 && c <= 13); }
 
 // How a name is written so that the tokenizer gives it back as it is: as it stands when it is a
@@ -70,13 +139,6 @@ tNameForm nameForm(const char* name) {
   return quote ? tNameForm::kHex : tNameForm::kQuoted;
 }
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 // The name a hexadecimal token spells, in a buffer from the platform allocator; null when the
 // token is not an even number of hexadecimal digits of non-zero bytes, or memory ran out.
 char* decodeHexName(const char* token) {
@@ -84,16 +146,11 @@ char* decodeHexName(const char* token) {
   if (digits % 2 != 0) return nullptr;
   auto* name = static_cast<char*>(_memNewUsingCRT(digits / 2 + 1, 0, nullptr));
   if (name == nullptr) return nullptr;
-  for (std::size_t i = 0; i < digits / 2; ++i) {
-    const int high = hexDigit(token[2 * i]);
-    const int low = hexDigit(token[2 * i + 1]);
-    if (high < 0 || low < 0 || (high | low) == 0) {
-      _memDelete(name);
-      return nullptr;
-    }
-    name[i] = static_cast<char>(high * 16 + low);
-  }
   name[digits / 2] = '\0';
+  if (!tNumberText::decodeHex(token, digits / 2, name) || std::strlen(name) != digits / 2) {
+    _memDelete(name);
+    return nullptr;
+  }
   return name;
 }
 
@@ -148,13 +205,20 @@ tAssertConfiguration::tAssertConfiguration(const tHost& host)
       {kDefault, tConfigElem()}, {kStatusFatal, statusFlags}, {kStatusWarning, statusFlags}, {kWarning, warningFlags}};
   for (unsigned int i = 0; i < kBuiltInCount; ++i) {
     _builtIn[i].name = builtIn[i].name;
+    _builtIn[i].setKey(tKey::of(builtIn[i].name));
     _builtIn[i].switches.store(switchBits(builtIn[i].flags), std::memory_order_relaxed);
     _builtInSlots[i] = tSlot{_builtIn[i].name, &_builtIn[i]};
   }
-  _builtInTable.release = [](tRetiredSnapshots::tRetirable*) {};  // part of this object
-  _builtInTable.count = kBuiltInCount;
-  _builtInTable.slots = _builtInSlots;
-  _table.store(&_builtInTable, std::memory_order_release);
+  _builtInSorted.count = kBuiltInCount;
+  _builtInSorted.replaced = nullptr;
+  _builtInSorted.slots = _builtInSlots;
+  _sorted.store(&_builtInSorted, std::memory_order_release);
+  // The hash table starts as one free slot, which needs no allocation.
+  _emptyTable.mask = 0;
+  _emptyTable.replaced = nullptr;
+  _emptyTable.slots = &_emptySlot;
+  _table.store(&_emptyTable, std::memory_order_release);
+  _count.store(kBuiltInCount, std::memory_order_relaxed);
   _current = kDefault;
   configure();
 }
@@ -165,44 +229,42 @@ void tAssertConfiguration::shutDown() {
 
 tAssertConfiguration::~tAssertConfiguration() {
   shutDown();
-  _retiredTables.releaseAll();
-  const tTable* const table = _table.exchange(&_builtInTable, std::memory_order_acq_rel);
-  // Categories are never removed, so the last table holds every created one.
-  for (unsigned int i = 0; i < table->count; ++i) {
-    tCategory* const category = table->slots[i].category;
-    if (category < _builtIn || category >= _builtIn + kBuiltInCount) {
-      category->~tCategory();
-      _memDelete(category);
-    }
+  const auto created = [this](const tCategory* category) {
+    return category != nullptr && (category < _builtIn || category >= _builtIn + kBuiltInCount);
+  };
+  // Categories are never removed, so the last indexes hold every created one.
+  const tSorted* sorted = _sorted.exchange(&_builtInSorted, std::memory_order_acq_rel);
+  for (unsigned int i = 0; i < sorted->count; ++i) {
+    if (created(sorted->slots[i].category)) _memDelete(const_cast<tCategory*>(sorted->slots[i].category));
   }
-  if (table != &_builtInTable) _memDelete(const_cast<tTable*>(table));
+  while (sorted != &_builtInSorted && sorted != nullptr) {
+    const tSorted* const replaced = sorted->replaced;
+    _memDelete(const_cast<tSorted*>(sorted));
+    sorted = replaced;
+  }
+  const tTable* table = _table.exchange(&_emptyTable, std::memory_order_acq_rel);
+  for (std::uint32_t i = 0; i <= table->mask; ++i) {
+    const tCategory* const category = table->slots[i].load(std::memory_order_relaxed);
+    if (created(category)) _memDelete(const_cast<tCategory*>(category));
+  }
+  while (table != &_emptyTable && table != nullptr) {
+    const tTable* const replaced = table->replaced;
+    _memDelete(const_cast<tTable*>(table));
+    table = replaced;
+  }
   _current = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
-// The table
+// The indexes
 
-unsigned int tAssertConfiguration::_lowerBound(const tTable& table, const char* category) {
+
+const tAssertConfiguration::tCategory* tAssertConfiguration::_findSorted(const tSorted& sorted, const char* category) {
   unsigned int low = 0;
-  unsigned int high = table.count;
+  unsigned int high = sorted.count;
   while (low < high) {
     const unsigned int middle = low + (high - low) / 2;
-    if (compareNames(table.slots[middle].name, category) < 0) {
-      low = middle + 1;
-    } else {
-      high = middle;
-    }
-  }
-  return low;
-}
-
-const tAssertConfiguration::tCategory* tAssertConfiguration::_findIn(const tTable& table, const char* category) {
-  if (category == nullptr) return nullptr;
-  unsigned int low = 0;
-  unsigned int high = table.count;
-  while (low < high) {
-    const unsigned int middle = low + (high - low) / 2;
-    const tSlot& slot = table.slots[middle];
+    const tSlot& slot = sorted.slots[middle];
     const int order = compareNames(slot.name, category);
     if (order == 0) return slot.category;
     if (order < 0) {
@@ -214,9 +276,39 @@ const tAssertConfiguration::tCategory* tAssertConfiguration::_findIn(const tTabl
   return nullptr;
 }
 
+// Kept out of the lookup that checks reach, so that a search the sorted index answers stays a
+// small function that its callers inline.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+const tAssertConfiguration::tCategory* tAssertConfiguration::_findHashedByName(const tTable& table,
+                                                                               const char* category) {
+  return _findHashed(table, category, tKey::of(category));
+}
+
+const tAssertConfiguration::tCategory* tAssertConfiguration::_findHashed(const tTable& table, const char* category,
+                                                                         const tKey& key) {
+  for (std::uint32_t position = key.hash & table.mask;; position = (position + 1) & table.mask) {
+    const tCategory* const entry = table.slots[position].load(std::memory_order_acquire);
+    if (entry == nullptr) return nullptr;
+    if (key.names(*entry, category)) return entry;
+  }
+}
+
+// Inlined into every switch query: the lookup of a contract check is a few loads and compares.
+#if defined(__GNUC__)
+__attribute__((always_inline)) inline
+#endif
 const tAssertConfiguration::tCategory* tAssertConfiguration::_find(const char* category) const {
-  // One load of the published table; it does not change while it is searched.
-  return _findIn(*_table.load(std::memory_order_acquire), category);
+  if (category == nullptr) return nullptr;
+  // One load of each published index; what they hold stays where it is, however long the
+  // search takes from here.
+  const tTable& table = *_table.load(std::memory_order_acquire);
+  const tSorted& sorted = *_sorted.load(std::memory_order_acquire);
+  if (const tCategory* const found = _findSorted(sorted, category)) return found;
+  // Most configurations never fill the sorted index.
+  if (table.mask == 0) return nullptr;
+  return _findHashedByName(table, category);
 }
 
 bool tAssertConfiguration::findCategory(const char* category, tConfigElem& switches) const {
@@ -226,73 +318,91 @@ bool tAssertConfiguration::findCategory(const char* category, tConfigElem& switc
   return true;
 }
 
-const tAssertConfiguration::tTable& tAssertConfiguration::_editedTable() const {
-  return _working != nullptr ? *_working : *_table.load(std::memory_order_acquire);
+bool tAssertConfiguration::_grow() {
+  const tTable& table = *_table.load(std::memory_order_relaxed);
+  const std::uint32_t slots = (table.mask + 1) * 2;
+  if (slots == 0) return false;  // cannot double any further
+  void* block = _memNewUsingCRT(sizeof(tTable) + sizeof(std::atomic<const tCategory*>) * slots, 0, nullptr);
+  if (block == nullptr) return false;
+  tTable* const grown = new (block) tTable;
+  grown->mask = slots - 1;
+  grown->replaced = &table;
+  grown->slots = reinterpret_cast<std::atomic<const tCategory*>*>(static_cast<char*>(block) + sizeof(tTable));
+  for (std::uint32_t i = 0; i < slots; ++i) new (&grown->slots[i]) std::atomic<const tCategory*>(nullptr);
+  for (std::uint32_t i = 0; i <= table.mask; ++i) {
+    const tCategory* const category = table.slots[i].load(std::memory_order_relaxed);
+    if (category == nullptr) continue;
+    std::uint32_t position = category->hash & grown->mask;
+    while (grown->slots[position].load(std::memory_order_relaxed) != nullptr) position = (position + 1) & grown->mask;
+    grown->slots[position].store(category, std::memory_order_relaxed);
+  }
+  // Published whole; the table it replaces is kept unchanged for lookups that still hold it.
+  _table.store(grown, std::memory_order_release);
+  return true;
 }
 
-const char* tAssertConfiguration::_create(const char* name, unsigned int position) {
-  const tTable& table = _editedTable();
-  if (table.count == ~0u) return nullptr;
+bool tAssertConfiguration::_enterSorted(const tCategory* category) {
+  const tSorted& sorted = *_sorted.load(std::memory_order_relaxed);
+  const unsigned int count = sorted.count + 1;
+  void* block = _memNewUsingCRT(sizeof(tSorted) + sizeof(tSlot) * count, 0, nullptr);
+  if (block == nullptr) return false;
+  tSorted* const grown = new (block) tSorted;
+  grown->count = count;
+  grown->replaced = &sorted;
+  grown->slots = reinterpret_cast<tSlot*>(static_cast<char*>(block) + sizeof(tSorted));
+  unsigned int position = 0;
+  while (position < sorted.count && compareNames(sorted.slots[position].name, category->name) < 0) ++position;
+  std::memcpy(static_cast<void*>(grown->slots), sorted.slots, sizeof(tSlot) * position);
+  grown->slots[position] = tSlot{category->name, category};
+  std::memcpy(static_cast<void*>(grown->slots + position + 1), sorted.slots + position,
+              sizeof(tSlot) * (sorted.count - position));
+  _sorted.store(grown, std::memory_order_release);
+  return true;
+}
+
+const char* tAssertConfiguration::_create(const char* name, const tKey& key) {
+  const unsigned int count = _count.load(std::memory_order_relaxed);
+  if (count == ~0u) return nullptr;
   const std::size_t length = std::strlen(name);
   // The category and its name in one block.
   void* block = _memNewUsingCRT(sizeof(tCategory) + length + 1, 0, nullptr);
   if (block == nullptr) return nullptr;
-  const unsigned int count = table.count + 1;
-  if (_working == nullptr || count > _workingCapacity) {
-    // The working table grows by half, so that a text creating many categories copies little.
-    const unsigned int extra = table.count / 2 < ~0u - count ? table.count / 2 : ~0u - count;
-    const unsigned int capacity = count + extra;
-    void* tableBlock = _memNewUsingCRT(sizeof(tTable) + sizeof(tSlot) * capacity, 0, nullptr);
-    if (tableBlock == nullptr) {
-      _memDelete(block);
-      return nullptr;
-    }
-    tTable* const grown = new (tableBlock) tTable;
-    grown->release = [](tRetiredSnapshots::tRetirable* retired) {
-      tTable* const old = static_cast<tTable*>(retired);
-      old->~tTable();
-      _memDelete(old);
-    };
-    grown->count = table.count;
-    grown->slots = reinterpret_cast<tSlot*>(static_cast<char*>(tableBlock) + sizeof(tTable));
-    std::memcpy(static_cast<void*>(grown->slots), table.slots, sizeof(tSlot) * table.count);
-    // A working table that was never published has no reader.
-    if (_working != nullptr) grown->release(_working);
-    _working = grown;
-    _workingCapacity = capacity;
-  }
   char* const copy = static_cast<char*>(block) + sizeof(tCategory);
   std::memcpy(copy, name, length + 1);
   tCategory* const category = new (block) tCategory;
   category->name = copy;
+  category->setKey(key);
   category->switches.store(switchBits(tConfigElem()), std::memory_order_relaxed);
 
-  // Not yet published: it can be changed in place.
-  std::memmove(static_cast<void*>(_working->slots + position + 1), _working->slots + position,
-               sizeof(tSlot) * (_working->count - position));
-  _working->slots[position] = tSlot{copy, category};
-  _working->count = count;
+  if (_sorted.load(std::memory_order_relaxed)->count < kSortedMost) {
+    if (!_enterSorted(category)) {
+      _memDelete(block);
+      return nullptr;
+    }
+  } else {
+    // At most half full, so that every search meets a free slot.
+    const unsigned int hashed = count - _sorted.load(std::memory_order_relaxed)->count;
+    if (static_cast<std::uint64_t>(hashed + 1) * 2 > _table.load(std::memory_order_relaxed)->mask + 1ull &&
+        !_grow()) {
+      _memDelete(block);
+      return nullptr;
+    }
+    const tTable& table = *_table.load(std::memory_order_relaxed);
+    std::uint32_t position = key.hash & table.mask;
+    while (table.slots[position].load(std::memory_order_relaxed) != nullptr) position = (position + 1) & table.mask;
+    // Entered whole: a lookup that meets the slot finds the category with its name and switches.
+    table.slots[position].store(category, std::memory_order_release);
+  }
+  _count.store(count + 1, std::memory_order_relaxed);
   return copy;
-}
-
-void tAssertConfiguration::_publishWorkingTable() {
-  if (_working == nullptr) return;
-  const tTable* const old = _table.exchange(_working, std::memory_order_acq_rel);
-  _working = nullptr;
-  _workingCapacity = 0;
-  if (old != &_builtInTable) _retiredTables.retire(const_cast<tTable*>(old));
 }
 
 // ---------------------------------------------------------------------------------------------
 // Configuration
 
 const char* tAssertConfiguration::_select(const char* name) {
-  const tTable& table = _editedTable();
-  const unsigned int position = _lowerBound(table, name);
-  if (position < table.count && compareNames(table.slots[position].name, name) == 0) {
-    return table.slots[position].name;
-  }
-  return _create(name, position);  // null when it could not be entered
+  if (const tCategory* const found = _find(name)) return found->name;
+  return _create(name, tKey::of(name));  // null when it could not be entered
 }
 
 void tAssertConfiguration::configure(int argc, char** const argv) {
@@ -336,14 +446,12 @@ void tAssertConfiguration::configure(int argc, char** const argv) {
     for (unsigned int bit = 0; bit < kFlagCount; ++bit) {
       if (std::strcmp(token, kFlagOptions[bit].option) == 0) {
         pendingBit = bit;
-        pendingTarget = const_cast<tCategory*>(_findIn(_editedTable(), _current));
+        pendingTarget = const_cast<tCategory*>(_find(_current));
         break;
       }
     }
   }
   if (pendingTarget != nullptr) _setSwitch(*pendingTarget, pendingBit, true);
-  // The categories this text created become visible together, in one new table.
-  _publishWorkingTable();
 }
 
 void tAssertConfiguration::configure() {
@@ -371,9 +479,45 @@ void tAssertConfiguration::configure() {
 void tAssertConfiguration::inquire(char* buffer, unsigned int size, unsigned int* needed) {
   const tConfigurationGuard guard(!_kernelSide);
   tInquireWriter writer(buffer, size);
-  const tTable* const table = _table.load(std::memory_order_acquire);
-  for (unsigned int i = 0; i < table->count; ++i) {
-    const tCategory& entry = *table->slots[i].category;
+  // Inquire may run beside a configuration on another thread: it lists the categories of one
+  // pair of published indexes. A table holds at most half as many categories as it has slots.
+  const tTable& table = *_table.load(std::memory_order_acquire);
+  const tSorted& sorted = *_sorted.load(std::memory_order_acquire);
+  const std::uint32_t mostHashed = table.mask == 0 ? 0 : (table.mask + 1) / 2;
+  const std::uint32_t most = sorted.count + mostHashed;
+  constexpr std::uint32_t kLocalCount = 64;
+  const tCategory* local[kLocalCount];
+  const tCategory** const ordered =
+      most <= kLocalCount ? local
+                          : static_cast<const tCategory**>(_memNewUsingCRT(sizeof(tCategory*) * most, 0, nullptr));
+  std::uint32_t hashed = 0;
+  for (std::uint32_t i = 0; i <= table.mask && hashed < mostHashed; ++i) {
+    const tCategory* const entry = table.slots[i].load(std::memory_order_acquire);
+    if (entry == nullptr) continue;
+    if (ordered != nullptr) ordered[sorted.count + hashed] = entry;
+    ++hashed;
+  }
+  const std::uint32_t count = sorted.count + hashed;
+  if (ordered != nullptr) {
+    for (std::uint32_t i = 0; i < sorted.count; ++i) ordered[i] = sorted.slots[i].category;
+    // The sorted index is in order already; the hashed categories are sorted and merged in.
+    std::sort(ordered + sorted.count, ordered + count,
+              [](const tCategory* a, const tCategory* b) { return compareNames(a->name, b->name) < 0; });
+    std::inplace_merge(ordered, ordered + sorted.count, ordered + count,
+                       [](const tCategory* a, const tCategory* b) { return compareNames(a->name, b->name) < 0; });
+  }
+  // Without memory for the order, the sorted index comes first and the hashed categories follow
+  // in the order of the table: the text still gives back every category with its switches.
+  for (std::uint32_t i = 0, slot = 0; i < count; ++i) {
+    const tCategory* next = nullptr;
+    if (ordered != nullptr) {
+      next = ordered[i];
+    } else if (i < sorted.count) {
+      next = sorted.slots[i].category;
+    } else {
+      while (next == nullptr) next = table.slots[slot++].load(std::memory_order_acquire);
+    }
+    const tCategory& entry = *next;
     const std::uint8_t switches = entry.switches.load(std::memory_order_relaxed);
     switch (nameForm(entry.name)) {
       case tNameForm::kPlain:
@@ -401,6 +545,7 @@ void tAssertConfiguration::inquire(char* buffer, unsigned int size, unsigned int
       writer.append((switches & (1u << bit)) != 0 ? " on" : " off");
     }
   }
+  if (ordered != local && ordered != nullptr) _memDelete(ordered);
   writer.finish(needed);
 }
 

@@ -3,11 +3,11 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "../config/tConfigurable.h"
 #include "../config/tConfigurationStack.h"
-#include "../config/tRetiredSnapshots.h"
 #include "../tovaluExport.h"
 
 namespace nTOVAL100 {
@@ -77,7 +77,7 @@ class TOVALU_API tAssertConfiguration : public tConfigurable {
   bool findCategory(const char* category, tConfigElem& switches) const;
   // Name of the category that flag options apply to; null after a category could not be created.
   const char* getCurrentCategory() const { return _current; }
-  unsigned int getCategoryCount() const { return _table.load(std::memory_order_acquire)->count; }
+  unsigned int getCategoryCount() const { return _count.load(std::memory_order_relaxed); }
   // Depth of the stack of saved configurations.
   unsigned int getSavedCount() const { return _saved.depth(); }
 
@@ -110,52 +110,74 @@ class TOVALU_API tAssertConfiguration : public tConfigurable {
  private:
   // A category: its name and its switches (bit i is the i-th switch of tConfigElem). It keeps
   // its address until the configuration is destroyed, so a lookup may read it at any time.
+  struct tKey;
   struct tCategory {
     const char* name;
+    // The name's key (see tKey), so that a search compares words, not texts.
+    std::size_t length;
+    std::uint64_t head;
+    std::uint64_t tail;
+    std::uint32_t hash;
     std::atomic<std::uint8_t> switches;
+    void setKey(const tKey& key);
   };
-  // The table that lookups read: the categories in byte-wise order of their names. It is never
-  // changed once published; a configuration run that creates categories publishes a new table
-  // and retires this one.
+  // Lookups read two indexes, each published whole and never changed once a newer one replaced
+  // it; replaced ones are kept until the configuration is destroyed, so a lookup that holds one
+  // may be paused for any time. Categories are never removed and never move from one index to
+  // the other, so a lookup finds a category or, when it was created after the lookup began,
+  // does not.
+  // The first kSortedMost categories: in byte-wise order of their names, searched by halves as
+  // cheaply as a few built-in names allow. A created category publishes a copy with it entered,
+  // so at most kSortedMost of these are ever kept.
   struct tSlot {
-    const char* name;  // the category's name, here so that a search reads only the table
-    tCategory* category;
+    const char* name;  // the category's name, here so that a search reads only the index
+    const tCategory* category;
   };
-  struct tTable : tRetiredSnapshots::tRetirable {
+  struct tSorted {
     unsigned int count;
-    tSlot* slots;  // right behind the table in its block
+    const tSorted* replaced;
+    tSlot* slots;  // right behind the index in its block
+  };
+  // The categories created after those: an open-addressed hash table, at most half full, so that
+  // a search ends at a free slot. A category is entered with a single store into a free slot of
+  // the published table; a table that would be more than half full is replaced by one of twice
+  // the size, so all kept tables together are smaller than the one in use.
+  struct tTable {
+    std::uint32_t mask;  // number of slots - 1 (the number is a power of two)
+    const tTable* replaced;
+    std::atomic<const tCategory*>* slots;
   };
   static constexpr unsigned int kBuiltInCount = 4;
+  static constexpr unsigned int kSortedMost = 64;
 
-  // Position of the first category of table whose name is not below category.
-  static unsigned int _lowerBound(const tTable& table, const char* category);
-  // The category of that name in table, or null.
-  static const tCategory* _findIn(const tTable& table, const char* category);
+  // The category of that name in the sorted index, or null.
+  static const tCategory* _findSorted(const tSorted& sorted, const char* category);
+  // The category of that name in the hash table, or null.
+  static const tCategory* _findHashed(const tTable& table, const char* category, const tKey& key);
+  static const tCategory* _findHashedByName(const tTable& table, const char* category);
   // The category of that name in the published table, or null.
   const tCategory* _find(const char* category) const;
-  // The table a configuration run edits: its working table once it created a category, else
-  // the published one.
-  const tTable& _editedTable() const;
   // The name of the category of that name, entered first when it is new (null when it could not).
   const char* _select(const char* name);
-  // Enters a created category with default switches into the working table; returns its name,
-  // or null when the category or the table could not be allocated (the tables are then unchanged).
-  const char* _create(const char* name, unsigned int position);
-  // Publishes the working table (when the run made one) and retires the one it replaces.
-  void _publishWorkingTable();
+  // Enters a created category with default switches; returns its name, or null when the category
+  // or a grown table could not be allocated (nothing is then entered).
+  const char* _create(const char* name, const tKey& key);
+  // Publishes a sorted index with category entered; false when it could not be allocated.
+  bool _enterSorted(const tCategory* category);
+  // Publishes a hash table of twice the size with every category of the published one.
+  bool _grow();
   void _set(const char* category, unsigned int bit, bool on);
   static void _setSwitch(tCategory& category, unsigned int bit, bool on);
   bool _get(const char* category, unsigned int bit) const;
 
   tCategory _builtIn[kBuiltInCount];
   tSlot _builtInSlots[kBuiltInCount];
-  tTable _builtInTable;
+  tSorted _builtInSorted;
+  std::atomic<const tSorted*> _sorted{nullptr};
+  std::atomic<const tCategory*> _emptySlot{nullptr};
+  tTable _emptyTable;
   std::atomic<const tTable*> _table{nullptr};
-  // The table a configuration run enters created categories into; published at the end of the
-  // run, so that one text creating many categories retires one table, not one per category.
-  tTable* _working = nullptr;
-  unsigned int _workingCapacity = 0;
-  tRetiredSnapshots _retiredTables;
+  std::atomic<unsigned int> _count{0};
   const char* _current = nullptr;
   // Saved texts, each tagged with the category that was current.
   tConfigurationStack _saved;

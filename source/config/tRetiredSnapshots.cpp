@@ -1,15 +1,8 @@
 #include "tRetiredSnapshots.h"
 
-#include <chrono>
+#include "tReaderEpochs.h"
 
 namespace nTOVAL100 {
-
-namespace {
-std::int64_t nowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-}  // namespace
 
 void tRetiredSnapshots::_releaseOldest() {
   tRetirable* const done = _oldest;
@@ -20,19 +13,22 @@ void tRetiredSnapshots::_releaseOldest() {
 }
 
 void tRetiredSnapshots::retire(tRetirable* block) {
-  const std::int64_t now = nowMs();
-  while (_oldest != nullptr && now - _oldest->retiredAt >= kGracePeriodMs) _releaseOldest();
-  if (block == nullptr) return;
-  block->retiredAt = now;
-  block->nextRetired = nullptr;
-  if (_newest != nullptr) _newest->nextRetired = block;
-  else _oldest = block;
-  _newest = block;
-  ++_kept;
+  if (block != nullptr) {
+    // Readers that announce this epoch or a later one load the pointer after it was replaced.
+    block->retiredEpoch = tReaderEpochs::advance();
+    block->nextRetired = nullptr;
+    if (_newest != nullptr) _newest->nextRetired = block;
+    else _oldest = block;
+    _newest = block;
+    ++_kept;
+  }
+  collect();
 }
 
-void tRetiredSnapshots::releaseAll() {
-  while (_oldest != nullptr) _releaseOldest();
+void tRetiredSnapshots::collect() {
+  if (_oldest == nullptr) return;
+  const std::uint64_t oldestReading = tReaderEpochs::oldestReading();
+  while (_oldest != nullptr && _oldest->retiredEpoch <= oldestReading) _releaseOldest();
 }
 
 }  // namespace nTOVAL100

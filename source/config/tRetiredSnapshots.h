@@ -8,32 +8,32 @@
 namespace nTOVAL100 {
 
 // A block that readers reach through one published pointer. Configuration builds a new block,
-// publishes it whole and retires the one it replaced here; readers take no lock and hold a block
-// only for the lookup in progress, so a retired block is freed once it has waited a grace period
-// that no lookup lasts. What is kept is bounded by the configurations of one grace period.
+// publishes it whole and retires the one it replaced here; readers take no lock and read the
+// pointer inside a tReaderEpochs::tGuard. A retired block is freed once no reader that started
+// before its replacement is still reading, however long that reader is paused; until then it is
+// kept, and every retire frees all that no reader can hold any more.
 class TOVALU_API tRetiredSnapshots {
  public:
   // Base of a retirable block; the owner fills in release, which frees the block.
   struct tRetirable {
     void (*release)(tRetirable* block) = nullptr;
     tRetirable* nextRetired = nullptr;
-    std::int64_t retiredAt = 0;
+    std::uint64_t retiredEpoch = 0;
   };
 
-  // How long a retired block is kept, in milliseconds.
-  static constexpr std::int64_t kGracePeriodMs = 1000;
-
   tRetiredSnapshots() = default;
-  // Frees everything still kept: the owner is going away, so no reader is left.
-  ~tRetiredSnapshots() { releaseAll(); }
+  // Frees what no reader can hold any more. A block that a paused reader may still hold when
+  // its owner goes is left to that reader: it is never freed under it.
+  ~tRetiredSnapshots() { collect(); }
 
   tRetiredSnapshots(const tRetiredSnapshots&) = delete;
   tRetiredSnapshots& operator=(const tRetiredSnapshots&) = delete;
 
-  // Keeps block (null is ignored) and frees those whose grace period is over.
+  // Keeps block (null is ignored), which the caller has just unpublished, and frees those that
+  // no reader can hold any more.
   void retire(tRetirable* block);
-  // Frees every kept block at once.
-  void releaseAll();
+  // Frees the kept blocks that no reader can hold any more.
+  void collect();
   // Number of blocks kept.
   unsigned int keptCount() const { return _kept; }
 
@@ -41,7 +41,8 @@ class TOVALU_API tRetiredSnapshots {
   // Unlinks and frees the oldest kept block (there is one).
   void _releaseOldest();
 
-  // Oldest first, so that collecting stops at the first block still waiting.
+  // Oldest first: their epochs grow along the list, so collecting stops at the first block a
+  // reader may still hold.
   tRetirable* _oldest = nullptr;
   tRetirable* _newest = nullptr;
   unsigned int _kept = 0;

@@ -89,4 +89,20 @@ std::uint32_t tNumberText::parse(const char* text, const char** end) {
   return value;
 }
 
+bool tNumberText::decodeHex(const char* digits, std::size_t count, char* out) {
+  const auto value = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  for (std::size_t i = 0; i < count; ++i) {
+    const int high = value(digits[2 * i]);
+    const int low = high < 0 ? -1 : value(digits[2 * i + 1]);
+    if (low < 0) return false;
+    out[i] = static_cast<char>(high * 16 + low);
+  }
+  return true;
+}
+
 }  // namespace nTOVAL100

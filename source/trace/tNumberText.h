@@ -1,6 +1,7 @@
 // The number text and the number parser that everything printing or reading numbers shares.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "../tovaluExport.h"
@@ -105,6 +106,10 @@ class TOVALU_API tNumberText {
   // radix of the digits after it (only "0" up to "0" + radix - 1). No sign; no digits give 0;
   // overflow wraps. When end is given it receives the position after the last character used.
   static std::uint32_t parse(const char* text, const char** end = nullptr);
+
+  // Reads count bytes written as pairs of hexadecimal digits (either case) from digits into out;
+  // false when a digit is not hexadecimal (out then holds the bytes read before it).
+  static bool decodeHex(const char* digits, std::size_t count, char* out);
 };
 
 }  // namespace nTOVAL100

@@ -37,15 +37,15 @@ tTrace::tTrace(const tHost& host)
   tTraceFilter* const filter = tTraceFilter::create();
   if (filter != nullptr) filter->addCondition(tTraceFilter::kNone, tTraceFilter::kVerbosity, ">=100");
   _filter.store(filter, std::memory_order_release);
+  _verbosityGate = _verbosityGateOf(filter);
   configure();
 }
 
 tTrace::~tTrace() {
   shutDown();
-  // Destroyed, not only shut down: no line can still be reading a filter, and the line buffers
-  // of this trace (its own lines while it shut down included) go back.
+  // Destroyed, not only shut down: the line buffers of this trace (its own lines while it shut
+  // down included) go back; the last filter waits in the retired ones for lines still reading it.
   tThreadLine::release(_lineOwner);
-  _retiredFilters.releaseAll();
 }
 
 void tTrace::shutDown() {
@@ -61,8 +61,9 @@ void tTrace::shutDown() {
   _destination.store(&tMOXTraceDestination::getInstance(), std::memory_order_release);
   // Closed, but still named here: a line that took the lock before gives it back at its end.
   syncClose(_mutex.load(std::memory_order_acquire), nullptr);
+  _verbosityGate = kOpenGate;
   // A line may still be walking the filter: it goes the way of a replaced one.
-  _retiredFilters.retire(_filter.exchange(nullptr, std::memory_order_acq_rel));
+  _retiredFilters.retire(_filter.exchange(nullptr, std::memory_order_seq_cst));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -78,7 +79,17 @@ tTraceFilter* tTrace::_editFilter(tTraceFilter*& working) {
 void tTrace::_publishFilter(tTraceFilter* working) {
   if (working == nullptr) return;
   // Configuration runs on one thread at a time, so nothing replaced the filter since the copy.
-  _retiredFilters.retire(_filter.exchange(working, std::memory_order_acq_rel));
+  // The exchange is sequentially consistent, as the readers' announcements are (see
+  // tReaderEpochs); the gate follows the list, and a line that reads the gate of one and the
+  // list of the other still decides by one whole filter.
+  tTraceFilter* const replaced = _filter.exchange(working, std::memory_order_seq_cst);
+  _verbosityGate = _verbosityGateOf(working);
+  _retiredFilters.retire(replaced);
+}
+
+std::uint64_t tTrace::_verbosityGateOf(const tTraceFilter* filter) {
+  if (filter == nullptr || !filter->isDecidedByVerbosity()) return kOpenGate;
+  return static_cast<std::uint64_t>(filter->highestVerbosity()) << 32 | filter->lowestVerbosity();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -145,9 +145,8 @@ class TOVALU_API tTrace : public tConfigurable {
   // does not change the nesting, it only reads the counter and marks the line suppressed.
   tTrace& putPrefix(const char* componentName, tSSVersion componentVersion, unsigned int lineNumber,
                     const char* fileName, unsigned int verbosity, tTraceType type) {
-    const tTraceFilter* const filter = _filter.load(std::memory_order_acquire);
-    if (filter != nullptr && filter->isDecidedByVerbosity() && !filter->verbosityPasses(verbosity) &&
-        (_mutexEnabled | _timeDelta) == 0 && type != kTraceBlockEntry && type != kTraceBlockExit) {
+    if (!_verbosityGateLets(_verbosityGate, verbosity) && (_mutexEnabled | _timeDelta) == 0 &&
+        type != kTraceBlockEntry && type != kTraceBlockExit) {
       _currentPrefixTime = _counterSource();
       _threadLine().suppressed = 1;
       return *this;
@@ -292,7 +291,8 @@ class TOVALU_API tTrace : public tConfigurable {
 
   // --- filter (used by configuration and tests) ------------------------------------------------
   // The published filter (null when it could not be made). It does not change; configuration
-  // replaces it whole.
+  // replaces it whole. For the configuring thread: another thread reads it inside a
+  // tReaderEpochs::tGuard.
   const tTraceFilter* getFilter() const { return _filter.load(std::memory_order_acquire); }
   bool lineIsSuppressed() const { return _threadLine().suppressed != 0; }
 
@@ -400,6 +400,14 @@ class TOVALU_API tTrace : public tConfigurable {
   tTraceFilter* _editFilter(tTraceFilter*& working);
   // Publishes an edited copy in place of the filter it was made from, which is retired.
   void _publishFilter(tTraceFilter* working);
+  // The verbosity bounds of a filter that the verbosity alone decides, packed into one word
+  // (highest << 32 | lowest), so that a line decides by them without reaching the list; every
+  // verbosity passes the gate of any other filter, and its lines walk the list.
+  static constexpr std::uint64_t kOpenGate = 0xFFFFFFFF00000000u;
+  static std::uint64_t _verbosityGateOf(const tTraceFilter* filter);
+  static bool _verbosityGateLets(std::uint64_t gate, std::uint32_t verbosity) {
+    return verbosity >= static_cast<std::uint32_t>(gate) && verbosity <= static_cast<std::uint32_t>(gate >> 32);
+  }
 
   // Measures the overheads on this trace (kernel side of calibrate).
   void _measureOverheads();
@@ -441,6 +449,8 @@ class TOVALU_API tTrace : public tConfigurable {
   // --- host and bookkeeping ---
   // Filters replaced by configuration, kept while lines may still read them.
   tRetiredSnapshots _retiredFilters;
+  // The gate of the published filter, published after it.
+  tRelaxed<std::uint64_t> _verbosityGate{kOpenGate};
   const char* _configVariable;
   bool _kernelSide;
   tCounterSource _counterSource;

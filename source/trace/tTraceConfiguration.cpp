@@ -7,6 +7,7 @@
 #include "../config/configurationApi.h"
 #include "../config/tInquireWriter.h"
 #include "../config/tOptionTokens.h"
+#include "../config/tReaderEpochs.h"
 #include "../platform/moxMemory.h"
 #include "iTraceDestination.h"
 #include "tFileTraceDestination.h"
@@ -72,7 +73,16 @@ const tSwitchOption* findSwitch(const char* token) {
 }
 
 // What the option before the current token waits for.
-enum class tWaiting { kNothing, kSwitchArgument, kWidth, kFilter, kDestinationName, kDestinationArguments, kToken };
+enum class tWaiting {
+  kNothing,
+  kSwitchArgument,
+  kWidth,
+  kFilter,
+  kEncodedCondition,
+  kDestinationName,
+  kDestinationArguments,
+  kToken
+};
 
 // Parses "a:b" into the two numbers of a kernel token; without ":" the second number is 0.
 iSync::tKernelToken parseKernelToken(const char* text) {
@@ -167,6 +177,10 @@ void tTrace::configure(int argc, char** const argv) {
           if (tTraceFilter* filter = _editFilter(workingFilter)) filter->applyExpression(token);
           waiting = tWaiting::kNothing;
           break;
+        case tWaiting::kEncodedCondition:
+          if (tTraceFilter* filter = _editFilter(workingFilter)) filter->addEncodedCondition(token);
+          waiting = tWaiting::kNothing;
+          break;
         case tWaiting::kDestinationName: {
           iTraceDestination* named = nullptr;
           bool known = true;
@@ -223,6 +237,9 @@ void tTrace::configure(int argc, char** const argv) {
       waiting = tWaiting::kWidth;
     } else if (std::strcmp(token, "--filter") == 0) {
       waiting = tWaiting::kFilter;
+    } else if (std::strcmp(token, "--filterhex") == 0) {
+      // A condition that inquire could not write as an expression.
+      waiting = tWaiting::kEncodedCondition;
     } else if (std::strcmp(token, "--destination") == 0) {
       waiting = tWaiting::kDestinationName;
     } else if (std::strcmp(token, "--calibrate") == 0) {
@@ -287,7 +304,11 @@ void tTrace::inquire(char* buffer, unsigned int size, unsigned int* needed) {
   }
   writer.append(" --prefixwidth ");
   writer.appendDecimal(_minPrefixWidth);
-  if (const tTraceFilter* filter = getFilter()) filter->appendText(writer);
+  {
+    // Inquire may run beside a configuration on another thread.
+    const tReaderEpochs::tGuard reading;
+    if (const tTraceFilter* filter = reading.read(_filter)) filter->appendText(writer);
+  }
   writer.append(_mutexEnabled != 0 ? " --mutex on" : " --mutex off");
   writer.append(" --calibrate");
   for (std::uint64_t overhead : {std::uint64_t{_entryOverhead}, std::uint64_t{_exitOverhead},

@@ -38,6 +38,23 @@ bool isTextField(std::uint32_t field) {
   return field == tTraceFilter::kCompName || field == tTraceFilter::kCompVer || field == tTraceFilter::kFileName;
 }
 
+// The operator at the start of a condition text and how many characters it takes:
+// "==" "!=" ">=" "<=", then a single ">" or "<"; anything else is unrecognised and takes none.
+std::uint32_t operatorAt(const char* p, std::size_t length, std::size_t& taken) {
+  taken = 2;
+  if (length >= 2 && p[1] == '=') {
+    if (p[0] == '=') return tTraceFilter::kEqual;
+    if (p[0] == '!') return tTraceFilter::kNotEqual;
+    if (p[0] == '>') return tTraceFilter::kGreaterEqual;
+    if (p[0] == '<') return tTraceFilter::kLessEqual;
+  }
+  taken = 1;
+  if (length >= 1 && p[0] == '>') return tTraceFilter::kGreater;
+  if (length >= 1 && p[0] == '<') return tTraceFilter::kLess;
+  taken = 0;
+  return tTraceFilter::kUnrecognised;
+}
+
 template <typename T>
 bool compare(std::uint32_t op, const T& a, const T& b, bool& outcome) {
   switch (op) {
@@ -55,7 +72,10 @@ bool compare(std::uint32_t op, const T& a, const T& b, bool& outcome) {
 
 tTraceFilter::tTraceFilter() { _sentinel.previous = _sentinel.next = &_sentinel; }
 
-tTraceFilter::~tTraceFilter() { clear(); }
+tTraceFilter::~tTraceFilter() {
+  clear();
+  if (_copiedBlock != nullptr) _memDelete(_copiedBlock);
+}
 
 tTraceFilter* tTraceFilter::create() {
   void* block = _memNewUsingCRT(sizeof(tTraceFilter), 0, nullptr);
@@ -68,21 +88,36 @@ tTraceFilter* tTraceFilter::create() {
 tTraceFilter* tTraceFilter::copyOf(const tTraceFilter& source) {
   tTraceFilter* const copy = create();
   if (copy == nullptr) return nullptr;
+  // The copied conditions share one block, so that a copy costs two allocations however long the
+  // list is; conditions added to the copy later have blocks of their own.
+  const auto sizeOf = [](const tCondition& c) {
+    const std::size_t size = sizeof(tCondition) + (c.text != nullptr ? std::strlen(c.text) + 1 : 0);
+    return (size + alignof(tCondition) - 1) / alignof(tCondition) * alignof(tCondition);
+  };
+  std::size_t total = 0;
   for (const tLink* link = source._sentinel.next; link != &source._sentinel; link = link->next) {
-    const tCondition* const c = static_cast<const tCondition*>(link);
-    const std::size_t textSize = c->text != nullptr ? std::strlen(c->text) + 1 : 0;
+    total += sizeOf(*static_cast<const tCondition*>(link));
+  }
+  if (total > 0) {
     tMemBlockReferenceBase reference;
-    void* block = reference.allocate(sizeof(tCondition) + textSize, 0, nullptr, 0, 16);
+    void* block = reference.allocate(total, 0, nullptr, 0, 16);
     if (block == nullptr) {
       destroy(copy);
       return nullptr;
     }
-    tCondition* const condition = new (block) tCondition(*c);
+    copy->_copiedBlock = static_cast<char*>(block);
+    copy->_copiedEnd = copy->_copiedBlock + total;
+  }
+  char* next = copy->_copiedBlock;
+  for (const tLink* link = source._sentinel.next; link != &source._sentinel; link = link->next) {
+    const tCondition* const c = static_cast<const tCondition*>(link);
+    tCondition* const condition = new (next) tCondition(*c);
     if (c->text != nullptr) {
-      char* text = static_cast<char*>(block) + sizeof(tCondition);
-      std::memcpy(text, c->text, textSize);
+      char* text = next + sizeof(tCondition);
+      std::memcpy(text, c->text, std::strlen(c->text) + 1);
       condition->text = text;
     }
+    next += sizeOf(*c);
     copy->_link(condition);
   }
   copy->_failed = source._failed;
@@ -119,19 +154,9 @@ void tTraceFilter::_addCondition(tConjunction conjunction, tField field, const c
   const char* const end = text + length;
   const char* p = text;
 
-  std::uint32_t op = kUnrecognised;
-  if (length >= 2 && p[1] == '=') {
-    if (p[0] == '=') op = kEqual;
-    else if (p[0] == '!') op = kNotEqual;
-    else if (p[0] == '>') op = kGreaterEqual;
-    else if (p[0] == '<') op = kLessEqual;
-    if (op != kUnrecognised) p += 2;
-  }
-  if (op == kUnrecognised && length >= 1) {
-    if (p[0] == '>') op = kGreater;
-    else if (p[0] == '<') op = kLess;
-    if (op != kUnrecognised) p += 1;
-  }
+  std::size_t taken = 0;
+  const std::uint32_t op = operatorAt(p, length, taken);
+  p += taken;
   while (p < end && isSpace(*p)) ++p;
 
   const bool textField = isTextField(field);
@@ -174,7 +199,11 @@ void tTraceFilter::_unlink(tLink* link) {
   link->next->previous = link->previous;
   tCondition* const condition = static_cast<tCondition*>(link);
   condition->~tCondition();
-  _memDelete(condition);
+  // A copied condition lives in the copy's block, which goes with the list.
+  const auto at = reinterpret_cast<std::uintptr_t>(condition);
+  if (at < reinterpret_cast<std::uintptr_t>(_copiedBlock) || at >= reinterpret_cast<std::uintptr_t>(_copiedEnd)) {
+    _memDelete(condition);
+  }
 }
 
 void tTraceFilter::removeField(tField field) {
@@ -357,19 +386,104 @@ bool tTraceFilter::passes(const char* componentName, tSSVersion componentVersion
 // ---------------------------------------------------------------------------------------------
 // Text form
 
+namespace {
+
+// Whether a condition comes back unchanged from its term in an expression: the field name, the
+// operator text and the value. The expression's value ends at a space, "|" or "&", and the
+// quoted token that holds the expression at a double quote; the operator must be recognised
+// again from the operator text and the start of the value.
+bool termGivesBack(std::uint32_t op, const char* value) {
+  if (value == nullptr) return op <= tTraceFilter::kLessEqual;  // a number, written in decimal
+  if (*value == '\0' || std::strpbrk(value, " |&\"") != nullptr) return false;
+  std::size_t taken = 0;
+  if (op > tTraceFilter::kLessEqual) {
+    // Without an operator the value itself must begin with operator characters, which an
+    // expression then hands on with the value, and must not begin with an operator.
+    const std::size_t marks = std::strspn(value, "=!><");
+    return marks > 0 && value[marks] != '\0' && !isSpace(value[marks]) &&
+           operatorAt(value, std::strlen(value), taken) == tTraceFilter::kUnrecognised;
+  }
+  const std::size_t operatorLength = std::strlen(kOperatorTexts[op]);
+  char start[3] = {};
+  std::memcpy(start, kOperatorTexts[op], operatorLength);
+  start[operatorLength] = value[0];
+  return operatorAt(start, operatorLength + 1, taken) == op && taken == operatorLength;
+}
+
+}  // namespace
+
 void tTraceFilter::appendText(tInquireWriter& writer) const {
   if (isEmpty()) return;
-  writer.append(" --filter \"");
+  // Conditions that an expression gives back are written as one; any other (a value with a
+  // space, "|", "&" or a double quote, an empty value, an unrecognised operator) is written after
+  // "--filterhex", so that the text always re-creates the list as it is.
+  bool inExpression = false;
   for (const tLink* link = _sentinel.next; link != &_sentinel; link = link->next) {
     const tCondition* const c = static_cast<const tCondition*>(link);
-    if (c->conjunction == kAnd) writer.append(" && ");
-    else if (c->conjunction == kOr) writer.append(" || ");
-    writer.append(kFieldNames[c->field]);
-    if (c->op <= kLessEqual) writer.append(kOperatorTexts[c->op]);
-    if (c->text != nullptr) writer.append(c->text);
-    else writer.appendDecimal(c->number);
+    const bool first = link == _sentinel.next;
+    if (termGivesBack(c->op, c->text)) {
+      if (!inExpression) {
+        writer.append(" --filter \"");
+        inExpression = true;
+        // A later expression extends the list: it begins with its conjunction.
+        if (c->conjunction == kAnd) writer.append("&& ");
+        else if (c->conjunction == kOr) writer.append("|| ");
+      } else if (c->conjunction == kAnd) {
+        writer.append(" && ");
+      } else if (c->conjunction == kOr) {
+        writer.append(" || ");
+      }
+      writer.append(kFieldNames[c->field]);
+      if (c->op <= kLessEqual) writer.append(kOperatorTexts[c->op]);
+      if (c->text != nullptr) writer.append(c->text);
+      else writer.appendDecimal(c->number);
+      continue;
+    }
+    if (inExpression) writer.append("\"");
+    inExpression = false;
+    // A bare "--filter" empties the list before its first condition.
+    if (first) writer.append(" --filter");
+    appendEncoded(writer, *c);
   }
-  writer.append("\"");
+  if (inExpression) writer.append("\"");
+}
+
+void tTraceFilter::appendEncoded(tInquireWriter& writer, const tCondition& c) {
+  // Conjunction, field and the condition text as pairs of hexadecimal digits. The text is the
+  // operator, a space and the value: the space keeps a value that begins like an operator from
+  // being read as one, and is skipped again when the text is parsed.
+  const auto hex = [&writer](unsigned char byte) { writer.append(&nNumberTextTables::kHexPairs.upper[2 * byte], 2); };
+  writer.append(" --filterhex ");
+  hex(static_cast<unsigned char>(c.conjunction));
+  hex(static_cast<unsigned char>(c.field));
+  if (c.op <= kLessEqual) {
+    for (const char* p = kOperatorTexts[c.op]; *p != '\0'; ++p) hex(static_cast<unsigned char>(*p));
+  }
+  hex(' ');
+  char number[tNumberText::kTextSize];
+  const char* value = c.text;
+  if (value == nullptr) {
+    number[tNumberText::format(c.number, 10, number)] = '\0';
+    value = number;
+  }
+  for (const char* p = value; *p != '\0'; ++p) hex(static_cast<unsigned char>(*p));
+}
+
+void tTraceFilter::addEncodedCondition(const char* token) {
+  if (token == nullptr) return;
+  const std::size_t digits = std::strlen(token);
+  if (digits < 4 || digits % 2 != 0) return;
+  char* const decoded = static_cast<char*>(_memNewUsingCRT(digits / 2 + 1, 0, nullptr));
+  if (decoded == nullptr) {
+    _failed = true;
+    return;
+  }
+  const std::size_t textLength = digits / 2 - 2;
+  if (tNumberText::decodeHex(token, digits / 2, decoded) && static_cast<unsigned char>(decoded[0]) <= kOr &&
+      static_cast<unsigned char>(decoded[1]) <= kVerbosity && std::memchr(decoded + 2, '\0', textLength) == nullptr) {
+    _addCondition(static_cast<tConjunction>(decoded[0]), static_cast<tField>(decoded[1]), decoded + 2, textLength);
+  }
+  _memDelete(decoded);
 }
 
 }  // namespace nTOVAL100

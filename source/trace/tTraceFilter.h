@@ -62,8 +62,12 @@ class TOVALU_API tTraceFilter : public tRetiredSnapshots::tRetirable {
   // Deletes every condition.
   void clear();
 
-  // Appends the text form (" --filter \"...\"", nothing for an empty list).
+  // Appends the text form (" --filter \"...\"", nothing for an empty list). Conditions that no
+  // expression can hold follow as " --filterhex HEX" (see addEncodedCondition).
   void appendText(tInquireWriter& writer) const;
+  // Appends the condition that a "--filterhex" token describes: hexadecimal digit pairs of the
+  // conjunction, the field and the condition text. A malformed token adds nothing.
+  void addEncodedCondition(const char* token);
 
   bool isEmpty() const;
   bool hasFailed() const;
@@ -75,6 +79,9 @@ class TOVALU_API tTraceFilter : public tRetiredSnapshots::tRetirable {
   bool verbosityPasses(std::uint32_t verbosity) const {
     return verbosity >= _lowestVerbosity && verbosity <= _highestVerbosity;
   }
+  // The bounds verbosityPasses tests (lowest > highest when no verbosity passes).
+  std::uint32_t lowestVerbosity() const { return _lowestVerbosity; }
+  std::uint32_t highestVerbosity() const { return _highestVerbosity; }
 
   // The field a filter-field option name selects exactly ("compname" ... "verbosity"), or kNoField.
   static tField fieldFromName(const char* name);
@@ -95,8 +102,13 @@ class TOVALU_API tTraceFilter : public tRetiredSnapshots::tRetirable {
   void _unlink(tLink* link);
   // Works out whether the verbosity alone decides the list, and its bounds.
   void _summarize();
+  // Appends c as " --filterhex HEX".
+  static void appendEncoded(tInquireWriter& writer, const tCondition& c);
 
   tLink _sentinel;
+  // The block that holds the conditions copyOf made (null for a list built by editing).
+  char* _copiedBlock = nullptr;
+  char* _copiedEnd = nullptr;
   bool _failed = false;
   bool _decidedByVerbosity = true;
   std::uint32_t _lowestVerbosity = 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "../config/configurationApi.h"
+#include "../config/tReaderEpochs.h"
 #include "../platform/moxMemory.h"
 #include "../platform/tThreadUtility.h"
 #include "iTraceDestination.h"
@@ -99,6 +100,26 @@ class tTrace::tPrefixText {
   char* const _end;
 };
 
+namespace {
+
+// The walk of a published list, kept out of the line's own path so that a line that the gate
+// decides carries none of it.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+bool walkFilter(const std::atomic<tTraceFilter*>& published, const char* componentName, tSSVersion componentVersion,
+                unsigned int lineNumber, const char* fileName, unsigned int verbosity) {
+  const tReaderEpochs::tGuard reading;
+  // One load of the published filter: configuration replaces it whole and never edits it.
+  const tTraceFilter* const filter = reading.read(published);
+  return filter == nullptr ||
+         (filter->isDecidedByVerbosity()
+              ? filter->verbosityPasses(verbosity)
+              : filter->passes(componentName, componentVersion, lineNumber, fileName, verbosity));
+}
+
+}  // namespace
+
 tTrace& tTrace::_putPrefix(const tPrefixTexts& texts, tSSVersion componentVersion, unsigned int lineNumber,
                            unsigned int verbosity, tTraceType type) {
   const std::uint64_t t = _counterSource();
@@ -122,13 +143,16 @@ tTrace& tTrace::_putPrefix(const tPrefixTexts& texts, tSSVersion componentVersio
   // Stored once the line holds the lock, so that lines of several threads do not race on it.
   _currentPrefixTime = t;
 
-  // The filter builds the version text and reads the thread id only when a condition needs them.
-  // One load of the published filter: configuration replaces it whole and never edits it.
-  const tTraceFilter* const filter = _filter.load(std::memory_order_acquire);
-  const bool passes =
-      filter == nullptr ||
-      (filter->isDecidedByVerbosity() ? filter->verbosityPasses(verbosity)
-                                      : filter->passes(componentName, componentVersion, lineNumber, fileName, verbosity));
+  // A filter that the verbosity alone decides is answered by its gate; any other list is walked
+  // inside a reader's announcement, so that configuration keeps it until the walk is over. The
+  // filter builds the version text and reads the thread id only when a condition needs them.
+  const std::uint64_t gate = _verbosityGate;
+  bool passes;
+  if (gate != kOpenGate) {
+    passes = _verbosityGateLets(gate, verbosity);
+  } else {
+    passes = walkFilter(_filter, componentName, componentVersion, lineNumber, fileName, verbosity);
+  }
   tThreadLine& line = _threadLine();
   line.suppressed = passes ? 0 : 1;
   const bool writing = _isWriting(line);

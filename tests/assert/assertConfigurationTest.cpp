@@ -484,16 +484,17 @@ TEST_F(AssertConfigurationAllocation, FailedPushAndPop) {
 }
 
 TEST_F(AssertConfigurationAllocation, EveryFailurePointOfAConfigurationRun) {
-  // Allocations of the run: token vector, text copy, the category b and the table the run enters
-  // new categories into (with room for a and c), then the categories a and c. Failing the vector
-  // or the copy applies nothing; failing the allocation of a category, or of the table when b
-  // needs it, leaves just that category out (and the flag after it unapplied).
+  // Allocations of the run: token vector, text copy, then for each of b, a and c the category
+  // and the index that enters it. Failing the vector or the copy applies nothing; failing the
+  // allocation of a category, or of the index that enters it, leaves just that category out (and
+  // the flag after it unapplied).
   const char text[] = "--category b --checks off --category a --break off --category c --terminate";
   const struct {
     unsigned long failing;
     const char* absent[3];
   } cases[] = {
-      {1, {"a", "b", "c"}}, {2, {"a", "b", "c"}}, {3, {"b"}}, {4, {"b"}}, {5, {"a"}}, {6, {"c"}}, {7, {}},
+      {1, {"a", "b", "c"}}, {2, {"a", "b", "c"}}, {3, {"b"}}, {4, {"b"}}, {5, {"a"}},
+      {6, {"a"}},           {7, {"c"}},           {8, {"c"}}, {9, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.failing);
@@ -524,8 +525,8 @@ TEST_F(AssertConfigurationAllocation, EveryFailurePointOfAConfigurationRun) {
 }  // namespace
 
 TEST(AssertConfiguration, ManyCategoriesInOneTextKeepOnlyTheirOwnMemory) {
-  // Tables replaced while lookups may still read them are kept for a while; one configuration
-  // that creates many categories must not keep a table for each of them.
+  // Tables replaced while lookups may still read them are kept; one configuration that creates
+  // many categories must not keep a table for each of them.
   constexpr int kCreated = 2000;
   std::string text;
   for (int i = 0; i < kCreated; ++i) text += " --category many" + std::to_string(i) + " --checks off";
@@ -536,6 +537,8 @@ TEST(AssertConfiguration, ManyCategoriesInOneTextKeepOnlyTheirOwnMemory) {
   EXPECT_EQ(configuration.getCategoryCount(), 4u + kCreated);
   EXPECT_FALSE(configuration.checksAreEnabled("many1999"));
   EXPECT_TRUE(configuration.checksAreEnabled("default"));
-  // A block per category, and a few for the table that lists them.
-  EXPECT_LE(kept, kCreated + 8);
+  // A block per category, and those of the indexes that list them: a sorted one for each of the
+  // first 60 created, then hash tables each twice the size of the one before (about log2 of
+  // kCreated).
+  EXPECT_LE(kept, kCreated + 60 + 16);
 }

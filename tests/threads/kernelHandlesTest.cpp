@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -13,19 +12,21 @@
 
 namespace {
 
-constexpr auto kRunTime = std::chrono::milliseconds(400);
+// Rounds of each thread with a handle of its own; the others run until those are done.
+constexpr int kRounds = 300;
 
 TEST(KernelHandles, ThreadsUseTheirOwnAndAReleasedHandleSafely) {
   std::atomic<bool> stop{false};
   std::atomic<long> wrong{0};
   std::atomic<unsigned long> shared{0};
   std::vector<std::thread> threads;
+  std::vector<std::thread> sharing;
 
   // Threads with handles of their own: configure the twin's assertions and read them back.
   for (int t = 0; t < 3; ++t) {
     threads.emplace_back([&, t] {
       const std::string category = " --category kernelThread" + std::to_string(t) + " ";
-      while (!stop.load(std::memory_order_relaxed)) {
+      for (int round = 0; round < kRounds; ++round) {
         const unsigned long handle = nTOVAL100::acquireInstance(t == 2 ? "kernel/trace" : "kernel/assert");
         if (handle == 0) {
           wrong.fetch_add(1);
@@ -49,16 +50,16 @@ TEST(KernelHandles, ThreadsUseTheirOwnAndAReleasedHandleSafely) {
     });
   }
   // One thread acquires and releases a handle that another one keeps asking.
-  threads.emplace_back([&] {
-    while (!stop.load(std::memory_order_relaxed)) {
+  sharing.emplace_back([&] {
+    for (int round = 0; round < kRounds || !stop.load(std::memory_order_relaxed); ++round) {
       const unsigned long handle = nTOVAL100::acquireInstance("kernel/assert");
       shared.store(handle);
       std::this_thread::yield();
       nTOVAL100::releaseInstance(handle);
     }
   });
-  threads.emplace_back([&] {
-    while (!stop.load(std::memory_order_relaxed)) {
+  sharing.emplace_back([&] {
+    for (int round = 0; round < kRounds || !stop.load(std::memory_order_relaxed); ++round) {
       char text[4096];
       std::memset(text, 'x', sizeof text);
       unsigned int needed = 7;
@@ -70,9 +71,9 @@ TEST(KernelHandles, ThreadsUseTheirOwnAndAReleasedHandleSafely) {
     }
   });
 
-  std::this_thread::sleep_for(kRunTime);
-  stop = true;
   for (std::thread& thread : threads) thread.join();
+  stop = true;
+  for (std::thread& thread : sharing) thread.join();
   EXPECT_EQ(wrong.load(), 0);
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -19,7 +18,10 @@ using nTOVAL100::tTrace;
 
 namespace {
 
-constexpr auto kRunTime = std::chrono::milliseconds(400);
+// Work is counted, not timed, so that a loaded machine that starves one side only makes the
+// test take longer.
+constexpr unsigned int kConfigurationSteps = 200;
+constexpr long kLeastReads = 200;
 
 // Counts the lines of each component it receives (lines start with "[name").
 class tCountingDestination : public nTOVAL100::iTraceDestination {
@@ -48,18 +50,18 @@ class tCountingDestination : public nTOVAL100::iTraceDestination {
   std::mutex _guard;
 };
 
-// Runs body on several threads until the configuring body has run for kRunTime.
+// Runs reader on several threads while writer runs kConfigurationSteps times; each reader
+// reads at least kLeastReads times, and on until the writer is done.
 template <typename tReader, typename tWriter>
 void runConcurrently(int readers, tReader reader, tWriter writer) {
   std::atomic<bool> stop{false};
   std::vector<std::thread> threads;
   for (int i = 0; i < readers; ++i) {
     threads.emplace_back([&] {
-      while (!stop.load(std::memory_order_relaxed)) reader();
+      for (long n = 0; n < kLeastReads || !stop.load(std::memory_order_relaxed); ++n) reader();
     });
   }
-  const auto end = std::chrono::steady_clock::now() + kRunTime;
-  while (std::chrono::steady_clock::now() < end) writer();
+  for (unsigned int step = 0; step < kConfigurationSteps; ++step) writer();
   stop = true;
   for (std::thread& thread : threads) thread.join();
 }
@@ -93,7 +95,7 @@ TEST(Publication, LinesSeeTheFilterOfBeforeOrAfterAConfiguration) {
         trace.popConfiguration();
       });
   trace.disableMutex();
-  EXPECT_GT(next, 4u);
+  EXPECT_EQ(next, kConfigurationSteps);
   EXPECT_EQ(destination.dropped, 0);
   EXPECT_EQ(destination.kept, keptWritten.load());
 }

@@ -1,6 +1,7 @@
 // The process-wide trace and assertion configuration under load: eight threads write lines and
 // evaluate checks while one thread configures the trace, one the assertion categories, and one
-// works with kernel handles. Every line that arrives is whole, none is lost and none that the
+// works with kernel handles; without the trace's lock, a reader is also held inside the filter
+// walk and inside a category lookup for longer than any delay. Every line that arrives is whole, none is lost and none that the
 // filters reject arrives; the sanitizer runs report nothing.
 #define TVL_COMPONENT_NAME "stress"
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include "assert/tovaluContracts.h"
 #include "config/configurationApi.h"
 #include "trace/tCTFTraceDestination.h"
+#include "tStalledPage.h"
 #include "trace/tTrace.h"
 
 using nTOVAL100::tAssertConfiguration;
@@ -28,11 +30,16 @@ using nTOVAL100::tTrace;
 namespace {
 
 constexpr int kWriters = 8;
-constexpr auto kLockedPhase = std::chrono::milliseconds(1600);
-constexpr auto kUnlockedPhase = std::chrono::milliseconds(900);
+// Work is counted, not timed: a loaded machine that starves a thread only makes a phase longer.
+// The configuring thread runs at least this many steps a phase, and on until the writers and
+// the paused reader are done.
+constexpr unsigned int kConfigurationsPerPhase = 300;
 constexpr long kBufferSize = 16 * 1024 * 1024;
-// Lines per writer and phase, spread over the phase, so that the collected text stays small.
+// Lines per writer and phase, so that the collected text stays small.
 constexpr long kLinesPerPhase = 5000;
+// Longer than a reader is ever expected to take: a reclamation that trusts age alone frees what
+// the paused reader holds within this time.
+constexpr auto kLongPause = std::chrono::milliseconds(1200);
 const char kViolation[] = "ASSERTION FAILED (stressQuiet): stress violation";
 
 // Option texts the trace's configuring thread cycles through: each lets the writers' "stress"
@@ -85,19 +92,13 @@ struct tWriterState {
 };
 
 // One writer: lines of its own with a sequence number, a rejected line, and contract checks.
-void writeLines(int t, const std::atomic<bool>& stop, std::mutex* serialise, std::chrono::milliseconds phase,
-                tWriterState& state) {
+void writeLines(int t, const std::atomic<bool>& stop, std::mutex* serialise, tWriterState& state,
+                std::atomic<int>& writersDone) {
   tTrace& trace = tTrace::getInstance();
   tAssertConfiguration& assertions = tAssertConfiguration::getInstance();
   const std::string body(40 + 30 * t, static_cast<char>('a' + t));
-  const auto start = std::chrono::steady_clock::now();
-  const long first = state.written;
-  while (!stop.load(std::memory_order_relaxed)) {
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    if (state.written - first > kLinesPerPhase * elapsed.count() / std::chrono::nanoseconds(phase).count()) {
-      std::this_thread::sleep_for(std::chrono::microseconds(50));
-      continue;
-    }
+  const long last = state.written + kLinesPerPhase;
+  while (state.written < last) {
     const std::string tag = "T" + std::to_string(t) + " L" + std::to_string(state.written) + " ";
     {
       std::unique_lock<std::mutex> lines;
@@ -116,6 +117,49 @@ void writeLines(int t, const std::atomic<bool>& stop, std::mutex* serialise, std
         !assertions.preconditionsAreEnabled("stressQuiet")) {
       ++state.checkFailures;
     }
+  }
+  writersDone.fetch_add(1);
+  // Lines of this writer stop here, so that the collected text has a known length; checks go on
+  // beside the configuration until the phase ends.
+  while (!stop.load(std::memory_order_relaxed)) {
+    if (!assertions.checksAreEnabled("default")) ++state.checkFailures;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// A line held inside the filter walk, then a check held inside the category lookup, each for
+// longer than any delay, while the other threads configure and check. Lines of component
+// "drop" at verbosity 5 are rejected by every filter of the run, so the held line writes nothing.
+void pauseReaders(std::mutex& serialise, std::atomic<long>& failures) {
+  tTrace& trace = tTrace::getInstance();
+  tAssertConfiguration& assertions = tAssertConfiguration::getInstance();
+  {
+    tovaluTest::tStalledPage page("drop");
+    std::atomic<bool> resumed{false};
+    std::thread reader([&] {
+      // Only a filter that names the component reads the name; the lines go on until one does.
+      // The line takes the writers' turn like theirs, so the writers wait while it is held; the
+      // configuring threads do not.
+      for (long n = 0; n < 1000000 && !resumed.load(); ++n) {
+        const std::lock_guard<std::mutex> turn(serialise);
+        trace.putPrefix(page.text(), tSSVersion(), 12, "stress.cpp", 5, tTrace::kTraceLine).put("paused").endl();
+      }
+    });
+    if (!page.waitUntilStalled()) failures.fetch_add(1);
+    std::this_thread::sleep_for(kLongPause);
+    resumed = true;
+    page.resume();
+    reader.join();
+  }
+  {
+    tovaluTest::tStalledPage page("stressQuiet");
+    std::thread reader([&] {
+      if (!assertions.preconditionsAreEnabled(page.text())) failures.fetch_add(1);
+    });
+    if (!page.waitUntilStalled()) failures.fetch_add(1);
+    std::this_thread::sleep_for(kLongPause);
+    page.resume();
+    reader.join();
   }
 }
 
@@ -156,18 +200,28 @@ TEST(Stress, LinesChecksAndHandlesWhileBothSingletonsAreConfigured) {
 
   tWriterState writers[kWriters];
   std::atomic<long> handleFailures{0};
+  std::atomic<long> pauseFailures{0};
   std::mutex serialise;
 
   for (int phase = 0; phase < 2; ++phase) {
     const bool locked = phase == 0;
     if (!locked) trace.configure("--mutex off");
     std::atomic<bool> stop{false};
+    std::atomic<int> writersDone{0};
+    std::atomic<bool> pauseDone{locked};
     std::vector<std::thread> threads;
     for (int t = 0; t < kWriters; ++t) {
       // Without the trace's lock the writers take turns by a lock of their own: the trace does
       // not serialise lines then, but configuration still runs beside them.
-      threads.emplace_back(writeLines, t, std::cref(stop), locked ? nullptr : &serialise,
-                           locked ? kLockedPhase : kUnlockedPhase, std::ref(writers[t]));
+      threads.emplace_back(writeLines, t, std::cref(stop), locked ? nullptr : &serialise, std::ref(writers[t]),
+                           std::ref(writersDone));
+    }
+    // Without the lock a held line keeps no other thread waiting: readers are paused then.
+    if (!locked) {
+      threads.emplace_back([&] {
+        pauseReaders(serialise, pauseFailures);
+        pauseDone = true;
+      });
     }
     // Categories: created, switched directly and through a handle.
     threads.emplace_back([&] {
@@ -211,8 +265,7 @@ TEST(Stress, LinesChecksAndHandlesWhileBothSingletonsAreConfigured) {
 
     // This thread configures the trace: texts, saved configurations, destination switches.
     const unsigned long traceHandle = nTOVAL100::acquireInstance("user/trace");
-    const auto end = std::chrono::steady_clock::now() + (locked ? kLockedPhase : kUnlockedPhase);
-    for (unsigned int n = 0; std::chrono::steady_clock::now() < end; ++n) {
+    for (unsigned int n = 0; n < kConfigurationsPerPhase || writersDone.load() < kWriters || !pauseDone.load(); ++n) {
       const char* text = kTraceTexts[n % (sizeof kTraceTexts / sizeof kTraceTexts[0])];
       if (n % 2) trace.configure(text);
       else nTOVAL100::configure(traceHandle, text);
@@ -236,6 +289,7 @@ TEST(Stress, LinesChecksAndHandlesWhileBothSingletonsAreConfigured) {
   }
   EXPECT_EQ(checkFailures, 0);
   EXPECT_EQ(handleFailures.load(), 0);
+  EXPECT_EQ(pauseFailures.load(), 0);
   EXPECT_EQ(checkLines(buffers.collected(), writers), "");
   EXPECT_EQ(buffers.collected().find("dropped"), std::string::npos);
 }

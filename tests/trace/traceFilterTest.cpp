@@ -175,15 +175,19 @@ TEST_F(TraceFilter, EditingOperations) {
   filter->addCondition(tTraceFilter::kAnd, tTraceFilter::kLineNumber, "7");     // no operator
   filter->addCondition(tTraceFilter::kAnd, tTraceFilter::kNoField, "==1");
   filter->addCondition(tTraceFilter::kAnd, tTraceFilter::kFileName, "");
+  // Conditions that no expression gives back (a value with a space, no operator) follow as
+  // "--filterhex": conjunction, field, then the operator text, a space and the value.
   EXPECT_EQ(textOf(*filter),
-            " --filter \"compname==a || verbosity>16 && compname!=a b && linenumber7 && filename\"");
+            " --filter \"compname==a || verbosity>16\" --filterhex 0100213D20612062 --filterhex 01022037"
+            " --filterhex 010320");
 
   filter->removeField(tTraceFilter::kCompName);
-  EXPECT_EQ(textOf(*filter), " --filter \"verbosity>16 && linenumber7 && filename\"");
+  EXPECT_EQ(textOf(*filter), " --filter \"verbosity>16\" --filterhex 01022037 --filterhex 010320");
   filter->removeField(tTraceFilter::kVerbosity);
-  EXPECT_EQ(textOf(*filter), " --filter \"linenumber7 && filename\"");
+  // The first condition has no conjunction; the bare "--filter" empties the list before it.
+  EXPECT_EQ(textOf(*filter), " --filter --filterhex 00022037 --filterhex 010320");
   filter->removeField(tTraceFilter::kThreadId);
-  EXPECT_EQ(textOf(*filter), " --filter \"linenumber7 && filename\"");
+  EXPECT_EQ(textOf(*filter), " --filter --filterhex 00022037 --filterhex 010320");
   filter->removeField(tTraceFilter::kLineNumber);
   filter->removeField(tTraceFilter::kFileName);
   EXPECT_TRUE(filter->isEmpty());

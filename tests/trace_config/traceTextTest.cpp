@@ -172,4 +172,66 @@ TEST(SavedConfigurationsAtDestruction, DestructorPopsEverySavedText) {
   EXPECT_EQ(moxuTesting::liveBlockCount(), live);
 }
 
+// Every filter that configuration can make comes back exactly through its saved text: values
+// that an expression cannot hold (a double quote, a space, "|", "&", nothing at all), operators
+// it would read differently, and unrecognised operators. Each row is applied to a trace as the
+// tokens given; the filter must survive push, a change and pop, and decide lines as before.
+TEST(TraceText, EveryFilterComesBackThroughPushAndPop) {
+  const struct {
+    std::vector<std::string> tokens;
+    unsigned int verbosity;  // of the two lines below
+    const char* component;   // a line from this component passes the filter
+    const char* other;       // and one from this component does not
+  } cases[] = {
+      {{"--filter", "compname==a\"b"}, 1, "a\"b", "a"},
+      {{"--filter", "compname==a||compname==b\"c"}, 1, "b\"c", "b"},
+      // Switch arguments add to the start-up condition "verbosity>=100".
+      {{"--compname", "==a b"}, 200, "a b", "a"},
+      {{"--compname", "==x|y", "--filename", "!=f&g"}, 200, "x|y", "x"},
+      {{"--compname", "==a\" b"}, 200, "a\" b", "a\""},
+      {{"--compname", "=="}, 200, "", "a"},
+      {{"--compname", "> =x"}, 200, "b", "="},
+      {{"--compname", "!= "}, 200, "a", ""},
+      // Unrecognised operators repeat the last outcome.
+      {{"--filter", "comp==keep", "--compname", "abc"}, 1, "keep", "other"},
+      {{"--verbosity", "5", "--filter", "|| compname==x"}, 1, "x", "y"},
+      {{"--filter", "--compname", "==a b", "--filter", "|| compname==c && verbosity<9"}, 1, "c", "d"},
+      {{"--filter", "compname===x || compname==y", "--compname", "==q r", "--filter", "|| compname==z"}, 1, "z", "=x"},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const std::string& token : c.tokens) shown += " [" + token + "]";
+    SCOPED_TRACE(shown);
+    tRecordingTraceDestination destination;
+    tTrace trace;
+    trace.setDestination(destination);
+    traceConfigTest::tArgv argv(c.tokens);
+    trace.configure(argv.argc(), argv.argv());
+    const std::string before = traceConfigTest::filterText(trace);
+
+    trace.pushConfiguration();
+    trace.configure("--filter \"compname==changed\"");
+    trace.popConfiguration();
+    EXPECT_EQ(traceConfigTest::filterText(trace), before);
+
+    destination.writes.clear();
+    trace.putPrefix(c.component, tSSVersion(), 1, "f.cpp", c.verbosity, tTrace::kTraceLine).put("passes").endl();
+    trace.putPrefix(c.other, tSSVersion(), 1, "f.cpp", c.verbosity, tTrace::kTraceLine).put("fails").endl();
+    ASSERT_EQ(destination.writes.size(), 1u);
+    EXPECT_NE(destination.writes[0].find("passes"), std::string::npos) << destination.writes[0];
+  }
+}
+
+TEST(TraceText, FiltersThatAnExpressionHoldsKeepTheirExpressionText) {
+  tTrace trace;
+  trace.configure("--filter \"compname===x || compver>=1 && filename<b<c\"");
+  EXPECT_EQ(traceConfigTest::filterText(trace), " --filter \"compname===x || compver>=1 && filename<b<c\"");
+  // One that does not: the expression's conditions stay an expression around it.
+  trace.configure("--filter \"compname==a\" --compname \"==b c\" --filter \"|| verbosity>7\"");
+  // "--filterhex": conjunction 01 (&&), field 00 (compname), then "== b c".
+  EXPECT_EQ(traceConfigTest::filterText(trace),
+            " --filter \"compname==a\" --filterhex 01003D3D20622063 --filter \"|| verbosity>7\"");
+}
+
 }  // namespace
+

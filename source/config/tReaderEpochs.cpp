@@ -1,0 +1,110 @@
+#include "tReaderEpochs.h"
+
+#include <new>
+
+#include "../platform/tThreadUtility.h"
+
+namespace nTOVAL100 {
+
+namespace nReaderEpochs {
+
+std::atomic<std::uint64_t> gEpoch{1};
+#if defined(__GNUC__)
+__thread tReaderEpochs::tSlot* tCurrentSlot = nullptr;
+#else
+thread_local tReaderEpochs::tSlot* tCurrentSlot = nullptr;
+#endif
+
+}  // namespace nReaderEpochs
+
+namespace {
+
+using tSlot = tReaderEpochs::tSlot;
+using nReaderEpochs::gEpoch;
+using nReaderEpochs::tCurrentSlot;
+
+// Every slot ever made, newest first. Slots are never freed: a thread that ends gives its slot
+// back for the next thread to take, so there are never more than the most threads that read at
+// the same time.
+std::atomic<tSlot*> gSlots{nullptr};
+std::atomic<unsigned int> gSlotCount{0};
+
+// Serves readers that have no slot of their own (a thread whose slot could not be made, or not
+// be arranged to go back at its exit). While any of them reads, nothing is freed.
+tSlot& sharedSlot() {
+  static tSlot slot(true);
+  return slot;
+}
+
+// Gives the slot back when its thread ends. Thread-local variables may be gone by then, so
+// only the slot is touched; should the thread read again after this (another library's
+// clean-up tracing), it no longer owns the slot and reads through the shared one.
+void giveBack(void* slot) {
+  auto* const s = static_cast<tSlot*>(slot);
+  s->owner = nullptr;
+  s->epoch.store(0, std::memory_order_release);
+  s->taken.store(false, std::memory_order_release);
+}
+
+}  // namespace
+
+tReaderEpochs::tSlot* tReaderEpochs::claim() {
+  // A thread that had a slot either gave it back at its exit or shares already.
+  if (tCurrentSlot != nullptr) return tCurrentSlot = &sharedSlot();
+  tSlot* slot = nullptr;
+  for (tSlot* s = gSlots.load(std::memory_order_acquire); s != nullptr; s = s->next) {
+    bool expected = false;
+    if (!s->taken.load(std::memory_order_relaxed) &&
+        s->taken.compare_exchange_strong(expected, true, std::memory_order_acq_rel)) {
+      slot = s;
+      break;
+    }
+  }
+  if (slot == nullptr) {
+    // Plain operator new: slots live as long as the process, whatever a test's allocator does.
+    slot = new (std::nothrow) tSlot(false);
+    if (slot == nullptr) return tCurrentSlot = &sharedSlot();
+    slot->taken.store(true, std::memory_order_relaxed);
+    tSlot* head = gSlots.load(std::memory_order_relaxed);
+    do {
+      slot->next = head;
+    } while (!gSlots.compare_exchange_weak(head, slot, std::memory_order_acq_rel, std::memory_order_relaxed));
+    gSlotCount.fetch_add(1, std::memory_order_relaxed);
+  }
+  slot->owner = &tCurrentSlot;
+  if (!tThreadUtility::callAtThreadExit(giveBack, slot)) {
+    // A slot that could not be given back at exit would be lost: such a thread shares.
+    giveBack(slot);
+    return tCurrentSlot = &sharedSlot();
+  }
+  return tCurrentSlot = slot;
+}
+
+std::uint64_t tReaderEpochs::advance() { return gEpoch.fetch_add(1, std::memory_order_seq_cst) + 1; }
+
+std::uint64_t tReaderEpochs::oldestReading() {
+  // Readers announce with a plain store and no fence. This barrier makes each reader's
+  // announcement visible here, or else orders the reader's loads of the published pointer after
+  // its replacement, which happened before this call: a reader that may hold the old snapshot
+  // is seen.
+  tThreadUtility::flushProcessWriteBuffers();
+  if (sharedSlot().epoch.load(std::memory_order_acquire) != 0) return 0;
+  std::uint64_t oldest = ~static_cast<std::uint64_t>(0);
+  for (tSlot* s = gSlots.load(std::memory_order_acquire); s != nullptr; s = s->next) {
+    const std::uint64_t announced = s->epoch.load(std::memory_order_acquire);
+    if (announced != 0 && announced < oldest) oldest = announced;
+  }
+  return oldest;
+}
+
+unsigned int tReaderEpochs::slotCount() { return gSlotCount.load(std::memory_order_relaxed); }
+
+unsigned int tReaderEpochs::slotsInUse() {
+  unsigned int inUse = 0;
+  for (tSlot* s = gSlots.load(std::memory_order_acquire); s != nullptr; s = s->next) {
+    if (s->taken.load(std::memory_order_acquire)) ++inUse;
+  }
+  return inUse;
+}
+
+}  // namespace nTOVAL100

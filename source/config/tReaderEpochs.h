@@ -1,0 +1,114 @@
+// Which snapshots a reader on another thread can still hold, told by epochs that readers announce.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "../tovaluExport.h"
+
+namespace nTOVAL100 {
+
+// Readers of a published snapshot (a line's filter walk) announce the epoch they started in, in a
+// slot of their thread, for the length of the read; configuration advances the epoch after it
+// replaced a snapshot and frees the old one once every announced epoch is past that point. A
+// reader takes no lock, never waits and issues no fence: the rare writer orders the readers'
+// announcements with a process-wide barrier instead. A paused reader only delays what is freed,
+// however long it is paused. A thread's slot goes back to the pool when the thread ends.
+class TOVALU_API tReaderEpochs {
+ public:
+  struct tSlot;
+  class tGuard;
+
+  // Starts a new epoch and returns it: a reader that announces it or a later one started after
+  // everything replaced before this call, so it cannot hold a snapshot replaced before it.
+  static std::uint64_t advance();
+  // The oldest epoch a reader in progress announced (all ones when none reads; 0 when a reader
+  // without a slot of its own reads). A snapshot replaced before advance() returned e can no
+  // longer be held once e <= oldestReading().
+  static std::uint64_t oldestReading();
+
+  // Slots ever made (they are kept and reused) and slots held by live threads, for tests.
+  static unsigned int slotCount();
+  static unsigned int slotsInUse();
+
+ private:
+  // Takes a free slot (or the shared one) for the calling thread and arranges for it to go back
+  // at thread exit; the shared one for a thread whose slot went back already.
+  static tSlot* claim();
+};
+
+// One thread's announcement.
+struct tReaderEpochs::tSlot {
+  explicit tSlot(bool isShared) : shared(isShared) {}
+  // The epoch the owning thread announced, 0 while it reads nothing. In the shared slot: the
+  // number of readers without a slot of their own that are reading.
+  std::atomic<std::uint64_t> epoch{0};
+  std::atomic<bool> taken{false};
+  const bool shared;
+  // The thread storage of the thread that holds the slot (only that thread reads or writes it):
+  // a thread whose slot went back at its exit does not use it again.
+  const void* owner = nullptr;
+  tSlot* next = nullptr;
+};
+
+// The library's own state behind the readers' announcements; not for use outside it.
+namespace nReaderEpochs {
+// The current epoch; 0 means "not reading", so it starts at 1.
+extern std::atomic<std::uint64_t> gEpoch;
+// The calling thread's slot, null until its first reading. Plain thread storage, so that a
+// reading reaches it with one load.
+#if defined(__GNUC__)
+#  if defined(_WIN32)
+extern __thread tReaderEpochs::tSlot* tCurrentSlot;
+#  else
+extern __thread tReaderEpochs::tSlot* tCurrentSlot __attribute__((tls_model("initial-exec")));
+#  endif
+#else
+extern thread_local tReaderEpochs::tSlot* tCurrentSlot;
+#endif
+}  // namespace nReaderEpochs
+
+// A reader's announcement, from construction to destruction; may nest on one thread. Only the
+// library's own code reads under it.
+class tReaderEpochs::tGuard {
+ public:
+  tGuard() : _slot(slot()) {
+    if (_slot->shared) {
+      _slot->epoch.fetch_add(1, std::memory_order_seq_cst);
+      return;
+    }
+    _previous = _slot->epoch.load(std::memory_order_relaxed);
+    // An outer reading of the same thread already announced an older epoch, which covers this.
+    if (_previous == 0) {
+      _slot->epoch.store(nReaderEpochs::gEpoch.load(std::memory_order_acquire), std::memory_order_relaxed);
+    }
+    // The store stays before the loads that follow; the writer's barrier orders it for the rest.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+  }
+  ~tGuard() {
+    if (_slot->shared) {
+      _slot->epoch.fetch_sub(1, std::memory_order_release);
+      return;
+    }
+    _slot->epoch.store(_previous, std::memory_order_release);
+  }
+  tGuard(const tGuard&) = delete;
+  tGuard& operator=(const tGuard&) = delete;
+
+  // Loads a published pointer while the announcement holds.
+  template <typename T>
+  T* read(const std::atomic<T*>& published) const {
+    return published.load(std::memory_order_acquire);
+  }
+
+ private:
+  static tSlot* slot() {
+    tSlot* const slot = nReaderEpochs::tCurrentSlot;
+    return slot != nullptr && slot->owner == &nReaderEpochs::tCurrentSlot ? slot : claim();
+  }
+
+  tSlot* const _slot;
+  std::uint64_t _previous = 0;
+};
+
+}  // namespace nTOVAL100
