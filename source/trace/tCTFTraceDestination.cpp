@@ -36,22 +36,25 @@ long claim(long* index, std::int32_t capacity, std::size_t& count, tMeasure meas
 }
 
 // Copies a claim. Its first byte is where the writer of the claim before may still put its NUL,
-// so that byte (and only that one) is stored atomically, after the others.
+// so that byte (and only that one) is stored atomically. It is stored right after the claim, which
+// (a locked instruction) no later store passes.
 void copyClaimed(char* to, const char* from, std::size_t count) {
   if (count == 0) return;
+  __atomic_store_n(to, from[0], __ATOMIC_RELAXED);
   std::memcpy(to + 1, from + 1, count - 1);
-  __atomic_store_n(to, from[0], __ATOMIC_SEQ_CST);
 }
 
 // Puts the NUL after a claim that ended at end, so that the buffer reads as a text up to the
 // index. A claim made at end by another writer in the meantime owns that byte: the NUL then gives
-// back the byte it replaced, unless that writer has stored its own byte since.
+// back the byte it replaced, unless that writer has stored its own byte since. A NUL already
+// there (a cleared buffer) is left as it is.
 void terminateAt(char* buffer, long* index, long end) {
-  if (__atomic_load_n(index, __ATOMIC_SEQ_CST) != end) return;
-  const char replaced = __atomic_exchange_n(buffer + end, '\0', __ATOMIC_SEQ_CST);
+  char* const at = buffer + end;
+  if (__atomic_load_n(index, __ATOMIC_SEQ_CST) != end || __atomic_load_n(at, __ATOMIC_RELAXED) == '\0') return;
+  const char replaced = __atomic_exchange_n(at, '\0', __ATOMIC_SEQ_CST);
   if (__atomic_load_n(index, __ATOMIC_SEQ_CST) == end) return;
   char nul = '\0';
-  __atomic_compare_exchange_n(buffer + end, &nul, replaced, false, __ATOMIC_SEQ_CST, __ATOMIC_RELAXED);
+  __atomic_compare_exchange_n(at, &nul, replaced, false, __ATOMIC_SEQ_CST, __ATOMIC_RELAXED);
 }
 
 }  // namespace
