@@ -5,7 +5,6 @@
 
 #include "../config/tInquireWriter.h"
 #include "../platform/iBus.h"
-#include "../platform/moxDiagnostics.h"
 #include "../platform/moxMemory.h"
 #include "../platform/tTimerTimebaseEfficient.h"
 #include "../platform/tTimerUtility.h"
@@ -75,8 +74,8 @@ class tPortUse {
     _puts.fetch_add(1);
     _bus = bus.load();
     _handle = handle.load();
-    // A close and an open in between would pair this bus with another one's handle.
-    if (bus.load() != _bus) _bus = nullptr;
+    // A close (and an open) in between would pair this bus with no handle or another one's.
+    if (_handle == 0 || bus.load() != _bus) _bus = nullptr;
   }
   ~tPortUse() { _puts.fetch_sub(1); }
   tPortUse(const tPortUse&) = delete;
@@ -142,11 +141,14 @@ char* tSerialTraceDestination::inquire(char* buffer, unsigned int size, unsigned
 
 unsigned long tSerialTraceDestination::open() {
   close();
-  iBus* bus = busNewBusObject(_busNumber);
+  // A bus that puts may still hold is not deleted and made anew but used again.
+  iBus* bus = _parked;
+  _parked = nullptr;
+  if (bus == nullptr) bus = busNewBusObject(_busNumber);
   if (bus == nullptr) return 0;
   const std::uint32_t handle = bus->openHandle(0, 0, 0, 0);
   if (handle == 0) {
-    busDeleteBusObject(bus);
+    _release(bus);
     return 0;
   }
   _activeDivisor = _configuredDivisor;
@@ -162,27 +164,20 @@ void tSerialTraceDestination::close() {
   if (bus != nullptr) {
     std::uint32_t handle = _handle.exchange(0);
     if (handle != 0) bus->closeHandle(handle);
-    int slot = 0;
-    while (slot < kRetiredBuses && _retired[slot] != nullptr) ++slot;
-    if (slot < kRetiredBuses) {
-      _retired[slot] = bus;
-    } else {
-      // Puts have been under way at every close since these buses were taken away: this one is
-      // left to the process rather than deleted under a put.
-      static std::atomic<bool> said{false};
-      if (!said.exchange(true)) {
-        ssprintf("tovalu: the serial port was closed while writes were under way too often; a port object was left undeleted\n");
-      }
-    }
+  } else {
+    bus = _parked;
+    _parked = nullptr;
   }
-  _deleteRetiredBuses();
+  if (bus != nullptr) _release(bus);
 }
 
-void tSerialTraceDestination::_deleteRetiredBuses() {
-  // Every retired bus was taken away before this point: no put that starts now can reach one.
-  if (_puts.load() != 0) return;
-  for (iBus*& bus : _retired) {
-    if (bus != nullptr) busDeleteBusObject(bus);
+void tSerialTraceDestination::_release(iBus* bus) {
+  // The bus was taken away before this point: a put that starts now cannot reach it, and one
+  // that has it is counted.
+  if (_puts.load() == 0) {
+    busDeleteBusObject(bus);
+  } else {
+    _parked = bus;
   }
 }
 

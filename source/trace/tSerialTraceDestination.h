@@ -60,8 +60,8 @@ class TOVALU_API tSerialTraceDestination : public iTraceDestination {
   void _updateDescription();
   // Programs divisor and line control through bus and handle.
   static void _setup(iBus* bus, std::uint32_t handle, unsigned short divisor, unsigned char lineControl);
-  // Deletes the buses that closes took away while puts were under way, once no put is.
-  void _deleteRetiredBuses();
+  // Deletes a bus that no put can reach any more, or keeps it while puts are under way.
+  void _release(iBus* bus);
 
   std::uint32_t _busNumber = 0;
   // Puts read the bus and handle without a lock while a configuration may close or reopen the
@@ -70,9 +70,9 @@ class TOVALU_API tSerialTraceDestination : public iTraceDestination {
   std::atomic<iBus*> _bus{nullptr};
   std::atomic<std::uint32_t> _handle{0};
   std::atomic<unsigned int> _puts{0};
-  // Buses closed while puts were under way; configuration calls delete them later.
-  static constexpr int kRetiredBuses = 4;
-  iBus* _retired[kRetiredBuses] = {};
+  // The bus a close took away while puts were under way: the next open uses it again, a later
+  // close (or the destructor) deletes it once no put is under way. Configuration calls only.
+  iBus* _parked = nullptr;
   std::uint16_t _activeDivisor = 1;
   std::uint16_t _configuredDivisor = 1;
   char _description[104];
