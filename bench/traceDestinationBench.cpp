@@ -1,5 +1,5 @@
 // Cost of one default-prefix trace line written into a buffer destination and into a file
-// destination (which flushes after every write).
+// destination (which flushes after every write), and of the buffer destination's put alone.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -34,6 +34,20 @@ void BM_DefaultPrefixLineIntoBuffer(benchmark::State& state) {
   trace.setDestination(nTOVAL100::tMOXTraceDestination::getInstance());
 }
 
+// The destination alone: one 100-character line as the trace hands it over.
+void BM_BufferDestinationPut(benchmark::State& state) {
+  std::vector<char> buffer(1 << 20);
+  long index = 0;
+  nTOVAL100::tCTFTraceDestination destination(buffer.data(), index, static_cast<long>(buffer.size()), nullptr);
+  const std::string line(99, 'x');
+  const std::string text = line + "\n";
+  for (auto _ : state) {
+    if (index > static_cast<long>(buffer.size()) - 256) index = 0;
+    destination.put(text.c_str());
+  }
+  benchmark::DoNotOptimize(buffer.data());
+}
+
 void BM_DefaultPrefixLineIntoFile(benchmark::State& state) {
   char pattern[] = "/tmp/tovalu-bench-XXXXXX";
   if (mkdtemp(pattern) == nullptr) {
@@ -57,4 +71,5 @@ void BM_DefaultPrefixLineIntoFile(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_DefaultPrefixLineIntoBuffer);
+BENCHMARK(BM_BufferDestinationPut);
 BENCHMARK(BM_DefaultPrefixLineIntoFile);

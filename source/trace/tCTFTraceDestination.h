@@ -21,9 +21,11 @@ class TOVALU_API tCTFTraceDestination : public iTraceDestination {
   tCTFTraceDestination(const tCTFTraceDestination&) = delete;
   tCTFTraceDestination& operator=(const tCTFTraceDestination&) = delete;
 
-  // Copies the text while there is room; the buffer stays NUL-terminated.
+  // Copies the text while there is room; the buffer stays NUL-terminated. Several threads may
+  // put at once: each claims its bytes by moving the index atomically, so their texts never
+  // overlap and nothing is written past the buffer.
   iTraceDestination& put(const char* text) override;
-  // Copies up to length bytes while there is room (no terminator is written).
+  // Copies up to length bytes while there is room (no terminator is written), claimed the same way.
   iTraceDestination& put(const char* text, unsigned int length) override;
   void configure(int argc, char** const argv) override;
   // " --destination ctf".
@@ -34,7 +36,8 @@ class TOVALU_API tCTFTraceDestination : public iTraceDestination {
   const char* getDescription() const override;
 
  private:
-  // Whether a character fits at the caller's index (a negative index is never written to).
+  // Whether a character fits at the caller's index (a negative index is never written to); for
+  // the constructor, which runs before any put.
   bool _hasRoom() const { return *_index >= 0 && *_index < _capacity; }
 
   char* _buffer;

@@ -65,24 +65,45 @@ tSerialTraceDestination::tSerialTraceDestination() { _updateDescription(); }
 
 tSerialTraceDestination::~tSerialTraceDestination() { close(); }
 
-void tSerialTraceDestination::_write(unsigned int port, unsigned int value) {
-  _bus->writeRegister(_handle, port, value, iBus::kWriteFlags);
-}
+namespace {
 
-unsigned int tSerialTraceDestination::_read(unsigned int port) {
-  return _bus->readRegister(_handle, port, iBus::kReadFlags);
-}
-
-bool tSerialTraceDestination::_waitFor(unsigned int port, unsigned int mask) {
-  if ((_read(port) & mask) == mask) return true;
-  long status = 0;
-  const std::uint64_t start = tTimerTimebaseEfficient::getCounterValue(&status);
-  const std::uint64_t limit = timeOutTicks();
-  for (;;) {
-    if ((_read(port) & mask) == mask) return true;
-    if (tTimerTimebaseEfficient::getCounterValue(&status) - start > limit) return false;
+// One put's hold on the port: counted from before it reads the bus until it is done with it.
+class tPortUse {
+ public:
+  tPortUse(std::atomic<iBus*>& bus, std::atomic<std::uint32_t>& handle, std::atomic<unsigned int>& puts) : _puts(puts) {
+    _puts.fetch_add(1);
+    _bus = bus.load();
+    _handle = handle.load();
+    // A close (and an open) in between would pair this bus with no handle or another one's.
+    if (_handle == 0 || bus.load() != _bus) _bus = nullptr;
   }
-}
+  ~tPortUse() { _puts.fetch_sub(1); }
+  tPortUse(const tPortUse&) = delete;
+  tPortUse& operator=(const tPortUse&) = delete;
+
+  bool isOpen() const { return _bus != nullptr; }
+  void write(unsigned int port, unsigned int value) { _bus->writeRegister(_handle, port, value, iBus::kWriteFlags); }
+  unsigned int read(unsigned int port) { return _bus->readRegister(_handle, port, iBus::kReadFlags); }
+
+  // Polls port until (value & mask) == mask or one second (plus a timer step) has passed.
+  bool waitFor(unsigned int port, unsigned int mask) {
+    if ((read(port) & mask) == mask) return true;
+    long status = 0;
+    const std::uint64_t start = tTimerTimebaseEfficient::getCounterValue(&status);
+    const std::uint64_t limit = timeOutTicks();
+    for (;;) {
+      if ((read(port) & mask) == mask) return true;
+      if (tTimerTimebaseEfficient::getCounterValue(&status) - start > limit) return false;
+    }
+  }
+
+ private:
+  std::atomic<unsigned int>& _puts;
+  iBus* _bus;
+  std::uint32_t _handle;
+};
+
+}  // namespace
 
 iTraceDestination& tSerialTraceDestination::put(const char* text) {
   if (text == nullptr) return *this;
@@ -91,14 +112,15 @@ iTraceDestination& tSerialTraceDestination::put(const char* text) {
 }
 
 iTraceDestination& tSerialTraceDestination::put(const char* text, unsigned int length) {
-  if (_bus == nullptr || text == nullptr) return *this;
-  if (!_waitFor(kModemStatusPort, kModemLinesReady)) return *this;
+  if (text == nullptr) return *this;
+  tPortUse port(_bus, _handle, _puts);
+  if (!port.isOpen() || !port.waitFor(kModemStatusPort, kModemLinesReady)) return *this;
   for (unsigned int i = 0; i < length; ++i) {
-    if (!_waitFor(kLineStatusPort, kTransmitterEmpty)) return *this;
-    _write(kTransmitPort, static_cast<unsigned char>(text[i]));
+    if (!port.waitFor(kLineStatusPort, kTransmitterEmpty)) return *this;
+    port.write(kTransmitPort, static_cast<unsigned char>(text[i]));
     if (text[i] == '\n') {
-      if (!_waitFor(kLineStatusPort, kTransmitterEmpty)) return *this;
-      _write(kTransmitPort, '\r');
+      if (!port.waitFor(kLineStatusPort, kTransmitterEmpty)) return *this;
+      port.write(kTransmitPort, '\r');
     }
   }
   return *this;
@@ -119,25 +141,44 @@ char* tSerialTraceDestination::inquire(char* buffer, unsigned int size, unsigned
 
 unsigned long tSerialTraceDestination::open() {
   close();
-  _bus = busNewBusObject(_busNumber);
-  if (_bus == nullptr) return 0;
-  _handle = _bus->openHandle(0, 0, 0, 0);
-  if (_handle == 0) {
-    busDeleteBusObject(_bus);
-    _bus = nullptr;
+  // A bus that puts may still hold is not deleted and made anew but used again.
+  iBus* bus = _parked;
+  _parked = nullptr;
+  if (bus == nullptr) bus = busNewBusObject(_busNumber);
+  if (bus == nullptr) return 0;
+  const std::uint32_t handle = bus->openHandle(0, 0, 0, 0);
+  if (handle == 0) {
+    _release(bus);
     return 0;
   }
   _activeDivisor = _configuredDivisor;
-  setupSerialPort(_activeDivisor, kEightDataBitsNoParityOneStop);
+  _setup(bus, handle, _activeDivisor, kEightDataBitsNoParityOneStop);
+  // Puts see the port only once it is programmed.
+  _handle.store(handle);
+  _bus.store(bus);
   return 1;
 }
 
 void tSerialTraceDestination::close() {
-  if (_bus == nullptr) return;
-  if (_handle != 0) _bus->closeHandle(_handle);
-  _handle = 0;
-  busDeleteBusObject(_bus);
-  _bus = nullptr;
+  iBus* bus = _bus.exchange(nullptr);
+  if (bus != nullptr) {
+    std::uint32_t handle = _handle.exchange(0);
+    if (handle != 0) bus->closeHandle(handle);
+  } else {
+    bus = _parked;
+    _parked = nullptr;
+  }
+  if (bus != nullptr) _release(bus);
+}
+
+void tSerialTraceDestination::_release(iBus* bus) {
+  // The bus was taken away before this point: a put that starts now cannot reach it, and one
+  // that has it is counted.
+  if (_puts.load() == 0) {
+    busDeleteBusObject(bus);
+  } else {
+    _parked = bus;
+  }
 }
 
 const char* tSerialTraceDestination::getDescription() const { return _description; }
@@ -154,10 +195,14 @@ void tSerialTraceDestination::setDivisor(const char* text) {
 }
 
 void tSerialTraceDestination::setupSerialPort(unsigned short divisor, unsigned char lineControl) {
-  if (_bus == nullptr) return;
-  _write(kLineControlPort, kDivisorLatchAccess);
-  _write(kTransmitPort, divisor);
-  _write(kLineControlPort, lineControl);
+  iBus* const bus = _bus.load();
+  if (bus != nullptr) _setup(bus, _handle.load(), divisor, lineControl);
+}
+
+void tSerialTraceDestination::_setup(iBus* bus, std::uint32_t handle, unsigned short divisor, unsigned char lineControl) {
+  bus->writeRegister(handle, kLineControlPort, kDivisorLatchAccess, iBus::kWriteFlags);
+  bus->writeRegister(handle, kTransmitPort, divisor, iBus::kWriteFlags);
+  bus->writeRegister(handle, kLineControlPort, lineControl, iBus::kWriteFlags);
 }
 
 void tSerialTraceDestination::_updateDescription() {

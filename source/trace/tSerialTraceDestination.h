@@ -2,6 +2,7 @@
 // with LF CR line ends.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "iTraceDestination.h"
@@ -52,19 +53,26 @@ class TOVALU_API tSerialTraceDestination : public iTraceDestination {
 
   unsigned short getConfiguredDivisor() const { return _configuredDivisor; }
   unsigned short getActiveDivisor() const { return _activeDivisor; }
-  bool isOpen() const { return _bus != nullptr; }
+  bool isOpen() const { return _bus.load() != nullptr; }
 
  private:
   tSerialTraceDestination();
   void _updateDescription();
-  // Polls register until (value & mask) == mask or one second (plus a timer step) has passed.
-  bool _waitFor(unsigned int port, unsigned int mask);
-  void _write(unsigned int port, unsigned int value);
-  unsigned int _read(unsigned int port);
+  // Programs divisor and line control through bus and handle.
+  static void _setup(iBus* bus, std::uint32_t handle, unsigned short divisor, unsigned char lineControl);
+  // Deletes a bus that no put can reach any more, or keeps it while puts are under way.
+  void _release(iBus* bus);
 
   std::uint32_t _busNumber = 0;
-  iBus* _bus = nullptr;
-  std::uint32_t _handle = 0;
+  // Puts read the bus and handle without a lock while a configuration may close or reopen the
+  // port: open publishes the bus after its handle, close takes the bus away first, and a bus that
+  // puts may still hold is kept until none is under way (counted by _puts).
+  std::atomic<iBus*> _bus{nullptr};
+  std::atomic<std::uint32_t> _handle{0};
+  std::atomic<unsigned int> _puts{0};
+  // The bus a close took away while puts were under way: the next open uses it again, a later
+  // close (or the destructor) deletes it once no put is under way. Configuration calls only.
+  iBus* _parked = nullptr;
   std::uint16_t _activeDivisor = 1;
   std::uint16_t _configuredDivisor = 1;
   char _description[104];
