@@ -142,6 +142,14 @@ void tSerialTraceDestination::close() {
 
 const char* tSerialTraceDestination::getDescription() const { return _description; }
 
+bool tSerialTraceDestination::isBaudRateText(const char* text) {
+  if (text == nullptr) return false;
+  for (const tBaudRate& rate : kBaudRates) {
+    if (std::strcmp(text, rate.text) == 0) return true;
+  }
+  return false;
+}
+
 void tSerialTraceDestination::setDivisor(const char* text) {
   if (text == nullptr) return;
   for (const tBaudRate& rate : kBaudRates) {

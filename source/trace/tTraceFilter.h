@@ -89,6 +89,10 @@ class TOVALU_API tTraceFilter : public tRetiredSnapshots::tRetirable {
   };
   // addCondition for a text of length characters (not necessarily terminated there).
   void _addCondition(tConjunction conjunction, tField field, const char* text, std::size_t length);
+  // Says what in a condition's text is not taken as written (an operator that is none, a value
+  // that is not a number): value..end is the value after the operator.
+  void _reportCondition(tField field, const char* text, std::size_t length, std::uint32_t op, const char* value,
+                        const char* end) const;
   // Appends a condition at the end of the list.
   void _link(tLink* link);
   // Takes a condition out of the list and frees it.
