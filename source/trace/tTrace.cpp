@@ -140,14 +140,16 @@ tTrace& tTrace::_endLine() {
 // ---------------------------------------------------------------------------------------------
 // The line lock
 
-void tTrace::_acquireLineLock() {
+void tTrace::_acquireLineLock(const char* componentName, const char* fileName, unsigned int lineNumber) {
   if (_mutexEnabled == 0) return;
   iSync* const lock = _mutex.load(std::memory_order_acquire);
   if (lock == nullptr) return;
   const void* self = currentThreadKey();
   if (_lineLockHolder.load(std::memory_order_relaxed) == self) return;  // already held by this line
-  lock->acquire(iSync::kWaitForever, nullptr);
+  // A wait that goes on for seconds says who holds the lock and where that line began.
+  _lineLockWatch.acquire(*lock);
   _lineLockHolder.store(self, std::memory_order_relaxed);
+  _lineLockWatch.holdForLine(componentName, fileName, lineNumber);
 }
 
 void tTrace::_releaseLineLock() {
@@ -157,6 +159,7 @@ void tTrace::_releaseLineLock() {
   if (lock == nullptr) return;
   if (_lineLockHolder.load(std::memory_order_relaxed) != currentThreadKey() || _lineLockPinned) return;
   _lineLockHolder.store(nullptr, std::memory_order_relaxed);
+  _lineLockWatch.released();
   lock->release(nullptr);
 }
 
@@ -176,8 +179,9 @@ tTrace::tLineLockPin::tLineLockPin(tTrace& trace) : _trace(trace) {
   const void* self = currentThreadKey();
   if (trace._lineLockHolder.load(std::memory_order_relaxed) != self) {
     if (trace._mutexEnabled == 0) return;
-    lock->acquire(iSync::kWaitForever, nullptr);
+    trace._lineLockWatch.acquire(*lock);
     trace._lineLockHolder.store(self, std::memory_order_relaxed);
+    trace._lineLockWatch.holdForConfiguration();
     _took = true;
   }
   // The lock is this thread's now (taken here or for its own line): keep it across endl.
@@ -191,6 +195,7 @@ tTrace::tLineLockPin::~tLineLockPin() {
   _trace._lineLockPinned = _wasPinned;
   if (!_took) return;
   _trace._lineLockHolder.store(nullptr, std::memory_order_relaxed);
+  _trace._lineLockWatch.released();
   _trace._mutex.load(std::memory_order_acquire)->release(nullptr);
 }
 

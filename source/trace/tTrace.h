@@ -15,6 +15,7 @@
 #include "../platform/moxMemory.h"
 #include "../platform/tSSVersion.h"
 #include "../tovaluExport.h"
+#include "tLineLockWatch.h"
 #include "tTraceFilter.h"
 #include "textCopy.h"
 
@@ -326,8 +327,9 @@ class TOVALU_API tTrace : public tConfigurable {
   void _flush();
   bool _isWriting() const { return _enabled != 0 && _lineSuppressed == 0; }
 
-  // The line lock, held by this thread: acquire in putPrefix, release in endl.
-  void _acquireLineLock();
+  // The line lock, held by this thread: acquire in putPrefix (which names where its line
+  // begins), release in endl.
+  void _acquireLineLock(const char* componentName, const char* fileName, unsigned int lineNumber);
   void _releaseLineLock();
   // Sets the mutex switch while holding the lock (when it exists).
   void _setMutexSwitch(std::uint32_t on);
@@ -398,6 +400,8 @@ class TOVALU_API tTrace : public tConfigurable {
   std::atomic<const void*> _lineLockHolder{nullptr};
   // Set by the holder while a configuration step keeps the lock across the lines it writes.
   bool _lineLockPinned = false;
+  // Where the holder's line began, for a thread that waits too long.
+  tLineLockWatch _lineLockWatch;
 };
 
 }  // namespace nTOVAL100

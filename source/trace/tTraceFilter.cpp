@@ -448,4 +448,36 @@ void tTraceFilter::appendText(tInquireWriter& writer) const {
   writer.append("\"");
 }
 
+void tTraceFilter::appendEvaluation(tInquireWriter& writer) const {
+  if (isEmpty()) {
+    writer.append("empty: every line passes");
+    return;
+  }
+  // One opening parenthesis for every change of conjunction, closed where the change happens.
+  std::uint32_t previous = kNone;
+  for (const tLink* link = _sentinel.next->next; link != &_sentinel; link = link->next) {
+    const std::uint32_t conjunction = static_cast<const tCondition*>(link)->conjunction;
+    if (previous != kNone && conjunction != previous) writer.append("(");
+    previous = conjunction;
+  }
+  previous = kNone;
+  for (const tLink* link = _sentinel.next; link != &_sentinel; link = link->next) {
+    const tCondition* const c = static_cast<const tCondition*>(link);
+    if (link != _sentinel.next) {
+      if (previous != kNone && c->conjunction != previous) writer.append(")");
+      writer.append(c->conjunction == kOr ? " || " : " && ");
+      previous = c->conjunction;
+    }
+    writer.append(kFieldNames[c->field]);
+    if (c->op <= kLessEqual) {
+      writer.append(kOperatorTexts[c->op]);
+    } else {
+      writer.append(" (no operator) ");
+    }
+    if (c->text != nullptr) writer.append(c->text);
+    else writer.appendDecimal(c->number);
+    if (c->op > kLessEqual) writer.append(" [repeats the outcome before it]");
+  }
+}
+
 }  // namespace nTOVAL100

@@ -64,6 +64,10 @@ class TOVALU_API tTraceFilter : public tRetiredSnapshots::tRetirable {
 
   // Appends the text form (" --filter \"...\"", nothing for an empty list).
   void appendText(tInquireWriter& writer) const;
+  // Appends the conditions as they are evaluated: left to right, with the parentheses that
+  // grouping without precedence implies ("(a || b) && c"); a condition whose operator is not
+  // recognised is marked as repeating the outcome before it.
+  void appendEvaluation(tInquireWriter& writer) const;
 
   bool isEmpty() const;
   bool hasFailed() const;

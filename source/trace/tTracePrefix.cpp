@@ -111,7 +111,7 @@ tTrace& tTrace::_putPrefix(const tPrefixTexts& texts, tSSVersion componentVersio
   const std::uint32_t padTarget = width > 0 ? width - 1 : 0;
   const std::uint32_t budget = _truncation != 0 ? padTarget : kUnlimited;
 
-  _acquireLineLock();
+  _acquireLineLock(texts.component, texts.file, lineNumber);
   // Stored once the line holds the lock, so that lines of several threads do not race on it.
   _currentPrefixTime = t;
 
