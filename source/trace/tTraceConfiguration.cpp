@@ -353,9 +353,13 @@ void tTrace::configure(int argc, char** const argv) {
         }
         case tWaiting::kDestinationArguments: break;  // consumed when the arguments end
         default:
-          tConfigFindings::finding(calibrateSeen ? "%s is ignored: no option takes it (tokens after --calibrate are not read)"
-                                                 : "%s is ignored: no option takes it",
-                                   tQuoted(token).text());
+          if (calibrateSeen) {
+            // The overheads a configuration text lists after "--calibrate" are measured again,
+            // not read: a saved text holds them, so they are not worth a finding.
+            if (describe) tConfigFindings::effect("%s is not read: calibration measures the overheads", tQuoted(token).text());
+          } else {
+            tConfigFindings::finding("%s is ignored: no option takes it", tQuoted(token).text());
+          }
           break;
       }
       continue;
