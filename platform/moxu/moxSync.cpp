@@ -31,13 +31,14 @@ class tMoxLock final : public iSync {
     const void* self = currentThreadKey();
     if (timeout == kWaitForever) {
       _mutex.lock();
-    } else if (_owner.load(std::memory_order_relaxed) == self) {
-      // Held by this very thread: nobody else may release it, so the wait could only time out.
-      if (status != nullptr && *status >= 0) *status = kMoxStatusSyncTimeout;
-      return;
-    } else if (!_mutex.try_lock_for(std::chrono::milliseconds(timeout))) {
-      if (status != nullptr && *status >= 0) *status = kMoxStatusSyncTimeout;
-      return;
+    } else if (!_mutex.try_lock()) {
+      // A free lock is taken at once, without reading the clock; only a wait reads it. A lock
+      // held by this very thread could only time out: nobody else may release it.
+      if (_owner.load(std::memory_order_relaxed) == self ||
+          !_mutex.try_lock_for(std::chrono::milliseconds(timeout))) {
+        if (status != nullptr && *status >= 0) *status = kMoxStatusSyncTimeout;
+        return;
+      }
     }
     _owner.store(self, std::memory_order_relaxed);
   }

@@ -22,21 +22,15 @@ void writeDelay(char* buffer, std::size_t size, unsigned int milliseconds) {
 
 }  // namespace
 
-std::uint64_t tLineLockWatch::currentThreadId() {
-  static thread_local const std::uint64_t id = tThreadUtility::getCurrentThreadId();
-  return id;
-}
-
 void tLineLockWatch::setReportDelayForTesting(unsigned int milliseconds) {
   gReportDelay.store(milliseconds != 0 ? milliseconds : kReportDelay, std::memory_order_relaxed);
 }
 
-void tLineLockWatch::acquire(iSync& lock) const {
-  const unsigned int delay = gReportDelay.load(std::memory_order_relaxed);
-  long status = 0;
-  lock.acquire(delay, &status);
-  if (status >= 0) return;
+tLineLockWatch::tLineLockWatch() : _delay(gReportDelay.load(std::memory_order_relaxed)) {}
 
+void tLineLockWatch::_reportAndWait(iSync& lock) const {
+  const unsigned int delay = _delay;
+  const unsigned long long waiter = tThreadUtility::getCurrentThreadId();
   char waited[32];
   writeDelay(waited, sizeof waited, delay);
   const std::uint64_t holder = _holder.load(std::memory_order_acquire);
@@ -45,12 +39,12 @@ void tLineLockWatch::acquire(iSync& lock) const {
     std::snprintf(text, sizeof text,
                   "thread %llu has waited %s for the trace line lock, which no line of this trace holds "
                   "(another module or the kernel twin does); it waits on",
-                  static_cast<unsigned long long>(currentThreadId()), waited);
+                  waiter, waited);
   } else if (_forConfiguration.load(std::memory_order_relaxed)) {
     std::snprintf(text, sizeof text,
                   "thread %llu has waited %s for the trace line lock, held by thread %llu for a configuration "
                   "step; it waits on",
-                  static_cast<unsigned long long>(currentThreadId()), waited, static_cast<unsigned long long>(holder));
+                  waiter, waited, static_cast<unsigned long long>(holder));
   } else {
     const char* const component = _component.load(std::memory_order_relaxed);
     const char* const file = _file.load(std::memory_order_relaxed);
@@ -58,7 +52,7 @@ void tLineLockWatch::acquire(iSync& lock) const {
                   "thread %llu has waited %s for the trace line lock, held by thread %llu since its line began "
                   "at component \"%.64s\", %.160s:%lu (a line without endl keeps every other thread waiting); "
                   "it waits on",
-                  static_cast<unsigned long long>(currentThreadId()), waited, static_cast<unsigned long long>(holder),
+                  waiter, waited, static_cast<unsigned long long>(holder),
                   component != nullptr ? component : "", file != nullptr ? file : "",
                   static_cast<unsigned long>(_line.load(std::memory_order_relaxed)));
   }

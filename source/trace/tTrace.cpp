@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "../platform/moxMemory.h"
+#include "../platform/tThreadUtility.h"
 #include "iTraceDestination.h"
 #include "iTraceable.h"
 #include "textCopy.h"
@@ -15,10 +16,28 @@ namespace nTOVAL100 {
 const tTrace::tHost tTrace::kUserHost = {"TVL_TRACE_CONFIG", false};
 
 namespace {
-// Identifies the calling thread cheaply: the address of a thread-local object.
-const void* currentThreadKey() {
-  static thread_local char key;
-  return &key;
+// The calling thread: its key is the address of a thread-local object (cheap to compare), and the
+// platform's id of it is read once, when a line of the thread first takes the line lock.
+struct tThreadKey {
+  std::uint64_t id = 0;
+};
+tThreadKey& currentThread() {
+  static thread_local tThreadKey key;
+  return key;
+}
+const void* currentThreadKey() { return &currentThread(); }
+// The calling thread's key, which the compiler keeps (spilled if need be) instead of looking the
+// thread-local object up again after a call.
+tThreadKey& keptCurrentThread() {
+  tThreadKey* key = &currentThread();
+#if defined(__GNUC__)
+  __asm__("" : "+r"(key));
+#endif
+  return *key;
+}
+std::uint64_t currentThreadId(tThreadKey& key) {
+  if (key.id == 0) key.id = tThreadUtility::getCurrentThreadId();
+  return key.id;
 }
 }  // namespace
 
@@ -144,12 +163,14 @@ void tTrace::_acquireLineLock(const char* componentName, const char* fileName, u
   if (_mutexEnabled == 0) return;
   iSync* const lock = _mutex.load(std::memory_order_acquire);
   if (lock == nullptr) return;
-  const void* self = currentThreadKey();
+  tThreadKey& thread = keptCurrentThread();
+  const void* self = &thread;
   if (_lineLockHolder.load(std::memory_order_relaxed) == self) return;  // already held by this line
+  const std::uint64_t id = currentThreadId(thread);
   // A wait that goes on for seconds says who holds the lock and where that line began.
   _lineLockWatch.acquire(*lock);
   _lineLockHolder.store(self, std::memory_order_relaxed);
-  _lineLockWatch.holdForLine(componentName, fileName, lineNumber);
+  _lineLockWatch.holdForLine(componentName, fileName, lineNumber, id);
 }
 
 void tTrace::_releaseLineLock() {
@@ -181,7 +202,7 @@ tTrace::tLineLockPin::tLineLockPin(tTrace& trace) : _trace(trace) {
     if (trace._mutexEnabled == 0) return;
     trace._lineLockWatch.acquire(*lock);
     trace._lineLockHolder.store(self, std::memory_order_relaxed);
-    trace._lineLockWatch.holdForConfiguration();
+    trace._lineLockWatch.holdForConfiguration(currentThreadId(currentThread()));
     _took = true;
   }
   // The lock is this thread's now (taken here or for its own line): keep it across endl.
