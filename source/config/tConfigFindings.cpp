@@ -37,15 +37,11 @@ tConfigFindings::tSource::tSource(const char* name, bool keepOuter) : _previous(
 
 tConfigFindings::tSource::~tSource() { state().source = _previous; }
 
-tConfigFindings::tListen::tListen(iConfigListener& listener)
-    : _previous(state().listener), _previousSource(state().source) {
+tConfigFindings::tListen::tListen(iConfigListener& listener) : _previous(state().listener) {
   state().listener = &listener;
 }
 
-tConfigFindings::tListen::~tListen() {
-  state().listener = _previous;
-  state().source = _previousSource;
-}
+tConfigFindings::tListen::~tListen() { state().listener = _previous; }
 
 tConfigFindings::tSilence::tSilence(bool on) : _on(on) {
   if (_on) ++state().silenced;

@@ -61,7 +61,6 @@ class TOVALU_API tConfigFindings {
 
    private:
     iConfigListener* _previous;
-    const char* _previousSource;
   };
 
   // Keeps this thread's findings unsaid while it lives (the kernel twin's own instances: their

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "../config/tConfigFindings.h"
 #include "../config/tInquireWriter.h"
 #include "../platform/iBus.h"
 #include "../platform/moxMemory.h"
@@ -120,9 +121,14 @@ char* tSerialTraceDestination::inquire(char* buffer, unsigned int size, unsigned
 unsigned long tSerialTraceDestination::open() {
   close();
   _bus = busNewBusObject(_busNumber);
-  if (_bus == nullptr) return 0;
+  if (_bus == nullptr) {
+    tConfigFindings::finding("the serial port couldn't be opened: the platform gave no port access for bus %lu",
+                             static_cast<unsigned long>(_busNumber));
+    return 0;
+  }
   _handle = _bus->openHandle(0, 0, 0, 0);
   if (_handle == 0) {
+    tConfigFindings::finding("the serial port couldn't be opened: the platform gave no access handle for it");
     busDeleteBusObject(_bus);
     _bus = nullptr;
     return 0;

@@ -13,6 +13,7 @@
 #include "moxuTesting.h"
 #include "tChildProcess.h"
 #include "trace/tFileTraceDestination.h"
+#include "trace/tSerialTraceDestination.h"
 #include "trace/tTrace.h"
 #include "trace/tTraceFilter.h"
 #include "traceTestSupport.h"
@@ -229,6 +230,22 @@ TEST(ConfigFindings, AFileThatCannotBeOpenedSaysWhyBesideTheSpecifiedMessages) {
                       std::string(std::strerror(ENOENT)) + "\n"),
             std::string::npos)
       << text;
+}
+
+TEST(ConfigFindings, ASerialPortThatCannotBeOpenedSaysSoBesideTheSpecifiedMessages) {
+  tTrace trace(kPrivateHost);
+  nTOVAL100::tSerialTraceDestination* serial = nTOVAL100::tSerialTraceDestination::getInstance();
+  ASSERT_NE(serial, nullptr);
+  const std::string description = serial->getDescription();
+  moxuTesting::failNextBusObject();
+  EXPECT_EQ(debugOutputOf([&] { trace.configure("--destination serial"); }),
+            (std::vector<std::string>{
+                "Switching trace destination to " + description + "\n",
+                "tovalu: tTrace::configure: the serial port couldn't be opened: the platform gave no port access "
+                "for bus 0\n",
+                "Trace destination couldn't be opened!\n",
+                "Trace destination remains unchanged.\n",
+            }));
 }
 
 TEST(ConfigFindings, TheKernelTwinsOwnInstancesSayNothing) {
