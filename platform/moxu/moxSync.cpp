@@ -32,10 +32,10 @@ class tMoxLock final : public iSync {
     if (timeout == kWaitForever) {
       _mutex.lock();
     } else if (!_mutex.try_lock()) {
-      // A free lock is taken at once, without reading the clock; only a wait reads it. A lock
-      // held by this very thread could only time out: nobody else may release it.
-      // The deadline is on the system clock: that wait is pthread_mutex_timedlock, which the
-      // thread sanitizer knows (a steady-clock wait is one it does not see as a lock).
+      // A free lock is taken at once, without reading the clock. A lock held by this very
+      // thread could only time out: nobody else may release it. The deadline is on the system
+      // clock, whose wait (pthread_mutex_timedlock) the thread sanitizer sees as taking a lock;
+      // a steady-clock wait it does not.
       if (_owner.load(std::memory_order_relaxed) == self ||
           !_mutex.try_lock_until(std::chrono::system_clock::now() + std::chrono::milliseconds(timeout))) {
         if (status != nullptr && *status >= 0) *status = kMoxStatusSyncTimeout;
