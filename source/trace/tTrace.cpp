@@ -159,18 +159,18 @@ tTrace& tTrace::_endLine() {
 // ---------------------------------------------------------------------------------------------
 // The line lock
 
-void tTrace::_acquireLineLock(const char* componentName, const char* fileName, unsigned int lineNumber) {
-  if (_mutexEnabled == 0) return;
+std::uint64_t tTrace::_acquireLineLock() {
+  if (_mutexEnabled == 0) return 0;
   iSync* const lock = _mutex.load(std::memory_order_acquire);
-  if (lock == nullptr) return;
+  if (lock == nullptr) return 0;
   tThreadKey& thread = keptCurrentThread();
   const void* self = &thread;
-  if (_lineLockHolder.load(std::memory_order_relaxed) == self) return;  // already held by this line
+  if (_lineLockHolder.load(std::memory_order_relaxed) == self) return 0;  // already held by this line
   const std::uint64_t id = currentThreadId(thread);
   // A wait that goes on for seconds says who holds the lock and where that line began.
   _lineLockWatch.acquire(*lock);
   _lineLockHolder.store(self, std::memory_order_relaxed);
-  _lineLockWatch.holdForLine(componentName, fileName, lineNumber, id);
+  return id;
 }
 
 void tTrace::_releaseLineLock() {

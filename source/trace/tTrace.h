@@ -327,9 +327,9 @@ class TOVALU_API tTrace : public tConfigurable {
   void _flush();
   bool _isWriting() const { return _enabled != 0 && _lineSuppressed == 0; }
 
-  // The line lock, held by this thread: acquire in putPrefix (which names where its line
-  // begins), release in endl.
-  void _acquireLineLock(const char* componentName, const char* fileName, unsigned int lineNumber);
+  // The line lock, held by this thread: acquire in putPrefix, release in endl. Returns the
+  // thread's id when it took the lock now (the line then records where it begins), else 0.
+  std::uint64_t _acquireLineLock();
   void _releaseLineLock();
   // Sets the mutex switch while holding the lock (when it exists).
   void _setMutexSwitch(std::uint32_t on);

@@ -111,7 +111,10 @@ tTrace& tTrace::_putPrefix(const tPrefixTexts& texts, tSSVersion componentVersio
   const std::uint32_t padTarget = width > 0 ? width - 1 : 0;
   const std::uint32_t budget = _truncation != 0 ? padTarget : kUnlimited;
 
-  _acquireLineLock(texts.component, texts.file, lineNumber);
+  // A line that takes the lock says where it begins, for a thread that waits too long.
+  if (const std::uint64_t holder = _acquireLineLock()) {
+    _lineLockWatch.holdForLine(texts.component, texts.file, lineNumber, holder);
+  }
   // Stored once the line holds the lock, so that lines of several threads do not race on it.
   _currentPrefixTime = t;
 
