@@ -90,7 +90,7 @@ const tTraceCase kTraceCases[] = {
     {"--prefixwidth 40px",
      {"tovalu: tTrace::configure: --prefixwidth \"40px\": read as 40, \"px\" is ignored\n"},
      " --filter \"verbosity>=100\"", 0, 40},
-    // The specified message of a destination switch stays as it is, beside the finding.
+    // The trace's own message of a destination switch stays as it is, beside the finding.
     {"--destination mox chatty",
      {"tovalu: tTrace::configure: \"chatty\" is ignored: the debugger destination takes no arguments\n",
       "Switching trace destination to MOX print to debugger\n"},
@@ -196,7 +196,7 @@ TEST(ConfigFindings, TextGivenThroughAHandleNamesItsTarget) {
                        "tovalu: user/trace: \"on\" is ignored: no option takes it\n",
                        "tovalu: user/assert: unknown option \"--through-handle\" is ignored\n",
                    }));
-  // The popped configurations come back with nothing but the trace's specified switching line.
+  // The popped configurations come back with nothing but the trace's own switching line.
   const std::string popped = joined(debugOutputOf([&] {
     nTOVAL100::popConfiguration(assertion);
     nTOVAL100::popConfiguration(trace);
@@ -207,7 +207,7 @@ TEST(ConfigFindings, TextGivenThroughAHandleNamesItsTarget) {
   nTOVAL100::releaseInstance(assertion);
 }
 
-TEST(ConfigFindings, AFileThatCannotBeOpenedSaysWhyBesideTheSpecifiedMessages) {
+TEST(ConfigFindings, AFileThatCannotBeOpenedSaysWhyBesideTheTracesOwnMessages) {
   tTrace trace(kPrivateHost);
   const std::string path = "/no-such-folder-of-tovalu/trace.log";
   const std::vector<std::string> lines =
@@ -232,7 +232,7 @@ TEST(ConfigFindings, AFileThatCannotBeOpenedSaysWhyBesideTheSpecifiedMessages) {
       << text;
 }
 
-TEST(ConfigFindings, ASerialPortThatCannotBeOpenedSaysSoBesideTheSpecifiedMessages) {
+TEST(ConfigFindings, ASerialPortThatCannotBeOpenedSaysSoBesideTheTracesOwnMessages) {
   tTrace trace(kPrivateHost);
   nTOVAL100::tSerialTraceDestination* serial = nTOVAL100::tSerialTraceDestination::getInstance();
   ASSERT_NE(serial, nullptr);
