@@ -50,9 +50,24 @@ void BM_LineRejectedByComponentFilter(benchmark::State& state) {
   }
 }
 
+// A written line under the line lock (mutex on), taken by one thread: the lock's own cost plus
+// what the line records for a thread that would wait for it.
+void BM_LineWrittenLocked(benchmark::State& state) {
+  tovaluBench::tBenchTrace t;
+  t.trace.enableMutex();
+  unsigned int line = 1;
+  for (auto _ : state) {
+    t.trace.putPrefix("component", tSSVersion(), line++, "dir/file.cpp", 105, tTrace::kTraceLine)
+        .put("written text")
+        .endl();
+  }
+  t.trace.disableMutex();
+}
+
 }  // namespace
 
 BENCHMARK(BM_LineRejectedByFilter);
 BENCHMARK(BM_LineWritten);
 BENCHMARK(BM_LineWrittenThroughComponentFilter);
 BENCHMARK(BM_LineRejectedByComponentFilter);
+BENCHMARK(BM_LineWrittenLocked);

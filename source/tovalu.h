@@ -13,8 +13,10 @@
 
 #include "config/configurationApi.h"
 #include "config/iConfigTunnel.h"
+#include "config/tConfigFindings.h"
 #include "config/tConfigurable.h"
 #include "config/tConfigurationStack.h"
+#include "config/tDiagnosticOutput.h"
 #include "config/tInquireWriter.h"
 #include "config/tOptionTokens.h"
 #include "config/versionApi.h"
@@ -28,6 +30,7 @@
 #include "trace/tCTFTraceDestination.h"
 #include "trace/tFileTraceDestination.h"
 #include "trace/tFormatEngine.h"
+#include "trace/tLineLockWatch.h"
 #include "trace/tMOXTraceDestination.h"
 #include "trace/tNumberText.h"
 #include "trace/tSerialTraceDestination.h"

@@ -27,7 +27,7 @@ std::uint64_t currentThreadKey() {
 }
 
 // A non-recursive lock that knows its holder, so a release by any other thread is refused. A
-// plain mutex does the exclusion (uncontended: one atomic operation each way); the owner word
+// timed mutex does the exclusion (uncontended: one atomic operation each way); the owner word
 // beside it is written only by the thread that holds the mutex.
 class tMoxLock final : public iSync {
  public:
@@ -39,12 +39,18 @@ class tMoxLock final : public iSync {
     if (timeout == kWaitForever) {
       _mutex.lock();
     } else if (_owner.load(std::memory_order_relaxed) == self) {
-      // Held by this very thread: nobody else may release it, so the wait could only time out.
+      // Held by this very thread: nobody else may release it, so the wait could only time out
+      // (and trying the mutex the thread owns is not allowed).
       if (status != nullptr && *status >= 0) *status = kMoxStatusSyncTimeout;
       return;
-    } else if (!_tryFor(timeout)) {
-      if (status != nullptr && *status >= 0) *status = kMoxStatusSyncTimeout;
-      return;
+    } else if (!_mutex.try_lock()) {
+      // A free lock is taken at once, without reading the clock. The deadline is on the system
+      // clock, whose wait (pthread_mutex_timedlock) the thread sanitizer sees as taking a lock;
+      // a steady-clock wait it does not.
+      if (!_mutex.try_lock_until(std::chrono::system_clock::now() + std::chrono::milliseconds(timeout))) {
+        if (status != nullptr && *status >= 0) *status = kMoxStatusSyncTimeout;
+        return;
+      }
     }
     _owner.store(self, std::memory_order_relaxed);
   }
@@ -77,21 +83,10 @@ class tMoxLock final : public iSync {
   unsigned int openers = 1;
 
  private:
-  // A wait with a limit, which only callers other than the trace ask for: polls, yielding at
-  // first and then sleeping briefly, until the lock is taken or the time is up.
-  bool _tryFor(unsigned int milliseconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    for (unsigned int attempt = 0;; ++attempt) {
-      if (_mutex.try_lock()) return true;
-      if (std::chrono::steady_clock::now() >= deadline) return false;
-      if (attempt < 64) std::this_thread::yield();
-      else std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
-  }
-
   std::string _name;
   std::uint32_t _tokenId;
-  std::mutex _mutex;
+  // Waits with and without a limit block alike (the trace's line lock waits with one).
+  std::timed_mutex _mutex;
   std::atomic<std::uint64_t> _owner{0};
 };
 

@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "../config/configurationApi.h"
+#include "../config/tConfigFindings.h"
 #include "../config/tInquireWriter.h"
 #include "../config/tOptionTokens.h"
 #include "../platform/moxMemory.h"
@@ -408,33 +409,77 @@ const char* tAssertConfiguration::_select(const char* name) {
 void tAssertConfiguration::configure(int argc, char** const argv) {
   const tConfigurationGuard guard(!_kernelSide);
   if (argv == nullptr || argc <= 0) return;
+  // The twin's own configuration was given its text where the library said what it found in it.
+  const tConfigFindings::tSilence silence(_kernelSide);
+  const tConfigFindings::tSource source("tAssertConfiguration::configure", true);
+  const bool describe = tConfigFindings::effectsWanted();
+  using tQuoted = tConfigFindings::tQuoted;
   unsigned int pendingBit = 0;
   tCategory* pendingTarget = nullptr;
   bool categoryPending = false;
   bool hexPending = false;  // the pending name is written in hexadecimal
 
+  const auto describeFlag = [&](const char* value, bool on) {
+    if (describe) {
+      tConfigFindings::effect("%s%s%s: %s of category %s %s", kFlagOptions[pendingBit].option, value[0] != '\0' ? " " : "",
+                              value, kFlagOptions[pendingBit].option + 2, tQuoted(pendingTarget->name).text(),
+                              on ? "on" : "off");
+    }
+  };
+
   for (int i = 0; i < argc; ++i) {
     const char* token = argv[i];
     if (token == nullptr) continue;  // a hole in a caller's vector names nothing
+    const bool isOption = std::strncmp(token, "--", 2) == 0;
 
     if (pendingTarget != nullptr) {
       const bool off = std::strcmp(token, "off") == 0;
       _setSwitch(*pendingTarget, pendingBit, !off);
+      if (off || std::strcmp(token, "on") == 0) {
+        describeFlag(token, !off);
+        pendingTarget = nullptr;
+        continue;
+      }
+      // Anything else leaves the flag on and is an option of its own; a token that is no option
+      // is ignored as such.
+      describeFlag("", true);
+      if (!isOption) {
+        tConfigFindings::finding("%s %s: neither \"on\" nor \"off\"; %s of category %s is switched on and %s is ignored",
+                                 kFlagOptions[pendingBit].option, tQuoted(token).text(),
+                                 kFlagOptions[pendingBit].option + 2, tQuoted(pendingTarget->name).text(),
+                                 tQuoted(token).text());
+        pendingTarget = nullptr;
+        continue;
+      }
       pendingTarget = nullptr;
-      if (off || std::strcmp(token, "on") == 0) continue;
-      // Anything else leaves the flag on and is an option of its own.
     } else if (categoryPending) {
       categoryPending = false;
-      if (std::strncmp(token, "--", 2) == 0) {
+      const char* const option = hexPending ? kCategoryHexOption : kCategoryOption;
+      if (isOption) {
         _current = kDefault;
-      } else if (hexPending) {
-        char* const name = decodeHexName(token);
-        // A token that spells no name leaves no category current.
-        _current = name != nullptr ? _select(name) : nullptr;
-        _memDelete(name);
-      } else {
-        _current = _select(token);
+        tConfigFindings::finding("%s without a name: \"default\" becomes current and %s is taken for the name, not read as an option",
+                                 option, tQuoted(token).text());
+        continue;
       }
+      char* const decoded = hexPending ? decodeHexName(token) : nullptr;
+      const char* const name = hexPending ? decoded : token;
+      if (name == nullptr) {
+        // A token that spells no name leaves no category current.
+        _current = nullptr;
+        tConfigFindings::finding("%s %s: not the hexadecimal bytes of a name; no category is current until the next %s",
+                                 option, tQuoted(token).text(), kCategoryOption);
+        continue;
+      }
+      const bool existed = _find(name) != nullptr;
+      _current = _select(name);
+      if (_current == nullptr) {
+        tConfigFindings::finding("%s %s: the category could not be entered (out of memory); flags are ignored until the next %s",
+                                 option, tQuoted(token).text(), kCategoryOption);
+      } else if (describe) {
+        tConfigFindings::effect("%s %s: %s category %s", option, token, existed ? "selects the" : "creates the",
+                                tQuoted(_current).text());
+      }
+      _memDelete(decoded);
       continue;
     }
 
@@ -443,15 +488,33 @@ void tAssertConfiguration::configure(int argc, char** const argv) {
       hexPending = token[sizeof kCategoryOption - 1] != '\0';
       continue;
     }
+    bool flag = false;
     for (unsigned int bit = 0; bit < kFlagCount; ++bit) {
       if (std::strcmp(token, kFlagOptions[bit].option) == 0) {
+        flag = true;
         pendingBit = bit;
         pendingTarget = const_cast<tCategory*>(_find(_current));
+        if (pendingTarget == nullptr) {
+          tConfigFindings::finding("%s is ignored: no category is current (the last category named could not be entered)",
+                                   token);
+        }
         break;
       }
     }
+    if (flag) continue;
+    if (isOption) {
+      tConfigFindings::finding("unknown option %s is ignored", tQuoted(token).text());
+    } else {
+      tConfigFindings::finding("%s is ignored: no option takes it", tQuoted(token).text());
+    }
   }
-  if (pendingTarget != nullptr) _setSwitch(*pendingTarget, pendingBit, true);
+  if (pendingTarget != nullptr) {
+    _setSwitch(*pendingTarget, pendingBit, true);
+    describeFlag("", true);
+  }
+  if (categoryPending) {
+    tConfigFindings::finding("%s without a name at the end is ignored", hexPending ? kCategoryHexOption : kCategoryOption);
+  }
 }
 
 void tAssertConfiguration::configure() {
@@ -465,7 +528,10 @@ void tAssertConfiguration::configure() {
   if (text == nullptr) return;
   std::memcpy(text, value, length + 1);
 
-  tConfigurable::configure(text);
+  {
+    const tConfigFindings::tSource source(_configVariable);
+    tConfigurable::configure(text);
+  }
   if (!_kernelSide) {
     const unsigned long handle = nTOVAL100::acquireInstance("kernel/assert");
     if (handle != 0) {
@@ -556,6 +622,7 @@ void tAssertConfiguration::pushConfiguration() {
 
 void tAssertConfiguration::popConfiguration() {
   const tConfigurationGuard guard(!_kernelSide);
+  const tConfigFindings::tSource source("tAssertConfiguration::popConfiguration", true);
   const void* tag = nullptr;
   // The saved category becomes current again only when the saved text was applied.
   if (_saved.popAndApply(*this, tag)) _current = static_cast<const char*>(tag);

@@ -6,6 +6,7 @@
 #include "../assert/tAssertConfiguration.h"
 #include "../platform/moxMemory.h"
 #include "../trace/tTrace.h"
+#include "tConfigFindings.h"
 #include "tConfigurable.h"
 #include "tKernelInstance.h"
 
@@ -148,7 +149,7 @@ unsigned long tInstanceRegistry::acquireInstance(const char* target, long* statu
   if (target == nullptr) target = kDefaultTarget;
 
   // The record, and for the kernel the twin's instance, exist before any handle does.
-  tRecord record = {kUser, nullptr, nullptr};
+  tRecord record = {kUser, nullptr, nullptr, nullptr};
   if (startsWith(target, kKernelPrefix, sizeof kKernelPrefix - 1)) {
     const char* name = target + sizeof kKernelPrefix - 1;
     if (*name == '/') ++name;
@@ -172,8 +173,10 @@ unsigned long tInstanceRegistry::acquireInstance(const char* target, long* statu
     }
     if (startsWith(rest, kTraceTarget, sizeof kTraceTarget - 1)) {
       record.user = &tTrace::getInstance();
+      record.name = "user/trace";
     } else if (startsWith(rest, kAssertTarget, sizeof kAssertTarget - 1)) {
       record.user = &tAssertConfiguration::getInstance();
+      record.name = "user/assert";
     } else {
       report(status, kStatusNoSuchTarget);
       return 0;
@@ -260,6 +263,8 @@ void tInstanceRegistry::_dispatch(unsigned long handle, tUserCall&& userCall, tK
   tRecord record{};
   if (_lookup(handle, record) < 0) return;
   if (record.kind == kUser) {
+    // What the target finds in text given through a handle names the handle's target.
+    const tConfigFindings::tSource source(record.name);
     userCall(*record.user);
     return;
   }

@@ -78,6 +78,7 @@ class TOVALU_API tInstanceRegistry {
     unsigned int kind;
     tConfigurable* user;
     tKernelInstance* kernel;
+    const char* name;  // the target of a user instance, as findings in its text name it
   };
   struct tEntry {
     std::uint32_t handle;

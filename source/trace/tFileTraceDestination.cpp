@@ -9,6 +9,7 @@
 #include <system_error>
 #include <thread>
 
+#include "../config/tConfigFindings.h"
 #include "../config/tInquireWriter.h"
 #include "../platform/moxDiagnostics.h"
 #include "../platform/moxFile.h"
@@ -175,6 +176,15 @@ unsigned long tFileTraceDestination::open() {
       _stream.store(stream);
       return 1;
     }
+    const int error = errno;
+    tConfigFindings::finding("the trace file %s couldn't be opened: %s", _currentPath,
+                             error != 0 ? std::strerror(error) : "reason unknown");
+  } else if (_configuredPathTooLong) {
+    tConfigFindings::finding("the trace file couldn't be opened: its path is longer than %u characters",
+                             static_cast<unsigned int>(kPathSize - 1));
+  } else {
+    tConfigFindings::finding("the trace file %s couldn't be opened for overwriting: it is not a regular file",
+                             _currentPath);
   }
   _setConfiguredPath(kDefaultPath);
   return 0;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "../config/tConfigFindings.h"
 #include "../config/tInquireWriter.h"
 #include "../platform/iBus.h"
 #include "../platform/moxMemory.h"
@@ -145,9 +146,14 @@ unsigned long tSerialTraceDestination::open() {
   iBus* bus = _parked;
   _parked = nullptr;
   if (bus == nullptr) bus = busNewBusObject(_busNumber);
-  if (bus == nullptr) return 0;
+  if (bus == nullptr) {
+    tConfigFindings::finding("the serial port couldn't be opened: the platform gave no port access for bus %lu",
+                             static_cast<unsigned long>(_busNumber));
+    return 0;
+  }
   const std::uint32_t handle = bus->openHandle(0, 0, 0, 0);
   if (handle == 0) {
+    tConfigFindings::finding("the serial port couldn't be opened: the platform gave no access handle for it");
     _release(bus);
     return 0;
   }
@@ -182,6 +188,14 @@ void tSerialTraceDestination::_release(iBus* bus) {
 }
 
 const char* tSerialTraceDestination::getDescription() const { return _description; }
+
+bool tSerialTraceDestination::isBaudRateText(const char* text) {
+  if (text == nullptr) return false;
+  for (const tBaudRate& rate : kBaudRates) {
+    if (std::strcmp(text, rate.text) == 0) return true;
+  }
+  return false;
+}
 
 void tSerialTraceDestination::setDivisor(const char* text) {
   if (text == nullptr) return;

@@ -48,6 +48,8 @@ class TOVALU_API tSerialTraceDestination : public iTraceDestination {
 
   // Sets the configured divisor from a baud rate text of the table; anything else changes nothing.
   void setDivisor(const char* baudText);
+  // Whether text is one of the baud rate texts setDivisor and configure take.
+  static bool isBaudRateText(const char* text);
   // Programs divisor and line control (when the bus exists).
   void setupSerialPort(unsigned short divisor, unsigned char lineControl);
 

@@ -5,6 +5,7 @@
 
 #include "../platform/moxDiagnostics.h"
 #include "../platform/moxMemory.h"
+#include "../platform/tThreadUtility.h"
 #include "iTraceDestination.h"
 #include "iTraceable.h"
 #include "textCopy.h"
@@ -16,15 +17,37 @@ namespace nTOVAL100 {
 const tTrace::tHost tTrace::kUserHost = {"TVL_TRACE_CONFIG", false};
 
 namespace {
-// Identifies the calling thread cheaply: a number given to each thread on first use and never
-// given again, so that a thread started after one that ended inside its line cannot pass for it
-// (as it could with the address of a thread-local object).
+// The calling thread. Its key is a number given to the thread on first use and never given again,
+// so that a thread started after one that ended inside its line cannot pass for it (as it could
+// with the address of a thread-local object); the platform's id of it is read once, when a line
+// of the thread first takes the line lock.
 std::atomic<std::uintptr_t> gNextThreadKey{1};
 
-const void* currentThreadKey() {
-  static thread_local std::uintptr_t key = 0;
-  if (key == 0) key = gNextThreadKey.fetch_add(1, std::memory_order_relaxed);
-  return reinterpret_cast<const void*>(key);
+struct tThreadKey {
+  std::uintptr_t key = 0;
+  std::uint64_t id = 0;
+};
+tThreadKey& currentThread() {
+  static thread_local tThreadKey thread;
+  return thread;
+}
+const void* keyOf(tThreadKey& thread) {
+  if (thread.key == 0) thread.key = gNextThreadKey.fetch_add(1, std::memory_order_relaxed);
+  return reinterpret_cast<const void*>(thread.key);
+}
+const void* currentThreadKey() { return keyOf(currentThread()); }
+// The calling thread's record, which the compiler keeps (spilled if need be) instead of looking the
+// thread-local object up again after a call.
+tThreadKey& keptCurrentThread() {
+  tThreadKey* thread = &currentThread();
+#if defined(__GNUC__)
+  __asm__("" : "+r"(thread));
+#endif
+  return *thread;
+}
+std::uint64_t currentThreadId(tThreadKey& thread) {
+  if (thread.id == 0) thread.id = tThreadUtility::getCurrentThreadId();
+  return thread.id;
 }
 }  // namespace
 
@@ -180,14 +203,17 @@ tTrace& tTrace::_endLine(tThreadLine& line) {
 // ---------------------------------------------------------------------------------------------
 // The line lock
 
-void tTrace::_acquireLineLock() {
-  if (_mutexEnabled == 0) return;
+std::uint64_t tTrace::_acquireLineLock() {
+  if (_mutexEnabled == 0) return 0;
   iSync* const lock = _mutex.load(std::memory_order_acquire);
-  if (lock == nullptr) return;
-  const void* self = currentThreadKey();
-  if (_lineLockHolder.load(std::memory_order_relaxed) == self) return;  // already held by this line
-  if (!_takeLock(*lock)) return;  // lost while shutting down: the line goes without it
+  if (lock == nullptr) return 0;
+  tThreadKey& thread = keptCurrentThread();
+  const void* self = keyOf(thread);
+  if (_lineLockHolder.load(std::memory_order_relaxed) == self) return 0;  // already held by this line
+  const std::uint64_t id = currentThreadId(thread);
+  if (!_takeLock(*lock)) return 0;  // lost while shutting down: the line goes without it
   _lineLockHolder.store(self, std::memory_order_relaxed);
+  return id;
 }
 
 void tTrace::_releaseLineLock() {
@@ -197,6 +223,7 @@ void tTrace::_releaseLineLock() {
   if (lock == nullptr) return;
   if (_lineLockHolder.load(std::memory_order_relaxed) != currentThreadKey() || _lineLockPinned) return;
   _lineLockHolder.store(nullptr, std::memory_order_relaxed);
+  _lineLockWatch.released();
   lock->release(nullptr);
 }
 
@@ -212,9 +239,10 @@ void tTrace::_setMutexSwitch(std::uint32_t on) {
 
 bool tTrace::_takeLock(iSync& lock) {
   // Only the stop steps wait with a limit; a line of another thread waits as always (and may
-  // well wait until the process has ended).
+  // well wait until the process has ended; a wait that goes on for seconds says who holds the lock
+  // and where that line began).
   if (_stoppingThread.load(std::memory_order_relaxed) != currentThreadKey()) {
-    lock.acquire(iSync::kWaitForever, nullptr);
+    _lineLockWatch.acquire(lock);
     return true;
   }
   if (_lockLost.load(std::memory_order_relaxed)) {
@@ -248,6 +276,7 @@ tTrace::tLineLockPin::tLineLockPin(tTrace& trace) : _trace(trace) {
   if (trace._lineLockHolder.load(std::memory_order_relaxed) != self) {
     if (trace._mutexEnabled == 0 || !trace._takeLock(*lock)) return;
     trace._lineLockHolder.store(self, std::memory_order_relaxed);
+    trace._lineLockWatch.holdForConfiguration(currentThreadId(currentThread()));
     _took = true;
   }
   // The lock is this thread's now (taken here or for its own line): keep it across endl.
@@ -261,6 +290,7 @@ tTrace::tLineLockPin::~tLineLockPin() {
   _trace._lineLockPinned = _wasPinned;
   if (!_took) return;
   _trace._lineLockHolder.store(nullptr, std::memory_order_relaxed);
+  _trace._lineLockWatch.released();
   _trace._mutex.load(std::memory_order_acquire)->release(nullptr);
 }
 

@@ -16,6 +16,7 @@
 #include "../platform/moxMemory.h"
 #include "../platform/tSSVersion.h"
 #include "../tovaluExport.h"
+#include "tLineLockWatch.h"
 #include "tThreadLine.h"
 #include "tTraceFilter.h"
 #include "textCopy.h"
@@ -371,8 +372,9 @@ class TOVALU_API tTrace : public tConfigurable {
   bool _isWriting(const tThreadLine& line) const { return _enabled != 0 && line.suppressed == 0; }
   bool _isWriting() const { return _isWriting(_threadLine()); }
 
-  // The line lock, held by this thread: acquire in putPrefix, release in endl.
-  void _acquireLineLock();
+  // The line lock, held by this thread: acquire in putPrefix, release in endl. Returns the
+  // thread's id when it took the lock now (the line then records where it begins), else 0.
+  std::uint64_t _acquireLineLock();
   void _releaseLineLock();
   // Sets the mutex switch while holding the lock (when it exists).
   void _setMutexSwitch(std::uint32_t on);
@@ -465,6 +467,8 @@ class TOVALU_API tTrace : public tConfigurable {
   // Set once the saved configurations are popped: lines change nothing from then on.
   std::atomic<bool> _stopped{false};
   bool _shutDown = false;
+  // Where the holder's line began, for a thread that waits too long.
+  tLineLockWatch _lineLockWatch;
 };
 
 }  // namespace nTOVAL100

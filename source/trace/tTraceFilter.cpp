@@ -1,8 +1,10 @@
 #include "tTraceFilter.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 
+#include "../config/tConfigFindings.h"
 #include "../config/tInquireWriter.h"
 #include "../platform/moxMemory.h"
 #include "../platform/tThreadUtility.h"
@@ -160,6 +162,7 @@ void tTraceFilter::_addCondition(tConjunction conjunction, tField field, const c
   while (p < end && isSpace(*p)) ++p;
 
   const bool textField = isTextField(field);
+  _reportCondition(field, text, length, op, p, end);
   const std::size_t valueLength = textField ? static_cast<std::size_t>(end - p) : 0;
   tMemBlockReferenceBase reference;
   void* block = reference.allocate(sizeof(tCondition) + (textField ? valueLength + 1 : 0), 0, nullptr, 0, 16);
@@ -185,6 +188,39 @@ void tTraceFilter::_addCondition(tConjunction conjunction, tField field, const c
 
   _link(condition);
   _summarize();
+}
+
+void tTraceFilter::_reportCondition(tField field, const char* text, std::size_t length, std::uint32_t op,
+                                    const char* value, const char* end) const {
+  using tQuoted = tConfigFindings::tQuoted;
+  char condition[tConfigFindings::kMaxQuoted + 16];
+  std::snprintf(condition, sizeof condition, "%s%.*s", kFieldNames[field],
+                static_cast<int>(length < tConfigFindings::kMaxQuoted ? length : tConfigFindings::kMaxQuoted), text);
+  if (op == kUnrecognised) {
+    std::size_t opLength = 0;
+    while (opLength < length && std::strchr("=!><", text[opLength]) != nullptr && text[opLength] != '\0') ++opLength;
+    char what[tConfigFindings::kMaxQuoted + 32];
+    if (opLength > 0) {
+      std::snprintf(what, sizeof what, "%s is not an operator", tQuoted(text, static_cast<unsigned int>(opLength)).text());
+    } else {
+      std::snprintf(what, sizeof what, "no operator");
+    }
+    tConfigFindings::finding("filter condition %s: %s (==, !=, >, <, >=, <=); it repeats the outcome of the condition "
+                             "before it%s",
+                             tQuoted(condition).text(), what, isEmpty() ? ", and as the first one it is false" : "");
+    return;
+  }
+  if (isTextField(field)) return;
+  // A number runs to the end of the value; a value without digits, or with more after them, is
+  // read as far as it is a number.
+  const char* numberEnd = nullptr;
+  const std::uint32_t number = tNumberText::parse(value, &numberEnd);
+  const bool digits = value < end && *value >= '0' && *value <= '9';
+  if (!digits || numberEnd == nullptr || numberEnd < end) {
+    tConfigFindings::finding("filter condition %s: %s is not a number; read as %lu", tQuoted(condition).text(),
+                             tQuoted(value, static_cast<unsigned int>(end - value)).text(),
+                             static_cast<unsigned long>(number));
+  }
 }
 
 void tTraceFilter::_link(tLink* link) {
@@ -267,13 +303,25 @@ void tTraceFilter::applyExpression(const char* expression) {
   // The expression is scanned in a copy of its own.
   const std::size_t length = std::strlen(expression);
   char* const copy = static_cast<char*>(_memNewUsingCRT(length + 1, 0, nullptr));
-  if (copy == nullptr) return;
+  if (copy == nullptr) {
+    tConfigFindings::finding("filter expression %s is ignored: out of memory", tConfigFindings::tQuoted(expression).text());
+    return;
+  }
   std::memcpy(copy, expression, length + 1);
 
+  using tQuoted = tConfigFindings::tQuoted;
+  const unsigned long findingsBefore = tConfigFindings::count();
+  // A term ends the parse when something is missing; the rest of the expression is said with it.
+  const auto unfinished = [](const char* term, const char* missing) {
+    tConfigFindings::finding("filter term %s has no %s; the rest of the expression is ignored", tQuoted(term).text(),
+                             missing);
+  };
+  bool firstTerm = true;
   const char* p = copy;
   for (;;) {
     p = skipSpace(p);
     if (*p == '\0') break;
+    const char* const term = p;
     tConjunction conjunction = kNone;
     if (p[0] == '&' && p[1] == '&') {
       conjunction = kAnd;
@@ -283,13 +331,24 @@ void tTraceFilter::applyExpression(const char* expression) {
       p += 2;
     } else {
       clear();
+      if (!firstTerm) {
+        tConfigFindings::finding("filter term %s has no \"&&\" or \"||\" before it, so it replaces the terms before it",
+                                 tQuoted(term).text());
+      }
     }
+    firstTerm = false;
     p = skipSpace(p);
-    if (*p == '\0') break;
+    if (*p == '\0') {
+      tConfigFindings::finding("%s at the end of the filter expression is ignored", tQuoted(term).text());
+      break;
+    }
 
     const char* const name = p;
     while (*p != '\0' && std::strchr(" =!><", *p) == nullptr) ++p;
-    if (*p == '\0') break;
+    if (*p == '\0') {
+      unfinished(term, "operator");
+      break;
+    }
     const std::size_t nameLength = static_cast<std::size_t>(p - name);
     tField field = kNoField;
     for (tField candidate : kAbbreviationOrder) {
@@ -301,12 +360,21 @@ void tTraceFilter::applyExpression(const char* expression) {
     }
 
     p = skipSpace(p);
-    if (*p == '\0') break;
+    if (*p == '\0') {
+      unfinished(term, "operator");
+      break;
+    }
     const char* const op = p;
     while (*p != '\0' && std::strchr("=!><", *p) != nullptr) ++p;
-    if (*p == '\0') break;
+    if (*p == '\0') {
+      unfinished(term, "value");
+      break;
+    }
     p = skipSpace(p);
-    if (*p == '\0') break;
+    if (*p == '\0') {
+      unfinished(term, "value");
+      break;
+    }
     while (*p != '\0' && *p != ' ' && *p != '|' && *p != '&') ++p;
 
     if (field != kNoField) {
@@ -317,9 +385,17 @@ void tTraceFilter::applyExpression(const char* expression) {
       *valueEnd = '\0';
       _addCondition(conjunction, field, op, static_cast<std::size_t>(p - op));
       *valueEnd = next;
+    } else {
+      tConfigFindings::finding(
+          "filter term %s is dropped: %s names no field (compname, compver, linenumber, filename, threadid, verbosity)",
+          tQuoted(term, static_cast<unsigned int>(p - term)).text(),
+          tQuoted(name, static_cast<unsigned int>(nameLength)).text());
     }
   }
   _memDelete(copy);
+  if (isEmpty() && tConfigFindings::count() != findingsBefore) {
+    tConfigFindings::finding("the filter is empty after %s: every line passes", tQuoted(expression).text());
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -484,6 +560,38 @@ void tTraceFilter::addEncodedCondition(const char* token) {
     _addCondition(static_cast<tConjunction>(decoded[0]), static_cast<tField>(decoded[1]), decoded + 2, textLength);
   }
   _memDelete(decoded);
+}
+
+void tTraceFilter::appendEvaluation(tInquireWriter& writer) const {
+  if (isEmpty()) {
+    writer.append("empty: every line passes");
+    return;
+  }
+  // One opening parenthesis for every change of conjunction, closed where the change happens.
+  std::uint32_t previous = kNone;
+  for (const tLink* link = _sentinel.next->next; link != &_sentinel; link = link->next) {
+    const std::uint32_t conjunction = static_cast<const tCondition*>(link)->conjunction;
+    if (previous != kNone && conjunction != previous) writer.append("(");
+    previous = conjunction;
+  }
+  previous = kNone;
+  for (const tLink* link = _sentinel.next; link != &_sentinel; link = link->next) {
+    const tCondition* const c = static_cast<const tCondition*>(link);
+    if (link != _sentinel.next) {
+      if (previous != kNone && c->conjunction != previous) writer.append(")");
+      writer.append(c->conjunction == kOr ? " || " : " && ");
+      previous = c->conjunction;
+    }
+    writer.append(kFieldNames[c->field]);
+    if (c->op <= kLessEqual) {
+      writer.append(kOperatorTexts[c->op]);
+    } else {
+      writer.append(" (no operator) ");
+    }
+    if (c->text != nullptr) writer.append(c->text);
+    else writer.appendDecimal(c->number);
+    if (c->op > kLessEqual) writer.append(" [repeats the outcome before it]");
+  }
 }
 
 }  // namespace nTOVAL100

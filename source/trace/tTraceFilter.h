@@ -68,6 +68,10 @@ class TOVALU_API tTraceFilter : public tRetiredSnapshots::tRetirable {
   // Appends the condition that a "--filterhex" token describes: hexadecimal digit pairs of the
   // conjunction, the field and the condition text. A malformed token adds nothing.
   void addEncodedCondition(const char* token);
+  // Appends the conditions as they are evaluated: left to right, with the parentheses that
+  // grouping without precedence implies ("(a || b) && c"); a condition whose operator is not
+  // recognised is marked as repeating the outcome before it.
+  void appendEvaluation(tInquireWriter& writer) const;
 
   bool isEmpty() const;
   bool hasFailed() const;
@@ -96,6 +100,10 @@ class TOVALU_API tTraceFilter : public tRetiredSnapshots::tRetirable {
   };
   // addCondition for a text of length characters (not necessarily terminated there).
   void _addCondition(tConjunction conjunction, tField field, const char* text, std::size_t length);
+  // Says what in a condition's text is not taken as written (an operator that is none, a value
+  // that is not a number): value..end is the value after the operator.
+  void _reportCondition(tField field, const char* text, std::size_t length, std::uint32_t op, const char* value,
+                        const char* end) const;
   // Appends a condition at the end of the list.
   void _link(tLink* link);
   // Takes a condition out of the list and frees it.

@@ -135,10 +135,14 @@ tTrace& tTrace::_putPrefix(const tPrefixTexts& texts, tSSVersion componentVersio
 
   // A trace that has stopped (the process ends) keeps its state as it is.
   if (_stopped.load(std::memory_order_relaxed)) return *this;
-  _acquireLineLock();
+  const std::uint64_t holder = _acquireLineLock();
   if (_stopped.load(std::memory_order_relaxed)) {
     _releaseLineLock();
     return *this;
+  }
+  // A line that takes the lock says where it begins, for a thread that waits too long.
+  if (holder != 0) {
+    _lineLockWatch.holdForLine(texts.component, texts.file, lineNumber, holder);
   }
   // Stored once the line holds the lock, so that lines of several threads do not race on it.
   _currentPrefixTime = t;

@@ -1,6 +1,7 @@
 // tovalu: the command-line companion of the library. Each group of subcommands registers itself.
 #include <CLI/CLI.hpp>
 
+#include "checkCommand.h"
 #include "controlCommands.h"
 #include "statusCommand.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
   app.allow_windows_style_options(false);
   int exitCode = 0;
   addStatusCommand(app, exitCode);
+  addCheckCommand(app, exitCode);
   addControlCommands(app, exitCode);
   app.require_subcommand(1);
   CLI11_PARSE(app, argc, argv);

@@ -1,0 +1,142 @@
+#include "checkCommand.h"
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+#include <memory>
+#include <vector>
+
+#include "assert/tAssertConfiguration.h"
+#include "config/tConfigFindings.h"
+#include "config/tInquireWriter.h"
+#include "trace/tTrace.h"
+#include "trace/tTraceFilter.h"
+
+using namespace nTOVAL100;
+
+namespace {
+
+// Collects what a dry run reports, in the order the options were read.
+class tCheckListener final : public iConfigListener {
+ public:
+  struct tLine {
+    bool ignored;
+    std::string text;
+  };
+
+  void finding(const char*, const char* text) override { lines.push_back({true, text}); }
+  void effect(const char*, const char* text) override { lines.push_back({false, text}); }
+  bool isDryRun() const override { return true; }
+
+  std::vector<tLine> lines;
+};
+
+// The text an inquire-style writer produces, as a string.
+template <typename tWrite>
+std::string written(tWrite write) {
+  tInquireWriter counter(nullptr, 0);
+  write(counter);
+  std::string text(counter.length() + 1, '\0');
+  tInquireWriter writer(&text[0], static_cast<unsigned int>(text.size()));
+  write(writer);
+  text.resize(counter.length());
+  return text;
+}
+
+std::string inquired(tConfigurable& configuration) {
+  unsigned int needed = 0;
+  configuration.inquire(nullptr, 0, &needed);
+  std::string text(needed, '\0');
+  if (needed > 0) configuration.inquire(&text[0], needed, nullptr);
+  if (!text.empty()) text.resize(needed - 1);
+  // The assertion text begins with a blank.
+  return text.size() > 0 && text[0] == ' ' ? text.substr(1) : text;
+}
+
+// Nothing a component configured starts the scratch configurations: no environment variable is
+// read and no kernel twin is reached.
+const tConfigurable::tHost kScratchHost = {nullptr, false};
+
+}  // namespace
+
+int checkConfigurationText(const std::string& kind, const std::string& text, std::ostream& out) {
+  tCheckListener listener;
+  std::string filter;
+  std::string result;
+  {
+    const tConfigFindings::tListen listen(listener);
+    if (kind == "trace") {
+      // The start-up state, as a process whose TVL_TRACE_CONFIG holds the text starts from.
+      tTrace scratch(kScratchHost);
+      scratch.configure(text.c_str());
+      const tTraceFilter* const evaluated = scratch.getFilter();
+      filter = evaluated != nullptr ? written([evaluated](tInquireWriter& w) { evaluated->appendEvaluation(w); })
+                                    : std::string("none: every line passes");
+      result = inquired(scratch);
+    } else {
+      tAssertConfiguration scratch(kScratchHost);
+      scratch.configure(text.c_str());
+      result = inquired(scratch);
+    }
+  }
+
+  unsigned int ignored = 0;
+  out << kind << " option text: " << text << "\n";
+  for (const tCheckListener::tLine& line : listener.lines) {
+    out << (line.ignored ? "  ignored: " : "  does:    ") << line.text << "\n";
+    if (line.ignored) ++ignored;
+  }
+  if (listener.lines.empty()) out << "  (no options)\n";
+  if (kind == "trace") {
+    out << "filter, evaluated left to right: " << filter << "\n";
+    // A check opens nothing, so the destination it names is not current in its result.
+    out << "resulting configuration (destinations are not switched by a check): " << result << "\n";
+  } else {
+    out << "resulting configuration:\n";
+    // One category a line.
+    std::string::size_type from = 0;
+    while (from < result.size()) {
+      std::string::size_type next = result.find(" --category", from + 1);
+      if (next == std::string::npos) next = result.size();
+      out << "  " << result.substr(from, next - from) << "\n";
+      from = next + 1;
+    }
+  }
+  if (ignored == 0) {
+    out << "nothing ignored\n";
+    return 0;
+  }
+  out << ignored << (ignored == 1 ? " finding" : " findings") << ": the text does not do all it says\n";
+  return 1;
+}
+
+void addCheckCommand(CLI::App& app, int& exitCode) {
+  CLI::App* check = app.add_subcommand(
+      "check",
+      "Parse configuration text with the library's own grammar and say what each option does, what is "
+      "ignored and why; exits with 1 when anything is ignored");
+  check->require_subcommand(1);
+  const struct {
+    const char* kind;
+    const char* description;
+  } kinds[] = {
+      {"trace", "TEXT as TVL_TRACE_CONFIG would give it (also shows the filter as it is evaluated)"},
+      {"assert", "TEXT as TVL_ASSERT_CONFIG would give it"},
+  };
+  for (const auto& entry : kinds) {
+    CLI::App* sub = check->add_subcommand(entry.kind, entry.description);
+    // Everything after the kind is the text, options of the text included.
+    sub->prefix_command();
+    sub->footer("Usage: tovalu check " + std::string(entry.kind) +
+                " 'TEXT'   (several arguments are joined by blanks, then split as the library splits option text)");
+    const std::string kind = entry.kind;
+    sub->callback([sub, kind, &exitCode]() {
+      std::string text;
+      for (const std::string& piece : sub->remaining()) {
+        if (!text.empty()) text += ' ';
+        text += piece;
+      }
+      exitCode = checkConfigurationText(kind, text, std::cout);
+    });
+  }
+}
