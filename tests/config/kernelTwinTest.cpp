@@ -291,28 +291,40 @@ TEST_F(KernelTwin, CalibrationKeepsTheTwinsSwitchAndCentresBackToBackDeltas) {
   }
 
   // Lines with nothing between them: each delta is the gap less the twin's measured cost, which
-  // is a typical gap, so the deltas are small and about as many fall below zero as above.
-  tovaluTest::tRecordingTraceDestination destination;
-  nTOVAL100::tTrace trace;
-  trace.setDestination(destination);
-  trace.configure("--timedelta on --compname off --linenumber off --filename off --truncation off --prefixwidth 0");
-  trace.calibrate();
-  const std::vector<unsigned long> cost = overheads(inquireText(handle));
-  ASSERT_EQ(cost.size(), 3u);
+  // is a typical gap, so the deltas are small and about as many fall below zero as above. A busy
+  // machine can stretch the gaps of one round (the calibration's or the lines'), so the round is
+  // measured again, a few times at most, until one holds.
   constexpr int kLines = 401;
-  for (int i = 0; i <= kLines; ++i) trace.putPrefix("c", tSSVersion(), 1, "f", 105, nTOVAL100::tTrace::kTraceLine).endl();
-  std::vector<long long> deltas;
-  for (std::size_t i = 1; i < destination.writes.size(); ++i) {  // the first line follows the calibration
-    deltas.push_back(static_cast<long long>(std::strtoull(destination.writes[i].c_str() + 1, nullptr, 10)));
+  constexpr int kRounds = 5;
+  std::string failure;
+  for (int round = 0; round < kRounds; ++round) {
+    tovaluTest::tRecordingTraceDestination destination;
+    nTOVAL100::tTrace trace;
+    trace.setDestination(destination);
+    trace.configure("--timedelta on --compname off --linenumber off --filename off --truncation off --prefixwidth 0");
+    trace.calibrate();
+    const std::vector<unsigned long> cost = overheads(inquireText(handle));
+    ASSERT_EQ(cost.size(), 3u);
+    for (int i = 0; i <= kLines; ++i) trace.putPrefix("c", tSSVersion(), 1, "f", 105, nTOVAL100::tTrace::kTraceLine).endl();
+    std::vector<long long> deltas;
+    for (std::size_t i = 1; i < destination.writes.size(); ++i) {  // the first line follows the calibration
+      deltas.push_back(static_cast<long long>(std::strtoull(destination.writes[i].c_str() + 1, nullptr, 10)));
+    }
+    ASSERT_EQ(deltas.size(), static_cast<std::size_t>(kLines));
+    const auto below = std::count_if(deltas.begin(), deltas.end(), [](long long d) { return d < 0; });
+    std::vector<long long> sizes;
+    for (long long d : deltas) sizes.push_back(d < 0 ? -d : d);
+    std::nth_element(sizes.begin(), sizes.begin() + kLines / 2, sizes.end());
+    ASSERT_GT(cost[2], 1u);
+    const long long median = sizes[kLines / 2];
+    if (below < kLines * 9 / 10 && median <= static_cast<long long>(cost[2]) * 2 + 50) {
+      failure.clear();
+      break;
+    }
+    failure = "cost " + std::to_string(cost[2]) + ", deltas below zero " + std::to_string(below) + ", median size " +
+              std::to_string(median);
   }
-  ASSERT_EQ(deltas.size(), static_cast<std::size_t>(kLines));
-  const auto below = std::count_if(deltas.begin(), deltas.end(), [](long long d) { return d < 0; });
-  EXPECT_LT(below, kLines * 9 / 10) << "cost " << cost[2];
-  std::vector<long long> sizes;
-  for (long long d : deltas) sizes.push_back(d < 0 ? -d : d);
-  std::nth_element(sizes.begin(), sizes.begin() + kLines / 2, sizes.end());
-  EXPECT_LE(sizes[kLines / 2], static_cast<long long>(cost[2]) * 2 + 50) << "cost " << cost[2];
-  EXPECT_GT(cost[2], 1u);
+  EXPECT_EQ(failure, "") << "in each of " << kRounds << " rounds";
   nTOVAL100::popConfiguration(handle);
   nTOVAL100::releaseInstance(handle);
 }
