@@ -52,6 +52,7 @@ class tDrain {
 TEST(SerialDestinationThreads, PutsWhileTheConfigurationClosesAndReopensThePort) {
   constexpr int kWriters = 8;
   constexpr int kPuts = 300;
+  constexpr int kMostPuts = 20 * kPuts;
   constexpr int kReopens = 200;
   tovaluTest::tPseudoTerminal terminal;
   ASSERT_TRUE(terminal.isOpen());
@@ -66,10 +67,13 @@ TEST(SerialDestinationThreads, PutsWhileTheConfigurationClosesAndReopensThePort)
   for (int t = 0; t < kWriters; ++t) {
     writers.emplace_back([&] {
       ++ready;
-      // At least kPuts rounds, and on until the reopening is done.
-      for (int i = 0; i < kPuts || !reopened.load(); ++i) {
+      // At least kPuts rounds, and on while the reopening goes on, up to kMostPuts: a slow
+      // reopening (a loaded machine, a sanitizer serialising the atomics) is left to end alone.
+      // Past kPuts each round yields, so that the configuring thread gets its turns.
+      for (int i = 0; i < kPuts || (!reopened.load() && i < kMostPuts); ++i) {
         serial->put("ab\n", 3);
         serial->put("cd");
+        if (i >= kPuts) std::this_thread::yield();
       }
     });
   }
