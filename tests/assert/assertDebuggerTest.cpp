@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tChildProcess.h"
+#include "textFile.h"
 
 using tovaluTest::runChild;
 using tovaluTest::tChildResult;
@@ -12,7 +13,7 @@ namespace {
 
 const std::string kChild = TOVALU_ASSERT_CHILD;
 
-bool contains(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+using tovaluTest::contains;
 
 TEST(AssertProcess, HaltStopsInARealDebugger) {
   const std::string gdb = tovaluTest::findOnPath("gdb");

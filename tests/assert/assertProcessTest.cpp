@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tChildProcess.h"
+#include "textFile.h"
 
 using tovaluTest::runChild;
 using tovaluTest::tChildResult;
@@ -14,7 +15,7 @@ namespace {
 
 const std::string kChild = TOVALU_ASSERT_CHILD;
 
-bool contains(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+using tovaluTest::contains;
 
 TEST(AssertProcess, StartUpConfigurationFromTheEnvironment) {
   const tChildResult plain = runChild(kChild, {"inquire"}, {"TVL_ASSERT_CONFIG"});

@@ -22,6 +22,7 @@
 #include "control/tControlFrame.h"
 #include "tChildProcess.h"
 #include "tTempFolder.h"
+#include "textFile.h"
 
 using nTOVAL100::tControlFrame;
 using tovaluTest::runChild;
@@ -39,13 +40,7 @@ constexpr int kTimeOut = 4;
 
 void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
+using tovaluTest::readFile;
 std::size_t count(const std::string& text, const std::string& piece) {
   std::size_t n = 0;
   for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) ++n;

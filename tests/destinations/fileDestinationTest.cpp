@@ -21,18 +21,13 @@
 #include "trace/tFileTraceDestination.h"
 #include "trace/tTrace.h"
 #include "tRecordingTraceDestination.h"
+#include "textFile.h"
 
 using nTOVAL100::tFileTraceDestination;
 
 namespace {
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
+using tovaluTest::readFile;
 void writeFile(const std::string& path, const std::string& content) {
   std::ofstream out(path, std::ios::binary);
   out << content;

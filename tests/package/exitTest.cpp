@@ -10,6 +10,7 @@
 
 #include "tChildProcess.h"
 #include "tTempFolder.h"
+#include "textFile.h"
 
 namespace {
 
@@ -18,14 +19,8 @@ constexpr int kExitCode = 3;
 // Runs per shape; they cycle through the lock switch, the saved configuration and the destination.
 constexpr int kRuns = 16;
 
-bool contains(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using tovaluTest::contains;
+using tovaluTest::readFile;
 
 bool endsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;

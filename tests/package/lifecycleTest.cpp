@@ -12,6 +12,7 @@
 #include "platform/tClass.h"
 #include "tChildProcess.h"
 #include "tTempFolder.h"
+#include "textFile.h"
 
 using tovaluTest::runChild;
 using tovaluTest::tChildResult;
@@ -25,14 +26,8 @@ const std::string kModuleFile = "tovalu.dll";
 const std::string kModuleFile = "libtovalu.so";
 #endif
 
-bool contains(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using tovaluTest::contains;
+using tovaluTest::readFile;
 
 std::vector<std::string> split(const std::string& text, char separator) {
   std::vector<std::string> parts;
