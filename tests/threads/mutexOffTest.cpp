@@ -15,6 +15,7 @@
 #include "config/tInquireWriter.h"
 #include "trace/iTraceDestination.h"
 #include "trace/tTrace.h"
+#include "writerLines.h"
 
 using nTOVAL100::tTrace;
 
@@ -143,16 +144,8 @@ TEST_F(MutexOff, LongAndRejectedLinesWhileThePrefixIsConfigured) {
     }
   });
   onWriters([&](int t) {
-    const std::string body(40 + 30 * t, static_cast<char>('a' + t));
-    for (long i = 0; i < kLines; ++i) {
-      const std::string tag = "T" + std::to_string(t) + " L" + std::to_string(i) + " ";
-      trace.putPrefix("stress", tSSVersion(), 10, "stress.cpp", 200, tTrace::kTraceLine)
-          .put(tag.c_str())
-          .put(body.c_str())
-          .put(" end")
-          .endl();
-      trace.putPrefix("drop", tSSVersion(), 11, "stress.cpp", 5, tTrace::kTraceLine).put("dropped").endl();
-    }
+    const std::string body = writerLines::bodyOf(t);
+    for (long i = 0; i < kLines; ++i) writerLines::write(trace, t, i, body);
     ++done;
   });
   configuring.join();
@@ -162,11 +155,10 @@ TEST_F(MutexOff, LongAndRejectedLinesWhileThePrefixIsConfigured) {
     std::istringstream lines(destination.streams[t]);
     std::string line;
     long next = 0;
-    const std::string body(40 + 30 * t, static_cast<char>('a' + t));
     while (std::getline(lines, line)) {
       const std::size_t close = line.find("] ");
       ASSERT_NE(close, std::string::npos) << "writer " << t << ": " << line;
-      ASSERT_EQ(line.substr(close + 2), "T" + std::to_string(t) + " L" + std::to_string(next) + " " + body + " end")
+      ASSERT_EQ(line.substr(close + 2), writerLines::textOf(t, next))
           << "writer " << t;
       ++next;
     }

@@ -23,6 +23,7 @@
 #include "trace/tCTFTraceDestination.h"
 #include "tStalledPage.h"
 #include "trace/tTrace.h"
+#include "writerLines.h"
 
 using nTOVAL100::tAssertConfiguration;
 using nTOVAL100::tTrace;
@@ -96,19 +97,13 @@ void writeLines(int t, const std::atomic<bool>& stop, std::mutex* serialise, tWr
                 std::atomic<int>& writersDone) {
   tTrace& trace = tTrace::getInstance();
   tAssertConfiguration& assertions = tAssertConfiguration::getInstance();
-  const std::string body(40 + 30 * t, static_cast<char>('a' + t));
+  const std::string body = writerLines::bodyOf(t);
   const long last = state.written + kLinesPerPhase;
   while (state.written < last) {
-    const std::string tag = "T" + std::to_string(t) + " L" + std::to_string(state.written) + " ";
     {
       std::unique_lock<std::mutex> lines;
       if (serialise != nullptr) lines = std::unique_lock<std::mutex>(*serialise);
-      trace.putPrefix("stress", tSSVersion(), 10, "stress.cpp", 200, tTrace::kTraceLine)
-          .put(tag.c_str())
-          .put(body.c_str())
-          .put(" end")
-          .endl();
-      trace.putPrefix("drop", tSSVersion(), 11, "stress.cpp", 5, tTrace::kTraceLine).put("dropped").endl();
+      writerLines::write(trace, t, state.written, body);
       // "stressQuiet" does not break; its checks are switched on and off by another thread.
       TVL_CHECK("stressQuiet", state.written < 0, "stress violation");
     }
@@ -177,9 +172,7 @@ std::string checkLines(const std::string& text, const tWriterState (&writers)[kW
     if (rest.size() < 4 || rest[0] != 'T') return "not a writer line: " + line;
     const int t = rest[1] - '0';
     if (t < 0 || t >= kWriters) return "unknown writer: " + line;
-    const std::string expected = "T" + std::to_string(t) + " L" + std::to_string(next[t]) + " " +
-                                 std::string(40 + 30 * t, static_cast<char>('a' + t)) + " end";
-    if (rest != expected) return "cut or out of order: " + line;
+    if (rest != writerLines::textOf(t, next[t])) return "cut or out of order: " + line;
     ++next[t];
   }
   for (int t = 0; t < kWriters; ++t) {
