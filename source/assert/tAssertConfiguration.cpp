@@ -470,8 +470,9 @@ void tAssertConfiguration::configure(int argc, char** const argv) {
                                  option, tQuoted(token).text(), kCategoryOption);
         continue;
       }
-      const bool existed = _find(name) != nullptr;
+      const unsigned int before = getCategoryCount();
       _current = _select(name);
+      const bool existed = getCategoryCount() == before;
       if (_current == nullptr) {
         tConfigFindings::finding("%s %s: the category could not be entered (out of memory); flags are ignored until the next %s",
                                  option, tQuoted(token).text(), kCategoryOption);

@@ -1,8 +1,7 @@
 #include "statusBytes.h"
 
-#include <new>
-
 #include "../platform/lumou.h"
+#include "containerGrowth.h"
 #include "tMemoryObjectReader.h"
 #include "tMemoryObjectWriter.h"
 
@@ -14,9 +13,7 @@ long writeStatusToBytes(const tStatus2& status, std::vector<unsigned char>& byte
   long code = 0;
   status.writeExternal(writer, code);
   if (code < 0) return code;
-  try {
-    bytes.assign(writer.getData(), writer.getData() + writer.getSize());
-  } catch (const std::bad_alloc&) {
+  if (!growContainer([&] { bytes.assign(writer.getData(), writer.getData() + writer.getSize()); })) {
     return kStatusMemoryNotAvailable;
   }
   return code;

@@ -7,6 +7,7 @@
 
 #include "../../platform/iLib.h"
 #include "../../platform/moxDiagnostics.h"
+#include "../../platform/moxTypes.h"
 #include "../tModulePackage.h"
 
 namespace nTOVAL100 {
@@ -34,7 +35,7 @@ const char* reasonOf(long status) {
       return "no module was found where the locator points";
     case kMoxStatusLibBadModule:
       return "the module offers no interface entry";
-    case -50352:
+    case kMoxStatusMemoryNotAvailable:
       return "memory was not available";
     default:
       return "the platform loader refused it";
