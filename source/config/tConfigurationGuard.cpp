@@ -1,7 +1,8 @@
 #include "tConfigurationGuard.h"
 
 #include <mutex>
-#include <new>
+
+#include "tLasting.h"
 
 namespace nTOVAL100 {
 
@@ -9,9 +10,8 @@ namespace {
 
 // Made on first use and never destroyed: configuration at any point of start-up or exit finds it.
 std::recursive_mutex& configurationLock() {
-  alignas(std::recursive_mutex) static unsigned char storage[sizeof(std::recursive_mutex)];
-  static std::recursive_mutex* const lock = new (storage) std::recursive_mutex;
-  return *lock;
+  static tLasting<std::recursive_mutex> lock;
+  return lock.get();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <new>
 
+#include "../config/tLasting.h"
 #include "../platform/moxMemory.h"
 
 #include "tControlEndpoint.h"
@@ -18,9 +19,8 @@ constexpr unsigned long kLineOpenFailed = 39;
 
 // Made on first use and never destroyed: the exit-time close finds it whenever it was made.
 std::mutex& endpointLock() {
-  alignas(std::mutex) static unsigned char storage[sizeof(std::mutex)];
-  static std::mutex* const lock = new (storage) std::mutex;
-  return *lock;
+  static tLasting<std::mutex> lock;
+  return lock.get();
 }
 
 tControlEndpoint* gEndpoint = nullptr;

@@ -21,16 +21,6 @@ struct tRequestOptions {
   unsigned int timeoutMs = 5000;
 };
 
-int exitCodeOf(tControlClient::tOutcome outcome) {
-  switch (outcome) {
-    case tControlClient::kAnswered: return kControlDone;
-    case tControlClient::kNoEndpoint: return kControlNoEndpoint;
-    case tControlClient::kRefused: return kControlRefused;
-    case tControlClient::kTimeOut: return kControlTimeOut;
-    default: return kControlFailed;
-  }
-}
-
 // Sends the request, prints the outcome and returns the exit code. printText: an answer's text
 // goes to standard output.
 int run(std::uint32_t operation, const tRequestOptions& options, bool printText) {
@@ -61,7 +51,7 @@ int run(std::uint32_t operation, const tRequestOptions& options, bool printText)
   }
   if (printText) std::printf("%s\n", reply.text.c_str());
   if (reply.result == tControlFrame::kTextCut) std::fprintf(stderr, "tovalu: %s\n", tControlFrame::describe(reply.result));
-  return exitCodeOf(outcome);
+  return kControlDone;
 }
 
 const CLI::Validator kTarget(

@@ -13,27 +13,13 @@
 #include <cstring>
 
 #include "../tControlAddress.h"
+#include "tPosixSocketIo.h"
 
 namespace nTOVAL100 {
 
 namespace {
 
-std::int64_t nowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-bool waitFor(int fd, short events, std::int64_t deadline) {
-  for (;;) {
-    const std::int64_t left = deadline - nowMs();
-    if (left <= 0) return false;
-    pollfd entry = {fd, events, 0};
-    const int ready = ::poll(&entry, 1, static_cast<int>(left));
-    if (ready < 0 && errno == EINTR) continue;
-    return ready > 0;
-  }
-}
+std::int64_t nowMs() { return tPosixSocketIo::now(); }
 
 // A connected socket (>= 0) or the outcome that prevented it (as a negative number).
 int connectTo(const char* path, std::int64_t deadline, tControlClient::tOutcome& outcome) {
@@ -81,36 +67,10 @@ int connectTo(const char* path, std::int64_t deadline, tControlClient::tOutcome&
   }
 }
 
-tControlClient::tOutcome readFully(int fd, std::uint8_t* out, std::size_t size, std::int64_t deadline) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::recv(fd, out + done, size - done, 0);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n == 0) {
-      return tControlClient::kFailed;
-    } else if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
-      if (!waitFor(fd, POLLIN, deadline)) return tControlClient::kTimeOut;
-    } else {
-      return tControlClient::kFailed;
-    }
-  }
-  return tControlClient::kAnswered;
-}
-
-tControlClient::tOutcome writeFully(int fd, const std::uint8_t* bytes, std::size_t size, std::int64_t deadline) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::send(fd, bytes + done, size - done, MSG_NOSIGNAL);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
-      if (!waitFor(fd, POLLOUT, deadline)) return tControlClient::kTimeOut;
-    } else {
-      return tControlClient::kFailed;
-    }
-  }
-  return tControlClient::kAnswered;
+tControlClient::tOutcome outcomeOf(tPosixSocketIo::tResult result) {
+  return result == tPosixSocketIo::kDone   ? tControlClient::kAnswered
+         : result == tPosixSocketIo::kLate ? tControlClient::kTimeOut
+                                           : tControlClient::kFailed;
 }
 
 struct tConnection {
@@ -120,7 +80,7 @@ struct tConnection {
 
 tControlClient::tOutcome readConnection(void* connection, std::uint8_t* out, std::size_t size) {
   const tConnection& c = *static_cast<const tConnection*>(connection);
-  return readFully(c.fd, out, size, c.deadline);
+  return outcomeOf(tPosixSocketIo::readFully(c.fd, -1, out, size, c.deadline));
 }
 
 }  // namespace
@@ -133,7 +93,7 @@ tControlClient::tOutcome tControlClient::_exchange(const char* endpoint, const s
   if (fd < 0) return outcome;
   // The endpoint may answer at once (a refusal) without reading the request: a failed write is
   // no answer yet.
-  writeFully(fd, frame.data(), frame.size(), deadline);
+  tPosixSocketIo::writeFully(fd, -1, frame.data(), frame.size(), deadline);
   tConnection connection = {fd, deadline};
   outcome = _readAnswer(&readConnection, &connection, reply);
   ::close(fd);

@@ -25,6 +25,7 @@
 #include "../tControlAddress.h"
 #include "../tControlFrame.h"
 #include "../tControlService.h"
+#include "tPosixSocketIo.h"
 
 namespace nTOVAL100 {
 
@@ -47,56 +48,15 @@ namespace {
 
 using tState = tControlEndpoint::tState;
 
-std::int64_t nowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
+std::int64_t nowMs() { return tPosixSocketIo::now(); }
 
-// Waits until fd is ready for events, the wake-up pipe is written or the deadline passes.
-// True when fd is ready.
-bool waitFor(tState& state, int fd, short events, std::int64_t deadline) {
-  for (;;) {
-    const std::int64_t left = deadline - nowMs();
-    if (left <= 0) return false;
-    pollfd fds[2] = {{fd, events, 0}, {state.wake[0], POLLIN, 0}};
-    const int ready = ::poll(fds, 2, static_cast<int>(left));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0 || (fds[1].revents & POLLIN) != 0) return false;
-    return fds[0].revents != 0;
-  }
-}
-
-// Reads exactly size bytes. False on end of stream, error, time-out or close.
-enum tReadResult { kRead, kEnded, kLate };
-tReadResult readFully(tState& state, int fd, std::uint8_t* out, std::size_t size, std::int64_t deadline) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::recv(fd, out + done, size - done, 0);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-      continue;
-    }
-    if (n == 0) return kEnded;
-    if (errno == EINTR) continue;
-    if (errno != EAGAIN && errno != EWOULDBLOCK) return kEnded;
-    if (!waitFor(state, fd, POLLIN, deadline)) return kLate;
-  }
-  return kRead;
+tPosixSocketIo::tResult readFully(tState& state, int fd, std::uint8_t* out, std::size_t size,
+                                  std::int64_t deadline) {
+  return tPosixSocketIo::readFully(fd, state.wake[0], out, size, deadline);
 }
 
 void writeFully(tState& state, int fd, const std::uint8_t* bytes, std::size_t size, std::int64_t deadline) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::send(fd, bytes + done, size - done, MSG_NOSIGNAL);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitFor(state, fd, POLLOUT, deadline)) continue;
-    return;
-  }
+  tPosixSocketIo::writeFully(fd, state.wake[0], bytes, size, deadline);
 }
 
 void answerOnly(tState& state, int fd, std::int32_t result, std::int64_t deadline) {
@@ -126,9 +86,9 @@ void serveConnection(tState& state, int fd) {
     return;
   }
   std::uint8_t lengthBytes[tControlFrame::kLengthSize];
-  tReadResult read = readFully(state, fd, lengthBytes, sizeof lengthBytes, deadline);
-  if (read != kRead) {
-    if (read == kLate) answerOnly(state, fd, tControlFrame::kTimeOut, deadline);
+  tPosixSocketIo::tResult read = readFully(state, fd, lengthBytes, sizeof lengthBytes, deadline);
+  if (read != tPosixSocketIo::kDone) {
+    if (read == tPosixSocketIo::kLate) answerOnly(state, fd, tControlFrame::kTimeOut, deadline);
     return;
   }
   const std::uint32_t length = tControlFrame::readLength(lengthBytes);
@@ -137,8 +97,8 @@ void serveConnection(tState& state, int fd) {
     return;
   }
   read = readFully(state, fd, state.request, length, deadline);
-  if (read != kRead) {
-    if (read == kLate) answerOnly(state, fd, tControlFrame::kTimeOut, deadline);
+  if (read != tPosixSocketIo::kDone) {
+    if (read == tPosixSocketIo::kLate) answerOnly(state, fd, tControlFrame::kTimeOut, deadline);
     return;
   }
   const std::size_t size = tControlService::serve(state.request, length, state.answer);
