@@ -27,6 +27,15 @@ struct tBaudRate {
 const tBaudRate kBaudRates[] = {{"115200", 1}, {"57600", 2}, {"38400", 3}, {"19200", 6}, {"9600", 12},
                                 {"4800", 24},  {"2400", 48}, {"2000", 58}, {"1800", 64}, {"1200", 96}};
 
+// The table entry of a baud rate text, or null.
+const tBaudRate* rateOf(const char* text) {
+  if (text == nullptr) return nullptr;
+  for (const tBaudRate& rate : kBaudRates) {
+    if (std::strcmp(text, rate.text) == 0) return &rate;
+  }
+  return nullptr;
+}
+
 const char* baudText(std::uint16_t divisor) {
   for (const tBaudRate& rate : kBaudRates) {
     if (rate.divisor == divisor) return rate.text;
@@ -189,23 +198,13 @@ void tSerialTraceDestination::_release(iBus* bus) {
 
 const char* tSerialTraceDestination::getDescription() const { return _description; }
 
-bool tSerialTraceDestination::isBaudRateText(const char* text) {
-  if (text == nullptr) return false;
-  for (const tBaudRate& rate : kBaudRates) {
-    if (std::strcmp(text, rate.text) == 0) return true;
-  }
-  return false;
-}
+bool tSerialTraceDestination::isBaudRateText(const char* text) { return rateOf(text) != nullptr; }
 
 void tSerialTraceDestination::setDivisor(const char* text) {
-  if (text == nullptr) return;
-  for (const tBaudRate& rate : kBaudRates) {
-    if (std::strcmp(text, rate.text) == 0) {
-      _configuredDivisor = rate.divisor;
-      _updateDescription();
-      return;
-    }
-  }
+  const tBaudRate* const rate = rateOf(text);
+  if (rate == nullptr) return;
+  _configuredDivisor = rate->divisor;
+  _updateDescription();
 }
 
 void tSerialTraceDestination::setupSerialPort(unsigned short divisor, unsigned char lineControl) {

@@ -165,9 +165,8 @@ void tTrace::_putText(tThreadLine& line, const char* text, std::size_t length) {
   if (length > 0) _appendRun(line, text, length, holdsNewline(text, length));
 }
 
-void tTrace::_putWide(const std::wstring& text) {
+void tTrace::_putWide(tThreadLine& line, const std::wstring& text) {
   // Each wide character contributes its low 8 bits; converted through a small stack buffer.
-  tThreadLine& line = _threadLine();
   char chunk[64];
   std::size_t n = 0;
   for (wchar_t c : text) {

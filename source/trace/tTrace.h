@@ -204,7 +204,8 @@ class TOVALU_API tTrace : public tConfigurable {
     return *this;
   }
   tTrace& put(const std::wstring& text) {
-    if (_isWriting()) _putWide(text);
+    tThreadLine& line = _threadLine();
+    if (_isWriting(line)) _putWide(line, text);
     return *this;
   }
   tTrace& put(signed char c) { return put(static_cast<unsigned char>(c)); }
@@ -246,7 +247,8 @@ class TOVALU_API tTrace : public tConfigurable {
   }
   tTrace& put(float v) { return put(static_cast<double>(v)); }
   tTrace& put(double v) {
-    if (_isWriting()) _putDouble(v);
+    tThreadLine& line = _threadLine();
+    if (_isWriting(line)) _putDouble(line, v);
     return *this;
   }
   tTrace& put(long double v) { return put(static_cast<double>(v)); }
@@ -257,7 +259,8 @@ class TOVALU_API tTrace : public tConfigurable {
   }
   tTrace& put(const void* p) { return put(static_cast<unsigned __int64>(reinterpret_cast<std::uintptr_t>(p)), 16); }
   tTrace& put(tSSVersion v) {
-    if (_isWriting()) _putVersion(v);
+    tThreadLine& line = _threadLine();
+    if (_isWriting(line)) _putVersion(line, v);
     return *this;
   }
   tTrace& put(tStatus2& s) { return put(static_cast<const tStatus2&>(s)); }
@@ -356,15 +359,15 @@ class TOVALU_API tTrace : public tConfigurable {
                     std::int32_t nesting);
   tTrace& _endLine(tThreadLine& line);
   void _putText(tThreadLine& line, const char* text, std::size_t length);
-  void _putWide(const std::wstring& text);
+  void _putWide(tThreadLine& line, const std::wstring& text);
   void _putByte(tThreadLine& line, char c);
   void _putUnsigned(tThreadLine& line, unsigned __int64 v, unsigned long radix);
   void _putSigned(tThreadLine& line, __int64 v, unsigned long radix);
-  void _putDouble(double v);
-  void _putVersion(tSSVersion v);
+  void _putDouble(tThreadLine& line, double v);
+  void _putVersion(tThreadLine& line, tSSVersion v);
   void _putStatus(const tStatus2& s);
   void _putDump(const void* data, unsigned long length, unsigned long unitSize);
-  void _putFormatted(const char* format, va_list arguments);
+  void _putFormatted(tThreadLine& line, const char* format, va_list arguments);
   // Builds a line prefix before it is appended.
   class tPrefixText;
   // Terminates the line buffer, sends it and starts a new chunk.

@@ -74,23 +74,23 @@ void tTrace::_putSigned(tThreadLine& line, __int64 v, unsigned long radix) {
 // ---------------------------------------------------------------------------------------------
 // Floating values, versions, statuses
 
-void tTrace::_putDouble(double v) {
+void tTrace::_putDouble(tThreadLine& line, double v) {
   // The text of "%.16e": one digit, a point, 16 digits and the exponent with its sign and at
   // least two digits; the longest is "-1.0000000000000000e+308".
   char text[32];
 #if defined(__cpp_lib_to_chars)
   const std::to_chars_result r = std::to_chars(text, text + sizeof text, v, std::chars_format::scientific, 16);
-  if (r.ec == std::errc()) _append(_threadLine(), text, static_cast<std::size_t>(r.ptr - text));
+  if (r.ec == std::errc()) _append(line, text, static_cast<std::size_t>(r.ptr - text));
 #else
   const int n = std::snprintf(text, sizeof text, "%.16e", v);
-  if (n > 0) _append(_threadLine(), text, static_cast<std::size_t>(n) < sizeof text ? static_cast<std::size_t>(n) : sizeof text - 1);
+  if (n > 0) _append(line, text, static_cast<std::size_t>(n) < sizeof text ? static_cast<std::size_t>(n) : sizeof text - 1);
 #endif
 }
 
-void tTrace::_putVersion(tSSVersion v) {
+void tTrace::_putVersion(tThreadLine& line, tSSVersion v) {
   char text[32];
   const unsigned int length = v.toStringInterface(text, sizeof text);
-  _append(_threadLine(), text, length < sizeof text ? length : sizeof text - 1);
+  _append(line, text, length < sizeof text ? length : sizeof text - 1);
 }
 
 void tTrace::_putStatus(const tStatus2& s) {
@@ -163,14 +163,14 @@ void tTrace::_putDump(const void* data, unsigned long length, unsigned long unit
 #if defined(__GNUC__)
 __attribute__((always_inline))
 #endif
-inline void tTrace::_putFormatted(const char* format, va_list arguments) {
+inline void tTrace::_putFormatted(tThreadLine& line, const char* format, va_list arguments) {
   char text[kMaxTraceLine];
   tFormatEngine::tTextFacts facts;
   const int n = tFormatEngine::format(text, sizeof text, format, arguments, facts);
   std::size_t length = static_cast<std::size_t>(n);
   if (n < 0) {
     length = sizeof text - 1;
-    _append(_threadLine(), kOverlongWarning, sizeof kOverlongWarning - 1);
+    _append(line, kOverlongWarning, sizeof kOverlongWarning - 1);
   }
   // The text ends at its first NUL (a wide character can format to one).
   if (facts.mayHoldNul) {
@@ -178,26 +178,27 @@ inline void tTrace::_putFormatted(const char* format, va_list arguments) {
     if (nul != nullptr) length = static_cast<std::size_t>(static_cast<const char*>(nul) - text);
   }
   // Numbers and the format's own text without a newline need no search for one.
-  tThreadLine& line = _threadLine();
   if (length > 0 && _isWriting(line)) _appendRun(line, text, length, facts.mayHoldNewline && holdsNewline(text, length));
 }
 
 tTrace& tTrace::putf(const char* format, ...) {
   // Nothing would be appended, so nothing is formatted (a rejected line stays cheap).
-  if (!_isWriting()) return *this;
+  tThreadLine& line = _threadLine();
+  if (!_isWriting(line)) return *this;
   va_list arguments;
   va_start(arguments, format);
-  _putFormatted(format, arguments);
+  _putFormatted(line, format, arguments);
   va_end(arguments);
   return *this;
 }
 
 tTrace& tTrace::putfUnchecked(const char* format, ...) {
   // Nothing would be appended, so nothing is formatted (a rejected line stays cheap).
-  if (!_isWriting()) return *this;
+  tThreadLine& line = _threadLine();
+  if (!_isWriting(line)) return *this;
   va_list arguments;
   va_start(arguments, format);
-  _putFormatted(format, arguments);
+  _putFormatted(line, format, arguments);
   va_end(arguments);
   return *this;
 }
