@@ -311,6 +311,14 @@ void tTraceFilter::applyExpression(const char* expression) {
 
   using tQuoted = tConfigFindings::tQuoted;
   const unsigned long findingsBefore = tConfigFindings::count();
+  // Expressions have no quotes: a double quote is a character of a value, and one that opens
+  // nothing it closes was most likely meant to group the expression.
+  const char* const quote = std::strchr(expression, '"');
+  if (quote != nullptr && std::strchr(quote + 1, '"') == nullptr) {
+    tConfigFindings::finding("filter expression %s: the quote opened at %s is never closed; expressions have no quotes, "
+                             "so it is read as an ordinary character",
+                             tQuoted(expression).text(), tConfigFindings::tShown(quote).text());
+  }
   // A term ends the parse when something is missing; the rest of the expression is said with it.
   const auto unfinished = [](const char* term, const char* missing) {
     tConfigFindings::finding("filter term %s has no %s; the rest of the expression is ignored", tQuoted(term).text(),
