@@ -365,7 +365,7 @@ bool tAssertConfiguration::_enterSorted(const tCategory* category) {
 
 const char* tAssertConfiguration::_create(const char* name, const tKey& key) {
   const unsigned int count = _count.load(std::memory_order_relaxed);
-  if (count == ~0u) return nullptr;
+  if (count >= kMostCategories) return nullptr;
   const std::size_t length = std::strlen(name);
   // The category and its name in one block.
   void* block = _memNewUsingCRT(sizeof(tCategory) + length + 1, 0, nullptr);
@@ -475,7 +475,12 @@ void tAssertConfiguration::configure(int argc, char** const argv) {
       const unsigned int before = getCategoryCount();
       _current = _select(name);
       const bool existed = getCategoryCount() == before;
-      if (_current == nullptr) {
+      if (_current == nullptr && before >= kMostCategories) {
+        // The same text for every name refused, so that it is said once, however many follow.
+        tConfigFindings::finding("%s: a new category is not entered: the table holds its most, %u categories; flags are "
+                                 "ignored until the next %s",
+                                 option, kMostCategories, kCategoryOption);
+      } else if (_current == nullptr) {
         tConfigFindings::finding("%s %s: the category could not be entered (out of memory); flags are ignored until the next %s",
                                  option, tQuoted(token).text(), kCategoryOption);
       } else if (describe) {

@@ -31,6 +31,11 @@ class TOVALU_API tAssertConfiguration : public tConfigurable {
   // and forwards nothing.
   static const tHost kUserHost;
 
+  // Most categories a configuration holds, the built-in ones included: a name beyond it is not
+  // entered (categories are never removed, so text from any source could otherwise grow the table
+  // without end).
+  static constexpr unsigned int kMostCategories = 1u << 20;
+
   // Names of the built-in categories.
   static constexpr const char* kDefault = "default";
   static constexpr const char* kWarning = "warning";

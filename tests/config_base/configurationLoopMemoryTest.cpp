@@ -9,6 +9,7 @@
 #include <string>
 
 #include "assert/tAssertConfiguration.h"
+#include "moxuTesting.h"
 #include "tChildProcess.h"
 #include "trace/tTrace.h"
 
@@ -107,6 +108,39 @@ TEST(ConfigurationLoop, HalfAMillionCategoriesInDescendingOrderFromOneText) {
   EXPECT_TRUE(configuration.checksAreEnabled("c250000"));
   // Entering a category never moves those entered before it.
   EXPECT_LE(seconds, 2.0);
+}
+
+// Categories are never removed, so their number has a bound: text that names more (a control
+// client's requests, say) is refused beyond it, said once, and the table stays as it was.
+TEST(ConfigurationLoop, TheCategoriesStopAtTheirBound) {
+  TOVALU_LOOP_IN_FRESH_PROCESS();
+  const tAssertConfiguration::tHost userSide = {nullptr, false};
+  tAssertConfiguration configuration(userSide);
+  constexpr unsigned int kMost = tAssertConfiguration::kMostCategories;
+  std::string text;
+  for (unsigned int i = 4; i < kMost; ++i) text += " --category c" + std::to_string(i);
+  configuration.configure(text.c_str());
+  ASSERT_EQ(configuration.getCategoryCount(), kMost);
+
+  moxuTesting::captureDebugOutput(true);
+  moxuTesting::takeDebugOutput();
+  configuration.configure("--category over1 --checks off --category over2 --break off --category c9 --checks off");
+  configuration.configure("--category over3");
+  const std::string said = moxuTesting::takeDebugOutput();
+  moxuTesting::captureDebugOutput(false);
+  EXPECT_EQ(configuration.getCategoryCount(), kMost);
+  EXPECT_FALSE(configuration.checksAreEnabled("over1"));
+  // The flags after a refused name change nothing; a name already there is still selected.
+  EXPECT_TRUE(configuration.checksAreEnabled("default"));
+  EXPECT_TRUE(configuration.breakOnViolationIsEnabled("default"));
+  EXPECT_FALSE(configuration.checksAreEnabled("c9"));
+  const std::string line = "tovalu: tAssertConfiguration::configure: --category: a new category is not entered: the "
+                           "table holds its most, " + std::to_string(kMost) +
+                           " categories; flags are ignored until the next --category\n";
+  // Said once for all three names refused.
+  const std::size_t at = said.find(line);
+  EXPECT_EQ(at, 0u) << said;
+  EXPECT_EQ(said.find("holds its most", at + line.size()), std::string::npos) << said;
 }
 
 }  // namespace
