@@ -90,9 +90,23 @@ TEST(ConfigurationLoop, ThirtyThousandStepsOfAGrowingFilter) {
   TOVALU_LOOP_IN_FRESH_PROCESS();
   tTrace trace;
   trace.configure("--filter compname==start");
-  for (int i = 0; i < 30000; ++i) trace.configure(("--filter \"|| compname==c" + std::to_string(i) + "\"").c_str());
+  // An edit that adds a condition costs the same however long the filter is: the last third of
+  // the steps costs about what the first did (a step that copied the filter would make it five
+  // times as much).
+  double thirds[3] = {};
+  for (int third = 0; third < 3; ++third) {
+    const double start = processorSeconds();
+    for (int i = third * 10000; i < (third + 1) * 10000; ++i) {
+      trace.configure(("--filter \"|| compname==c" + std::to_string(i) + "\"").c_str());
+    }
+    thirds[third] = processorSeconds() - start;
+  }
   ASSERT_NE(trace.getFilter(), nullptr);
   EXPECT_FALSE(trace.getFilter()->hasFailed());
+  EXPECT_TRUE(trace.getFilter()->passes("c29999", tSSVersion(), 1, "f.cpp", 0));
+  EXPECT_TRUE(trace.getFilter()->passes("start", tSSVersion(), 1, "f.cpp", 0));
+  EXPECT_FALSE(trace.getFilter()->passes("c30000", tSSVersion(), 1, "f.cpp", 0));
+  EXPECT_LE(thirds[2], 2.5 * thirds[0] + 0.05) << thirds[0] << " s, then " << thirds[1] << " s, then " << thirds[2] << " s";
   EXPECT_LE(peakResidentMegabytes(), kMostResidentMegabytes);
 }
 
