@@ -4,6 +4,7 @@
 // peak resident size is its own.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <ctime>
 #include <string>
@@ -48,6 +49,19 @@ long peakResidentMegabytes() {
 // Processor time of this process, in seconds: what the loop costs, whatever else the machine runs.
 double processorSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
+// The processor time of each third of 30 000 steps (step(i) for i from 0).
+typedef std::array<double, 3> tThirds;
+template <typename tStep>
+tThirds thirdsOfThirtyThousandSteps(tStep step) {
+  tThirds thirds = {};
+  for (int third = 0; third < 3; ++third) {
+    const double start = processorSeconds();
+    for (int i = third * 10000; i < (third + 1) * 10000; ++i) step(i);
+    thirds[third] = processorSeconds() - start;
+  }
+  return thirds;
+}
+
 // Runs the current test again in a fresh process and expects it to pass there.
 void expectPassInFreshProcess() {
   const tovaluTest::tChildResult child = tovaluTest::runCurrentTestInFreshProcess();
@@ -72,14 +86,8 @@ TEST(ConfigurationLoop, ThirtyThousandCategoriesOneAStepInTimeLinearInTheSteps) 
   tAssertConfiguration configuration(kPrivateHost);
   // The last third of the steps costs about what the first did; a step that copied what the
   // steps before it made would make it cost five times as much.
-  double thirds[3] = {};
-  for (int third = 0; third < 3; ++third) {
-    const double start = processorSeconds();
-    for (int i = third * 10000; i < (third + 1) * 10000; ++i) {
-      configuration.configure(("--category c" + std::to_string(i) + " --checks off").c_str());
-    }
-    thirds[third] = processorSeconds() - start;
-  }
+  const tThirds thirds = thirdsOfThirtyThousandSteps(
+      [&](int i) { configuration.configure(("--category c" + std::to_string(i) + " --checks off").c_str()); });
   EXPECT_EQ(configuration.getCategoryCount(), 4u + 30000u);
   EXPECT_FALSE(configuration.checksAreEnabled("c29999"));
   EXPECT_LE(thirds[2], 2.5 * thirds[0] + 0.05) << thirds[0] << " s, then " << thirds[1] << " s, then " << thirds[2] << " s";
@@ -93,14 +101,8 @@ TEST(ConfigurationLoop, ThirtyThousandStepsOfAGrowingFilter) {
   // An edit that adds a condition costs the same however long the filter is: the last third of
   // the steps costs about what the first did (a step that copied the filter would make it five
   // times as much).
-  double thirds[3] = {};
-  for (int third = 0; third < 3; ++third) {
-    const double start = processorSeconds();
-    for (int i = third * 10000; i < (third + 1) * 10000; ++i) {
-      trace.configure(("--filter \"|| compname==c" + std::to_string(i) + "\"").c_str());
-    }
-    thirds[third] = processorSeconds() - start;
-  }
+  const tThirds thirds = thirdsOfThirtyThousandSteps(
+      [&](int i) { trace.configure(("--filter \"|| compname==c" + std::to_string(i) + "\"").c_str()); });
   ASSERT_NE(trace.getFilter(), nullptr);
   EXPECT_FALSE(trace.getFilter()->hasFailed());
   EXPECT_TRUE(trace.getFilter()->passes("c29999", tSSVersion(), 1, "f.cpp", 0));
