@@ -29,6 +29,16 @@ void BM_CheckOfADisabledKind(benchmark::State& state) {
 }
 BENCHMARK(BM_CheckOfADisabledKind);
 
+void BM_CheckOfAnUnnamedCategory(benchmark::State& state) {
+  int value = 1;
+  // No configuration named "unnamed": the check evaluates nothing, and said so the first time.
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(value);
+    TVL_REQUIRE("unnamed", value > 0, "value must be positive");
+  }
+}
+BENCHMARK(BM_CheckOfAnUnnamedCategory);
+
 void BM_LookupAmongCategories(benchmark::State& state) {
   const nTOVAL100::tAssertConfiguration::tHost host = {nullptr, true};
   nTOVAL100::tAssertConfiguration configuration(host);

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "assert/tAssertConfiguration.h"
+#include "config/tConfigFindings.h"
 #include "config/tConfigurable.h"
 #include "platform/moxMemory.h"
 #include "trace/tTrace.h"
@@ -109,6 +110,9 @@ void tTwinTunnel::_execute(std::uint32_t& handle, const tCommandRecord& record) 
 
   tConfigurable* service = _serviceOf(handle);
   if (service == nullptr) return;
+  // The twin's services say nothing of what they find in a text, the splitting of it included:
+  // the library says it where the text was given.
+  const tConfigFindings::tSilence silence;
   switch (record.opcode) {
     case kOpRelease:
       _release(handle);

@@ -2,6 +2,7 @@
 #include "../../source/platform/moxDiagnostics.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -28,15 +29,15 @@ using moxuInternal::escapeEventLogField;
 
 // Where the debugger output goes: MOXU_DEBUG_OUTPUT = stderr, the system's debugger print (syslog
 // on POSIX, debugger on Windows, where it is the default), none or file:PATH; on POSIX also
-// syslog:PATH (a logger listening on the Unix socket PATH). Anything else, or a file that cannot
-// be opened, means the default.
+// syslog:PATH (a logger listening on the Unix socket PATH). A setting that names no output, or a
+// file that cannot be opened, sends the output to standard error, which says so once, with the
+// reason, before anything else.
 class tDebugOutput {
  public:
   tDebugOutput() {
-    const tKind fallback = moxuSystem::kSystemDebugOutputIsDefault ? kSystem : kStderr;
     const char* setting = std::getenv("MOXU_DEBUG_OUTPUT");
     if (setting == nullptr || setting[0] == '\0') {
-      _kind = fallback;
+      _kind = moxuSystem::kSystemDebugOutputIsDefault ? kSystem : kStderr;
     } else if (std::strcmp(setting, "stderr") == 0) {
       _kind = kStderr;
 #if !defined(_WIN32)
@@ -51,12 +52,30 @@ class tDebugOutput {
       _kind = kNone;
     } else if (std::strncmp(setting, "file:", 5) == 0) {
       _file = std::fopen(setting + 5, "ab");  // the text as written, also on Windows
-      _kind = _file != nullptr ? kFile : fallback;
+      _kind = _file != nullptr ? kFile : kStderr;
+      if (_file == nullptr) {
+        const int error = errno;
+        _sayFallback(setting, (std::string("the file cannot be opened: ") + std::strerror(error)).c_str());
+      }
     } else {
-      _kind = fallback;
+      _kind = kStderr;
+      _sayFallback(setting, (std::string("no such output (stderr, ") + moxuSystem::kSystemDebugOutputName +
+#if !defined(_WIN32)
+                             ", syslog:PATH"
+#endif
+                             ", none, file:PATH)")
+                                .c_str());
     }
   }
 
+ private:
+  // The one line that tells why the output is standard error and not what the setting says.
+  static void _sayFallback(const char* setting, const char* reason) {
+    std::fprintf(stderr, "moxu: MOXU_DEBUG_OUTPUT=%s: %s; the debugger output goes to standard error\n", setting,
+                 reason);
+  }
+
+ public:
   void write(const char* text) {
     std::unique_lock<std::mutex> guard(_mutex, std::defer_lock);
     if (!_lock(guard)) return;

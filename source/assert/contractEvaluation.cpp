@@ -10,27 +10,27 @@
 namespace nTOVAL100 {
 
 bool evalRequire(const char* category, const char*, tSSVersion, unsigned int, const char*) {
-  return tAssertConfiguration::getInstance().preconditionsAreEnabled(category);
+  return tAssertConfiguration::getInstance().evaluates(category, tAssertConfiguration::kPreconditionsSwitch);
 }
 
 bool evalEnsure(const char* category, const char*, tSSVersion, unsigned int, const char*) {
-  return tAssertConfiguration::getInstance().postconditionsAreEnabled(category);
+  return tAssertConfiguration::getInstance().evaluates(category, tAssertConfiguration::kPostconditionsSwitch);
 }
 
 bool evalClassInvariant(const char* category, const char*, tSSVersion, unsigned int, const char*) {
-  return tAssertConfiguration::getInstance().classInvariantsAreEnabled(category);
+  return tAssertConfiguration::getInstance().evaluates(category, tAssertConfiguration::kClassInvariantsSwitch);
 }
 
 bool evalLoopInvariant(const char* category, const char*, tSSVersion, unsigned int, const char*) {
-  return tAssertConfiguration::getInstance().loopInvariantsAreEnabled(category);
+  return tAssertConfiguration::getInstance().evaluates(category, tAssertConfiguration::kLoopInvariantsSwitch);
 }
 
 bool evalCheck(const char* category, const char*, tSSVersion, unsigned int, const char*) {
-  return tAssertConfiguration::getInstance().checksAreEnabled(category);
+  return tAssertConfiguration::getInstance().evaluates(category, tAssertConfiguration::kChecksSwitch);
 }
 
 bool evalException(const char* category, const char*, tSSVersion, unsigned int, const char*) {
-  return tAssertConfiguration::getInstance().exceptionsAreEnabled(category);
+  return tAssertConfiguration::getInstance().evaluates(category, tAssertConfiguration::kExceptionsSwitch);
 }
 
 void notificationAction(const char* category, const char* componentName, tSSVersion componentVersion,

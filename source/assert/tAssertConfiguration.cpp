@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -10,6 +11,7 @@
 
 #include "../config/configurationApi.h"
 #include "../config/tConfigFindings.h"
+#include "../config/tDiagnosticOutput.h"
 #include "../config/tInquireWriter.h"
 #include "../config/tOptionTokens.h"
 #include "../platform/moxMemory.h"
@@ -363,7 +365,7 @@ bool tAssertConfiguration::_enterSorted(const tCategory* category) {
 
 const char* tAssertConfiguration::_create(const char* name, const tKey& key) {
   const unsigned int count = _count.load(std::memory_order_relaxed);
-  if (count == ~0u) return nullptr;
+  if (count >= kMostCategories) return nullptr;
   const std::size_t length = std::strlen(name);
   // The category and its name in one block.
   void* block = _memNewUsingCRT(sizeof(tCategory) + length + 1, 0, nullptr);
@@ -473,7 +475,12 @@ void tAssertConfiguration::configure(int argc, char** const argv) {
       const unsigned int before = getCategoryCount();
       _current = _select(name);
       const bool existed = getCategoryCount() == before;
-      if (_current == nullptr) {
+      if (_current == nullptr && before >= kMostCategories) {
+        // The same text for every name refused, so that it is said once, however many follow.
+        tConfigFindings::finding("%s: a new category is not entered: the table holds its most, %u categories; flags are "
+                                 "ignored until the next %s",
+                                 option, kMostCategories, kCategoryOption);
+      } else if (_current == nullptr) {
         tConfigFindings::finding("%s %s: the category could not be entered (out of memory); flags are ignored until the next %s",
                                  option, tQuoted(token).text(), kCategoryOption);
       } else if (describe) {
@@ -635,6 +642,51 @@ void tAssertConfiguration::popConfiguration() {
 bool tAssertConfiguration::_get(const char* category, unsigned int bit) const {
   const tCategory* const entry = _find(category);
   return entry != nullptr && (entry->switches.load(std::memory_order_relaxed) & (1u << bit)) != 0;
+}
+
+bool tAssertConfiguration::evaluates(const char* category, unsigned int position) const {
+  const tCategory* const entry = _find(category);
+  if (entry == nullptr) {
+    _sayUnnamed(category);
+    return false;
+  }
+  return (entry->switches.load(std::memory_order_relaxed) & (1u << position)) != 0;
+}
+
+namespace {
+
+// The unnamed categories said most recently, by a hash of their names, so that a check repeated
+// in a loop does not build its line again each time. One that has been pushed out is handed to
+// the debugger output again, which still says each line once.
+constexpr unsigned int kUnnamedRemembered = 64;
+std::atomic<std::uint64_t> gUnnamedSaid[kUnnamedRemembered];
+std::atomic<unsigned int> gUnnamedNext{0};
+
+}  // namespace
+
+#if defined(__GNUC__)
+__attribute__((noinline, cold))
+#endif
+void tAssertConfiguration::_sayUnnamed(const char* category) {
+  const tKey key = tKey::of(category != nullptr ? category : "");
+  // Never 0, which marks a free place.
+  const std::uint64_t hash = (static_cast<std::uint64_t>(key.hash) << 32 | static_cast<std::uint32_t>(key.length)) | 1u;
+  for (const std::atomic<std::uint64_t>& said : gUnnamedSaid) {
+    if (said.load(std::memory_order_relaxed) == hash) return;
+  }
+  gUnnamedSaid[gUnnamedNext.fetch_add(1, std::memory_order_relaxed) % kUnnamedRemembered].store(
+      hash, std::memory_order_relaxed);
+  char line[tConfigFindings::kMaxText];
+  if (category == nullptr) {
+    std::snprintf(line, sizeof line, "contract checks without a category (a null name) evaluate nothing");
+  } else {
+    const tConfigFindings::tQuoted name(category);
+    std::snprintf(line, sizeof line,
+                  "contract checks of category %s evaluate nothing: no configuration named it; name it with "
+                  "--category %s (in TVL_ASSERT_CONFIG, for example)",
+                  name.text(), nameForm(category) == tNameForm::kPlain ? category : name.text());
+  }
+  tDiagnosticOutput::say(line);
 }
 
 void tAssertConfiguration::_setSwitch(tCategory& category, unsigned int bit, bool on) {

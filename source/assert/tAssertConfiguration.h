@@ -31,6 +31,11 @@ class TOVALU_API tAssertConfiguration : public tConfigurable {
   // and forwards nothing.
   static const tHost kUserHost;
 
+  // Most categories a configuration holds, the built-in ones included: a name beyond it is not
+  // entered (categories are never removed, so text from any source could otherwise grow the table
+  // without end).
+  static constexpr unsigned int kMostCategories = 1u << 20;
+
   // Names of the built-in categories.
   static constexpr const char* kDefault = "default";
   static constexpr const char* kWarning = "warning";
@@ -75,6 +80,22 @@ class TOVALU_API tAssertConfiguration : public tConfigurable {
   // Copies the switches of a category into switches; false (switches unchanged) when the
   // category is not in the table. Safe on any thread while another one configures.
   bool findCategory(const char* category, tConfigElem& switches) const;
+  // The positions of the switches in tConfigElem.
+  enum tSwitchPosition : unsigned int {
+    kTerminateSwitch,
+    kBreakSwitch,
+    kPreconditionsSwitch,
+    kPostconditionsSwitch,
+    kClassInvariantsSwitch,
+    kLoopInvariantsSwitch,
+    kChecksSwitch,
+    kExceptionsSwitch
+  };
+  // The switch at position (0 terminate ... 7 exceptions, the order of tConfigElem) of a category,
+  // for the evaluation of a contract check: false for a category not in the table, and the
+  // first such evaluation of each category says on the debugger output that its checks evaluate
+  // nothing and how to name it. Safe on any thread while another one configures.
+  bool evaluates(const char* category, unsigned int position) const;
   // Name of the category that flag options apply to; null after a category could not be created.
   const char* getCurrentCategory() const { return _current; }
   unsigned int getCategoryCount() const { return _count.load(std::memory_order_relaxed); }
@@ -169,6 +190,8 @@ class TOVALU_API tAssertConfiguration : public tConfigurable {
   void _set(const char* category, unsigned int bit, bool on);
   static void _setSwitch(tCategory& category, unsigned int bit, bool on);
   bool _get(const char* category, unsigned int bit) const;
+  // Says, once a category, that checks of a category not in the table evaluate nothing.
+  static void _sayUnnamed(const char* category);
 
   tCategory _builtIn[kBuiltInCount];
   tSlot _builtInSlots[kBuiltInCount];

@@ -88,18 +88,34 @@ unsigned long tConfigFindings::count() { return state().count; }
 tConfigFindings::tQuoted::tQuoted(const char* token)
     : tQuoted(token != nullptr ? token : "", token != nullptr ? static_cast<unsigned int>(std::strlen(token)) : 0u) {}
 
-tConfigFindings::tQuoted::tQuoted(const char* text, unsigned int length) {
-  const unsigned int shown = length > kMaxQuoted ? kMaxQuoted : length;
-  char* p = _buffer;
-  *p++ = '"';
+namespace {
+
+// Writes at most kMaxQuoted characters of text to p, and "..." when text is longer; returns the
+// position after them.
+char* cutText(char* p, const char* text, unsigned int length) {
+  const unsigned int shown = length > tConfigFindings::kMaxQuoted ? tConfigFindings::kMaxQuoted : length;
   if (shown > 0) std::memcpy(p, text, shown);
   p += shown;
   if (shown < length) {
     std::memcpy(p, "...", 3);
     p += 3;
   }
+  return p;
+}
+
+}  // namespace
+
+tConfigFindings::tQuoted::tQuoted(const char* text, unsigned int length) {
+  char* p = _buffer;
+  *p++ = '"';
+  p = cutText(p, text, length);
   *p++ = '"';
   *p = '\0';
+}
+
+tConfigFindings::tShown::tShown(const char* text) {
+  const unsigned int length = text != nullptr ? static_cast<unsigned int>(std::strlen(text)) : 0u;
+  *cutText(_buffer, text, length) = '\0';
 }
 
 }  // namespace nTOVAL100

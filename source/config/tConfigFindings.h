@@ -98,6 +98,16 @@ class TOVALU_API tConfigFindings {
    private:
     char _buffer[kMaxQuoted + 6];
   };
+
+  // A piece of text as it stands, without quotes added, cut to kMaxQuoted characters with "...".
+  class TOVALU_API tShown {
+   public:
+    explicit tShown(const char* text);
+    const char* text() const { return _buffer; }
+
+   private:
+    char _buffer[kMaxQuoted + 4];
+  };
 };
 
 }  // namespace nTOVAL100

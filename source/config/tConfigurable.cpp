@@ -1,5 +1,6 @@
 #include "tConfigurable.h"
 
+#include "tConfigFindings.h"
 #include "tOptionTokens.h"
 
 namespace nTOVAL100 {
@@ -8,6 +9,13 @@ tConfigurable::~tConfigurable() = default;
 
 void tConfigurable::configure(const char* text) {
   tOptionTokens tokens(text);
+  if (const char* const quote = tOptionTokens::unclosedQuote(text)) {
+    tConfigFindings::finding("the quote opened at %s is never closed; read to the end of the text",
+                             tConfigFindings::tShown(quote).text());
+  }
+  if (tokens.count() > 0 && tokens.vector() == nullptr) {
+    tConfigFindings::finding("the text is not applied: memory ran out while it was split into tokens");
+  }
   configure(tokens.count(), tokens.vector());
 }
 

@@ -17,7 +17,15 @@ const char* skipSpace(const char* p) {
 
 }  // namespace
 
-int tOptionTokens::countTokens(const char* text) {
+int tOptionTokens::countTokens(const char* text) { return scan(text, nullptr); }
+
+const char* tOptionTokens::unclosedQuote(const char* text) {
+  const char* quote = nullptr;
+  scan(text, &quote);
+  return quote;
+}
+
+int tOptionTokens::scan(const char* text, const char** unclosed) {
   if (text == nullptr) return 0;
   int count = 0;
   const char* p = skipSpace(text);
@@ -25,7 +33,11 @@ int tOptionTokens::countTokens(const char* text) {
     ++count;
     if (*p == '"') {
       const char* close = std::strchr(p + 1, '"');
-      if (close == nullptr) break;  // an unterminated quote is the last token
+      if (close == nullptr) {
+        // An unterminated quote is the last token.
+        if (unclosed != nullptr) *unclosed = p;
+        break;
+      }
       p = close + 1;
     } else {
       while (*p != '\0' && !isSpace(*p)) ++p;

@@ -23,8 +23,13 @@ class TOVALU_API tOptionTokens {
 
   // Counts the tokens of text without allocating (a null text has none).
   static int countTokens(const char* text);
+  // The double quote that opens the last token of text and is never closed, or null.
+  static const char* unclosedQuote(const char* text);
 
  private:
+  // Counts the tokens; when unclosed is not null it receives unclosedQuote's answer.
+  static int scan(const char* text, const char** unclosed);
+
   int _count = 0;
   char** _vector = nullptr;
   char* _copy = nullptr;

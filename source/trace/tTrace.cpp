@@ -95,7 +95,8 @@ void tTrace::shutDown() {
 tTraceFilter* tTrace::_editFilter(tTraceFilter*& working) {
   if (working != nullptr) return working;
   const tTraceFilter* const published = _filter.load(std::memory_order_acquire);
-  if (published != nullptr) working = tTraceFilter::copyOf(*published);
+  // An extension: edits that only add conditions cost what they add, however long the list is.
+  if (published != nullptr) working = tTraceFilter::extensionOf(*published);
   return working;
 }
 

@@ -400,8 +400,8 @@ class TOVALU_API tTrace : public tConfigurable {
     bool _wasPinned = false;
   };
 
-  // The copy of the published filter that a configuration run edits, made on its first edit
-  // (null: there is no filter, or the copy could not be made and the edit is dropped).
+  // The extension of the published filter that a configuration run edits, made on its first edit
+  // (null: there is no filter, or the extension could not be made and the edit is dropped).
   tTraceFilter* _editFilter(tTraceFilter*& working);
   // Publishes an edited copy in place of the filter it was made from, which is retired.
   void _publishFilter(tTraceFilter* working);

@@ -185,8 +185,15 @@ void tTrace::configure(int argc, char** const argv) {
 
   tWaiting waiting = tWaiting::kNothing;
   const tSwitchOption* pendingSwitch = nullptr;
-  // Filter edits go to one copy, published whole at the end of the run.
+  // Filter edits go to one extension of the published filter, published whole at the end of the
+  // run; when one of them cannot be made, the run applies nothing.
   tTraceFilter* workingFilter = nullptr;
+  bool filterEditLost = false;
+  const auto editFilter = [&]() -> tTraceFilter* {
+    tTraceFilter* const filter = _editFilter(workingFilter);
+    if (filter == nullptr && getFilter() != nullptr) filterEditLost = true;
+    return filter;
+  };
 
   // The option waiting for an argument found none (another option follows, or the end).
   const auto endWaiting = [&](int position) {
@@ -194,7 +201,7 @@ void tTrace::configure(int argc, char** const argv) {
       case tWaiting::kSwitchArgument:
         switches[pendingSwitch->which] = 1;
         if (pendingSwitch->field != tTraceFilter::kNoField) {
-          if (tTraceFilter* filter = _editFilter(workingFilter)) filter->removeField(pendingSwitch->field);
+          if (tTraceFilter* filter = editFilter()) filter->removeField(pendingSwitch->field);
           if (describe) {
             tConfigFindings::effect("%s: %s on; every condition on %s is removed from the filter", pendingSwitch->name,
                                     pendingSwitch->what, pendingSwitch->name + 2);
@@ -207,7 +214,7 @@ void tTrace::configure(int argc, char** const argv) {
         tConfigFindings::finding("--prefixwidth without a number: the minimum prefix width is left unchanged");
         break;
       case tWaiting::kFilter:
-        if (tTraceFilter* filter = _editFilter(workingFilter)) filter->clear();
+        if (tTraceFilter* filter = editFilter()) filter->clear();
         if (describe) tConfigFindings::effect("--filter without an expression: the filter is emptied (every line passes)");
         break;
       case tWaiting::kDestinationName:
@@ -253,7 +260,7 @@ void tTrace::configure(int argc, char** const argv) {
                                         pendingSwitch->name, tQuoted(token).text(), pendingSwitch->what,
                                         pendingSwitch->name + 2, token);
               }
-              if (tTraceFilter* filter = _editFilter(workingFilter)) {
+              if (tTraceFilter* filter = editFilter()) {
                 filter->addCondition(tTraceFilter::kAnd, pendingSwitch->field, token);
               }
             } else {
@@ -297,11 +304,11 @@ void tTrace::configure(int argc, char** const argv) {
                                     : extends  ? "extends the filter"
                                                : "replaces the filter");
           }
-          if (tTraceFilter* filter = _editFilter(workingFilter)) filter->applyExpression(token);
+          if (tTraceFilter* filter = editFilter()) filter->applyExpression(token);
           waiting = tWaiting::kNothing;
           break;
         case tWaiting::kEncodedCondition:
-          if (tTraceFilter* filter = _editFilter(workingFilter)) filter->addEncodedCondition(token);
+          if (tTraceFilter* filter = editFilter()) filter->addEncodedCondition(token);
           waiting = tWaiting::kNothing;
           break;
         case tWaiting::kDestinationName: {
@@ -409,6 +416,13 @@ void tTrace::configure(int argc, char** const argv) {
     }
   }
   endWaiting(argc);
+  if (filterEditLost || (workingFilter != nullptr && workingFilter->anEditFailed())) {
+    // All or nothing: switches applied beside a filter that lacks what the same text asked of it
+    // would trace what nobody asked for.
+    tTraceFilter::discard(workingFilter);
+    tConfigFindings::finding("memory ran out while the filter was edited: nothing of this text is applied");
+    return;
+  }
   _publishFilter(workingFilter);
 
   tRelaxed<std::uint32_t>* const stored[] = {&_enabled,  &_componentName, &_componentVersion, &_lineNumber, &_fileName,

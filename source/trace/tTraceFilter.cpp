@@ -13,12 +13,25 @@
 namespace nTOVAL100 {
 
 // One condition; its text value (for the text fields) is stored right behind it in the same block.
-struct tTraceFilter::tCondition : tTraceFilter::tLink {
+struct tTraceFilter::tCondition {
+  tCondition* next;  // null at the end of the chain
   std::uint32_t field;
   std::uint32_t op;
   std::uint32_t conjunction;
   std::uint32_t number;  // linenumber, threadid, verbosity
   const char* text;      // compname, compver, filename (owned: part of this block)
+};
+
+struct tTraceFilter::tChain {
+  tCondition* head;
+  tCondition* tail;
+  std::uint32_t length;
+  // The lists that hold the chain (configuration changes it on one thread at a time).
+  unsigned int holders;
+  // The block that holds the conditions a copy made (null when there is none): they are freed
+  // with it, not one by one.
+  char* copiedBlock;
+  char* copiedEnd;
 };
 
 namespace {
@@ -72,12 +85,9 @@ bool compare(std::uint32_t op, const T& a, const T& b, bool& outcome) {
 
 }  // namespace
 
-tTraceFilter::tTraceFilter() { _sentinel.previous = _sentinel.next = &_sentinel; }
+tTraceFilter::tTraceFilter() = default;
 
-tTraceFilter::~tTraceFilter() {
-  clear();
-  if (_copiedBlock != nullptr) _memDelete(_copiedBlock);
-}
+tTraceFilter::~tTraceFilter() { _leaveChain(false); }
 
 tTraceFilter* tTraceFilter::create() {
   void* block = _memNewUsingCRT(sizeof(tTraceFilter), 0, nullptr);
@@ -87,44 +97,136 @@ tTraceFilter* tTraceFilter::create() {
   return filter;
 }
 
-tTraceFilter* tTraceFilter::copyOf(const tTraceFilter& source) {
-  tTraceFilter* const copy = create();
-  if (copy == nullptr) return nullptr;
+namespace {
+
+// Whether a condition lies in a chain's copied block (it goes with the block).
+bool inBlock(const void* condition, const char* block, const char* end) {
+  const auto at = reinterpret_cast<std::uintptr_t>(condition);
+  return at >= reinterpret_cast<std::uintptr_t>(block) && at < reinterpret_cast<std::uintptr_t>(end);
+}
+
+}  // namespace
+
+template <typename tVisit>
+void tTraceFilter::_forEach(tVisit visit) const {
+  const tCondition* c = _count > 0 ? _chain->head : nullptr;
+  for (std::uint32_t i = 0; i < _count; ++i) {
+    // The next pointer of the list's last condition is not read: an extension may be setting it.
+    if (i > 0) c = c->next;
+    visit(*c);
+  }
+}
+
+bool tTraceFilter::_ownChain(std::uint32_t except) {
   // The copied conditions share one block, so that a copy costs two allocations however long the
-  // list is; conditions added to the copy later have blocks of their own.
+  // list is; conditions added later have blocks of their own.
   const auto sizeOf = [](const tCondition& c) {
     const std::size_t size = sizeof(tCondition) + (c.text != nullptr ? std::strlen(c.text) + 1 : 0);
     return (size + alignof(tCondition) - 1) / alignof(tCondition) * alignof(tCondition);
   };
   std::size_t total = 0;
-  for (const tLink* link = source._sentinel.next; link != &source._sentinel; link = link->next) {
-    total += sizeOf(*static_cast<const tCondition*>(link));
-  }
+  _forEach([&](const tCondition& c) {
+    if (c.field != except) total += sizeOf(c);
+  });
+  tChain* chain = nullptr;
   if (total > 0) {
     tMemBlockReferenceBase reference;
-    void* block = reference.allocate(total, 0, nullptr, 0, 16);
+    void* const block = reference.allocate(sizeof(tChain) + total, 0, nullptr, 0, 16);
     if (block == nullptr) {
-      destroy(copy);
-      return nullptr;
+      _editFailed = true;
+      return false;
     }
-    copy->_copiedBlock = static_cast<char*>(block);
-    copy->_copiedEnd = copy->_copiedBlock + total;
+    chain = new (block) tChain{nullptr, nullptr, 0, 1, static_cast<char*>(block) + sizeof(tChain),
+                               static_cast<char*>(block) + sizeof(tChain) + total};
+    char* next = chain->copiedBlock;
+    _forEach([&](const tCondition& c) {
+      if (c.field == except) return;
+      tCondition* const condition = new (next) tCondition(c);
+      condition->next = nullptr;
+      if (c.text != nullptr) {
+        char* const text = next + sizeof(tCondition);
+        std::memcpy(text, c.text, std::strlen(c.text) + 1);
+        condition->text = text;
+      }
+      next += sizeOf(c);
+      if (chain->tail != nullptr) chain->tail->next = condition;
+      else chain->head = condition;
+      chain->tail = condition;
+      ++chain->length;
+    });
   }
-  char* next = copy->_copiedBlock;
-  for (const tLink* link = source._sentinel.next; link != &source._sentinel; link = link->next) {
-    const tCondition* const c = static_cast<const tCondition*>(link);
-    tCondition* const condition = new (next) tCondition(*c);
-    if (c->text != nullptr) {
-      char* text = next + sizeof(tCondition);
-      std::memcpy(text, c->text, std::strlen(c->text) + 1);
-      condition->text = text;
-    }
-    next += sizeOf(*c);
-    copy->_link(condition);
+  _leaveChain(true);
+  _chain = chain;
+  _count = chain != nullptr ? chain->length : 0;
+  _last = chain != nullptr ? chain->tail : nullptr;
+  _extendedFrom = 0;
+  _extendedFromLast = nullptr;
+  return true;
+}
+
+void tTraceFilter::_freeFrom(const tChain& chain, tCondition* first) {
+  for (tCondition* c = first; c != nullptr;) {
+    tCondition* const next = c->next;
+    c->~tCondition();
+    // A copied condition lives in the chain's block, which goes with the chain.
+    if (!inBlock(c, chain.copiedBlock, chain.copiedEnd)) _memDelete(c);
+    c = next;
   }
-  copy->_failed = source._failed;
-  copy->_summarize();
+}
+
+void tTraceFilter::_leaveChain(bool trim) {
+  tChain* const chain = _chain;
+  if (chain == nullptr) return;
+  _chain = nullptr;
+  _count = 0;
+  _last = nullptr;
+  if (--chain->holders == 0) {
+    _freeFrom(*chain, chain->head);
+    chain->~tChain();
+    _memDelete(chain);
+    return;
+  }
+  // Shared and edited: an extension that has not been published, whose added conditions no
+  // other list holds.
+  if (!trim) return;
+  tCondition* const kept = _extendedFromLast;
+  _freeFrom(*chain, kept != nullptr ? kept->next : chain->head);
+  if (kept != nullptr) kept->next = nullptr;
+  else chain->head = nullptr;
+  chain->tail = kept;
+  chain->length = _extendedFrom;
+}
+
+tTraceFilter* tTraceFilter::copyOf(const tTraceFilter& source) {
+  tTraceFilter* const copy = extensionOf(source);
+  if (copy == nullptr) return nullptr;
+  if (copy->_chain != nullptr && !copy->_ownChain(kNoField)) {
+    destroy(copy);
+    return nullptr;
+  }
   return copy;
+}
+
+tTraceFilter* tTraceFilter::extensionOf(const tTraceFilter& source) {
+  tTraceFilter* const extension = create();
+  if (extension == nullptr) return nullptr;
+  extension->_chain = source._chain;
+  extension->_count = source._count;
+  extension->_last = source._last;
+  extension->_extendedFrom = source._count;
+  extension->_extendedFromLast = source._last;
+  if (extension->_chain != nullptr) ++extension->_chain->holders;
+  extension->_failed = source._failed;
+  extension->_decidedByVerbosity = source._decidedByVerbosity;
+  extension->_lowestVerbosity = source._lowestVerbosity;
+  extension->_highestVerbosity = source._highestVerbosity;
+  // Only a list at the end of its chain is extended in place: the conditions behind its own are
+  // then the extension's alone.
+  if (source._chain != nullptr && source._count != source._chain->length && !extension->_ownChain(kNoField)) {
+    destroy(extension);
+    return nullptr;
+  }
+  return extension;
 }
 
 void tTraceFilter::destroy(tTraceFilter* filter) {
@@ -133,7 +235,13 @@ void tTraceFilter::destroy(tTraceFilter* filter) {
   _memDelete(filter);
 }
 
-bool tTraceFilter::isEmpty() const { return _sentinel.next == &_sentinel; }
+void tTraceFilter::discard(tTraceFilter* extension) {
+  if (extension == nullptr) return;
+  extension->_leaveChain(true);
+  destroy(extension);
+}
+
+bool tTraceFilter::isEmpty() const { return _count == 0; }
 bool tTraceFilter::hasFailed() const { return _failed; }
 
 tTraceFilter::tField tTraceFilter::fieldFromName(const char* name) {
@@ -168,9 +276,11 @@ void tTraceFilter::_addCondition(tConjunction conjunction, tField field, const c
   void* block = reference.allocate(sizeof(tCondition) + (textField ? valueLength + 1 : 0), 0, nullptr, 0, 16);
   if (block == nullptr) {
     _failed = true;
+    _editFailed = true;
     return;
   }
   tCondition* const condition = new (block) tCondition;
+  condition->next = nullptr;
   condition->field = field;
   condition->op = op;
   condition->conjunction = isEmpty() ? static_cast<std::uint32_t>(kNone) : static_cast<std::uint32_t>(conjunction);
@@ -186,8 +296,12 @@ void tTraceFilter::_addCondition(tConjunction conjunction, tField field, const c
     condition->number = tNumberText::parse(p);
   }
 
-  _link(condition);
-  _summarize();
+  if (!_append(condition)) {
+    condition->~tCondition();
+    _memDelete(block);
+    _failed = true;
+    _editFailed = true;
+  }
 }
 
 void tTraceFilter::_reportCondition(tField field, const char* text, std::size_t length, std::uint32_t op,
@@ -223,76 +337,110 @@ void tTraceFilter::_reportCondition(tField field, const char* text, std::size_t 
   }
 }
 
-void tTraceFilter::_link(tLink* link) {
-  link->previous = _sentinel.previous;
-  link->next = &_sentinel;
-  _sentinel.previous->next = link;
-  _sentinel.previous = link;
-}
-
-void tTraceFilter::_unlink(tLink* link) {
-  link->previous->next = link->next;
-  link->next->previous = link->previous;
-  tCondition* const condition = static_cast<tCondition*>(link);
-  condition->~tCondition();
-  // A copied condition lives in the copy's block, which goes with the list.
-  const auto at = reinterpret_cast<std::uintptr_t>(condition);
-  if (at < reinterpret_cast<std::uintptr_t>(_copiedBlock) || at >= reinterpret_cast<std::uintptr_t>(_copiedEnd)) {
-    _memDelete(condition);
+bool tTraceFilter::_append(tCondition* condition) {
+  // Only the chain's end grows: a list that is not at the end of its chain (one that an
+  // extension ran past) first takes a copy of its own.
+  if (_chain != nullptr && _count != _chain->length && !_ownChain(kNoField)) return false;
+  if (_chain == nullptr) {
+    void* const block = _memNewUsingCRT(sizeof(tChain), 0, nullptr);
+    if (block == nullptr) return false;
+    _chain = new (block) tChain{nullptr, nullptr, 0, 1, nullptr, nullptr};
+    _extendedFrom = 0;
+    _extendedFromLast = nullptr;
   }
+  if (_chain->tail != nullptr) _chain->tail->next = condition;
+  else _chain->head = condition;
+  _chain->tail = condition;
+  ++_chain->length;
+  _last = condition;
+  ++_count;
+  _summarizeNext(*condition);
+  return true;
 }
 
 void tTraceFilter::removeField(tField field) {
-  for (tLink* link = _sentinel.next; link != &_sentinel;) {
-    tLink* const next = link->next;
-    if (static_cast<tCondition*>(link)->field == field) _unlink(link);
-    link = next;
+  bool holds = false;
+  _forEach([&](const tCondition& c) { holds = holds || c.field == field; });
+  if (holds) {
+    if (_chain->holders > 1) {
+      // Shared conditions are not changed: the list takes copies of the others.
+      if (!_ownChain(field)) return;
+    } else {
+      tCondition* previous = nullptr;
+      for (tCondition* c = _chain->head; c != nullptr;) {
+        tCondition* const next = c->next;
+        if (c->field == field) {
+          if (previous != nullptr) previous->next = next;
+          else _chain->head = next;
+          if (_chain->tail == c) _chain->tail = previous;
+          --_chain->length;
+          c->next = nullptr;
+          _freeFrom(*_chain, c);
+        } else {
+          previous = c;
+        }
+        c = next;
+      }
+      _count = _chain->length;
+      _last = _chain->tail;
+    }
   }
-  if (!isEmpty()) static_cast<tCondition*>(_sentinel.next)->conjunction = kNone;
+  // (A shared first condition has none already: it is not written.)
+  if (!isEmpty() && _chain->head->conjunction != kNone) _chain->head->conjunction = kNone;
   _summarize();
 }
 
 void tTraceFilter::clear() {
-  while (!isEmpty()) _unlink(_sentinel.next);
+  if (_chain != nullptr && _chain->holders == 1) {
+    // The list's own chain is kept for what comes next, emptied.
+    _freeFrom(*_chain, _chain->head);
+    _chain->head = _chain->tail = nullptr;
+    _chain->length = 0;
+    _count = 0;
+    _last = nullptr;
+  } else {
+    _leaveChain(true);
+  }
   _summarize();
 }
 
 void tTraceFilter::_summarize() {
+  _decidedByVerbosity = true;
+  _lowestVerbosity = 0;
+  _highestVerbosity = 0xFFFFFFFFu;
+  _forEach([this](const tCondition& c) { _summarizeNext(c); });
+}
+
+void tTraceFilter::_summarizeNext(const tCondition& c) {
   constexpr std::uint32_t kMost = 0xFFFFFFFFu;
-  bool decided = true;
+  if (!_decidedByVerbosity) return;
   // The verbosities that pass form one range; lowest > highest when none does.
-  std::uint32_t lowest = 0;
-  std::uint32_t highest = kMost;
-  for (const tLink* link = _sentinel.next; link != &_sentinel && decided; link = link->next) {
-    const tCondition* const c = static_cast<const tCondition*>(link);
-    if (c->field != kVerbosity || c->conjunction == kOr) {
-      decided = false;
-      break;
-    }
-    // A condition without conjunction starts the result over.
-    if (c->conjunction == kNone) {
-      lowest = 0;
-      highest = kMost;
-    }
-    std::uint32_t from = 0;
-    std::uint32_t to = kMost;
-    switch (c->op) {
-      case kEqual: from = to = c->number; break;
-      case kGreater:
-        if (c->number == kMost) to = 0, from = kMost;  // nothing is greater: no verbosity passes
-        else from = c->number + 1;
-        break;
-      case kLess:
-        if (c->number == 0) to = 0, from = kMost;  // nothing is less
-        else to = c->number - 1;
-        break;
-      case kGreaterEqual: from = c->number; break;
-      case kLessEqual: to = c->number; break;
-      default: decided = false; break;  // "!=" splits the range; an unknown operator repeats the last outcome
-    }
-    if (from > lowest) lowest = from;
-    if (to < highest) highest = to;
+  bool decided = c.field == kVerbosity && c.conjunction != kOr;
+  std::uint32_t lowest = _lowestVerbosity;
+  std::uint32_t highest = _highestVerbosity;
+  // A condition without conjunction starts the result over.
+  if (c.conjunction == kNone) {
+    lowest = 0;
+    highest = kMost;
   }
+  std::uint32_t from = 0;
+  std::uint32_t to = kMost;
+  switch (c.op) {
+    case kEqual: from = to = c.number; break;
+    case kGreater:
+      if (c.number == kMost) to = 0, from = kMost;  // nothing is greater: no verbosity passes
+      else from = c.number + 1;
+      break;
+    case kLess:
+      if (c.number == 0) to = 0, from = kMost;  // nothing is less
+      else to = c.number - 1;
+      break;
+    case kGreaterEqual: from = c.number; break;
+    case kLessEqual: to = c.number; break;
+    default: decided = false; break;  // "!=" splits the range; an unknown operator repeats the last outcome
+  }
+  if (from > lowest) lowest = from;
+  if (to < highest) highest = to;
   _decidedByVerbosity = decided;
   _lowestVerbosity = decided ? lowest : 0;
   _highestVerbosity = decided ? highest : kMost;
@@ -304,6 +452,7 @@ void tTraceFilter::applyExpression(const char* expression) {
   const std::size_t length = std::strlen(expression);
   char* const copy = static_cast<char*>(_memNewUsingCRT(length + 1, 0, nullptr));
   if (copy == nullptr) {
+    _editFailed = true;
     tConfigFindings::finding("filter expression %s is ignored: out of memory", tConfigFindings::tQuoted(expression).text());
     return;
   }
@@ -311,6 +460,14 @@ void tTraceFilter::applyExpression(const char* expression) {
 
   using tQuoted = tConfigFindings::tQuoted;
   const unsigned long findingsBefore = tConfigFindings::count();
+  // Expressions have no quotes: a double quote is a character of a value, and one that opens
+  // nothing it closes was most likely meant to group the expression.
+  const char* const quote = std::strchr(expression, '"');
+  if (quote != nullptr && std::strchr(quote + 1, '"') == nullptr) {
+    tConfigFindings::finding("filter expression %s: the quote opened at %s is never closed; expressions have no quotes, "
+                             "so it is read as an ordinary character",
+                             tQuoted(expression).text(), tConfigFindings::tShown(quote).text());
+  }
   // A term ends the parse when something is missing; the rest of the expression is said with it.
   const auto unfinished = [](const char* term, const char* missing) {
     tConfigFindings::finding("filter term %s has no %s; the rest of the expression is ignored", tQuoted(term).text(),
@@ -415,8 +572,10 @@ bool tTraceFilter::passes(const char* componentName, tSSVersion componentVersion
 
   bool result = true;
   bool last = false;
-  for (const tLink* link = _sentinel.next; link != &_sentinel; link = link->next) {
-    const tCondition* const c = static_cast<const tCondition*>(link);
+  // As _forEach walks, inline: the next pointer of the list's last condition is not read.
+  const tCondition* c = _chain->head;
+  for (std::uint32_t i = 0; i < _count; ++i) {
+    if (i > 0) c = c->next;
     bool outcome = last;
     switch (c->field) {
       case kCompName:
@@ -494,9 +653,11 @@ void tTraceFilter::appendText(tInquireWriter& writer) const {
   // space, "|", "&" or a double quote, an empty value, an unrecognised operator) is written after
   // "--filterhex", so that the text always re-creates the list as it is.
   bool inExpression = false;
-  for (const tLink* link = _sentinel.next; link != &_sentinel; link = link->next) {
-    const tCondition* const c = static_cast<const tCondition*>(link);
-    const bool first = link == _sentinel.next;
+  bool first = true;
+  _forEach([&](const tCondition& condition) {
+    const tCondition* const c = &condition;
+    const bool atFirst = first;
+    first = false;
     if (termGivesBack(c->op, c->text)) {
       if (!inExpression) {
         writer.append(" --filter \"");
@@ -513,14 +674,14 @@ void tTraceFilter::appendText(tInquireWriter& writer) const {
       if (c->op <= kLessEqual) writer.append(kOperatorTexts[c->op]);
       if (c->text != nullptr) writer.append(c->text);
       else writer.appendDecimal(c->number);
-      continue;
+      return;
     }
     if (inExpression) writer.append("\"");
     inExpression = false;
     // A bare "--filter" empties the list before its first condition.
-    if (first) writer.append(" --filter");
+    if (atFirst) writer.append(" --filter");
     appendEncoded(writer, *c);
-  }
+  });
   if (inExpression) writer.append("\"");
 }
 
@@ -552,9 +713,12 @@ void tTraceFilter::addEncodedCondition(const char* token) {
   char* const decoded = static_cast<char*>(_memNewUsingCRT(digits / 2 + 1, 0, nullptr));
   if (decoded == nullptr) {
     _failed = true;
+    _editFailed = true;
     return;
   }
   const std::size_t textLength = digits / 2 - 2;
+  // Ended at its length: a number is parsed up to the terminator.
+  decoded[digits / 2] = '\0';
   if (tNumberText::decodeHex(token, digits / 2, decoded) && static_cast<unsigned char>(decoded[0]) <= kOr &&
       static_cast<unsigned char>(decoded[1]) <= kVerbosity && std::memchr(decoded + 2, '\0', textLength) == nullptr) {
     _addCondition(static_cast<tConjunction>(decoded[0]), static_cast<tField>(decoded[1]), decoded + 2, textLength);
@@ -569,15 +733,23 @@ void tTraceFilter::appendEvaluation(tInquireWriter& writer) const {
   }
   // One opening parenthesis for every change of conjunction, closed where the change happens.
   std::uint32_t previous = kNone;
-  for (const tLink* link = _sentinel.next->next; link != &_sentinel; link = link->next) {
-    const std::uint32_t conjunction = static_cast<const tCondition*>(link)->conjunction;
-    if (previous != kNone && conjunction != previous) writer.append("(");
-    previous = conjunction;
-  }
+  bool first = true;
+  _forEach([&](const tCondition& c) {
+    // The first condition has no conjunction.
+    if (first) {
+      first = false;
+      return;
+    }
+    if (previous != kNone && c.conjunction != previous) writer.append("(");
+    previous = c.conjunction;
+  });
   previous = kNone;
-  for (const tLink* link = _sentinel.next; link != &_sentinel; link = link->next) {
-    const tCondition* const c = static_cast<const tCondition*>(link);
-    if (link != _sentinel.next) {
+  first = true;
+  _forEach([&](const tCondition& condition) {
+    const tCondition* const c = &condition;
+    const bool atFirst = first;
+    first = false;
+    if (!atFirst) {
       if (previous != kNone && c->conjunction != previous) writer.append(")");
       writer.append(c->conjunction == kOr ? " || " : " && ");
       previous = c->conjunction;
@@ -591,7 +763,7 @@ void tTraceFilter::appendEvaluation(tInquireWriter& writer) const {
     if (c->text != nullptr) writer.append(c->text);
     else writer.appendDecimal(c->number);
     if (c->op > kLessEqual) writer.append(" [repeats the outcome before it]");
-  }
+  });
 }
 
 }  // namespace nTOVAL100

@@ -12,8 +12,12 @@ namespace nTOVAL100 {
 
 class tInquireWriter;
 
-// The trace publishes a list whole: configuration edits a copy and replaces the published list,
-// which lines on other threads keep reading unchanged until it is retired.
+// The trace publishes a list whole and never changes a published list: configuration edits an
+// extension of it (a list that shares its conditions and may add more behind them, which no
+// reader of the published list ever reaches) or, for an edit that removes conditions, a list of
+// its own, and replaces the published list with it; lines on other threads keep reading the old
+// one unchanged until it is retired. A run of edits that only adds conditions so costs what it
+// adds, however long the list is.
 class TOVALU_API tTraceFilter : public tRetiredSnapshots::tRetirable {
  public:
   enum tField : std::uint32_t {
@@ -43,6 +47,14 @@ class TOVALU_API tTraceFilter : public tRetiredSnapshots::tRetirable {
   // A new list with copies of the conditions (and the failure flag) of source; null when the
   // list or any condition cannot be allocated.
   static tTraceFilter* copyOf(const tTraceFilter& source);
+  // A new list with the conditions (and the failure flag) of source, sharing them: one small
+  // allocation however long source is; null when it cannot be allocated. Conditions it adds go
+  // behind those of source, where readers of source never look; an edit that removes conditions
+  // gives it a list of its own. source must stay unchanged while the extension lives, and the
+  // extension is either published in its place or given up with discard().
+  static tTraceFilter* extensionOf(const tTraceFilter& source);
+  // Deletes an extension that was not published, with the conditions it added; null is ignored.
+  static void discard(tTraceFilter* extension);
 
   // Whether a line with these prefix arguments passes (strictly left to right, no precedence).
   // The version text and the thread id are only produced when a condition asks for them.
@@ -75,6 +87,10 @@ class TOVALU_API tTraceFilter : public tRetiredSnapshots::tRetirable {
 
   bool isEmpty() const;
   bool hasFailed() const;
+  // Whether an edit of this list could not be made as asked since it was made: a condition that
+  // could not be allocated, an expression that could not be copied, a list of its own that could
+  // not be made.
+  bool anEditFailed() const { return _editFailed; }
 
   // Whether the verbosity alone decides the list (it is empty, or every condition bounds the
   // verbosity with "==", ">", "<", ">=" or "<=" joined by "&&"), and then whether a verbosity
@@ -94,30 +110,44 @@ class TOVALU_API tTraceFilter : public tRetiredSnapshots::tRetirable {
   tTraceFilter();
   ~tTraceFilter();
   struct tCondition;
-  struct tLink {
-    tLink* previous;
-    tLink* next;
-  };
+  // The conditions of a list, in order, shared by the lists extended from it: each of them holds
+  // the first of the conditions (its count), so the chain only grows at its end while shared.
+  struct tChain;
   // addCondition for a text of length characters (not necessarily terminated there).
   void _addCondition(tConjunction conjunction, tField field, const char* text, std::size_t length);
   // Says what in a condition's text is not taken as written (an operator that is none, a value
   // that is not a number): value..end is the value after the operator.
   void _reportCondition(tField field, const char* text, std::size_t length, std::uint32_t op, const char* value,
                         const char* end) const;
-  // Appends a condition at the end of the list.
-  void _link(tLink* link);
-  // Takes a condition out of the list and frees it.
-  void _unlink(tLink* link);
-  // Works out whether the verbosity alone decides the list, and its bounds.
+  // Appends a condition at the end of the list; false when a chain for it could not be made.
+  bool _append(tCondition* condition);
+  // Gives up the list's hold on its chain: the last holder frees it; an extension that still
+  // shares it first frees the conditions it added (trim), which no other list holds.
+  void _leaveChain(bool trim);
+  // Frees first and the conditions that follow it in chain.
+  static void _freeFrom(const tChain& chain, tCondition* first);
+  // Makes the chain the list's own, with copies of its conditions except those of field except
+  // (kNoField: all); false when the copy could not be allocated (the list is then unchanged).
+  bool _ownChain(std::uint32_t except);
+  // Calls visit(condition) for the list's conditions in order. The walk never reads past the
+  // list's last condition, where an extension may be adding more.
+  template <typename tVisit>
+  void _forEach(tVisit visit) const;
+  // Works out whether the verbosity alone decides the list, and its bounds, from the start.
   void _summarize();
+  // Takes one more condition into that summary (the summary folds over the list in order).
+  void _summarizeNext(const tCondition& condition);
   // Appends c as " --filterhex HEX".
   static void appendEncoded(tInquireWriter& writer, const tCondition& c);
 
-  tLink _sentinel;
-  // The block that holds the conditions copyOf made (null for a list built by editing).
-  char* _copiedBlock = nullptr;
-  char* _copiedEnd = nullptr;
+  tChain* _chain = nullptr;  // null while the list has no chain (no condition was ever added)
+  std::uint32_t _count = 0;  // the first _count conditions of the chain are this list's
+  tCondition* _last = nullptr;  // the last of them
+  // For an extension that shares its chain: the conditions it began with (those it adds follow).
+  std::uint32_t _extendedFrom = 0;
+  tCondition* _extendedFromLast = nullptr;
   bool _failed = false;
+  bool _editFailed = false;
   bool _decidedByVerbosity = true;
   std::uint32_t _lowestVerbosity = 0;
   std::uint32_t _highestVerbosity = 0xFFFFFFFFu;

@@ -211,6 +211,37 @@ TEST_F(ContractEvaluation, MacroLineNamesTheComponentAndThePlace) {
             "[macros--2.1.0f17--" + std::to_string(line) + "--contractEvaluationTest.cpp--105] ASSERTION WARNING: arithmetic\n");
 }
 
+// A category that no configuration named evaluates nothing: the first check of each such category
+// says so, once, with the option that names it.
+TEST_F(ContractEvaluation, AnUnnamedCategorySaysOnceThatItsChecksEvaluateNothing) {
+  const auto said = [](const char* name) {
+    return std::string("tovalu: contract checks of category \"") + name +
+           "\" evaluate nothing: no configuration named it; name it with --category " + name +
+           " (in TVL_ASSERT_CONFIG, for example)\n";
+  };
+  moxuTesting::captureDebugOutput(true);
+  moxuTesting::takeDebugOutput();
+  int evaluated = 0;
+  for (int i = 0; i < 3; ++i) {
+    TVL_REQUIRE("io-unnamed", ++evaluated < 0, "never evaluated");
+    TVL_CHECK("io-unnamed", ++evaluated < 0, "never evaluated");
+    for (const tKind& kind : kKinds) EXPECT_FALSE(kind.evaluate("disk-unnamed", "c", kVersion, 1, "f"));
+  }
+  const std::string first = moxuTesting::takeDebugOutput();
+  EXPECT_EQ(first, said("io-unnamed") + said("disk-unnamed"));
+  EXPECT_EQ(evaluated, 0);
+
+  // Once named, its checks are evaluated, and nothing more is said.
+  configuration.configure("--category io-unnamed");
+  TVL_CHECK("io-unnamed", ++evaluated > 0, "holds");
+  EXPECT_EQ(evaluated, 1);
+  // The queries of the configuration stay silent: only the evaluation of a check speaks.
+  EXPECT_FALSE(configuration.checksAreEnabled("query-unnamed"));
+  EXPECT_EQ(moxuTesting::takeDebugOutput(), "");
+  moxuTesting::captureDebugOutput(false);
+  EXPECT_TRUE(destination.writes.empty());
+}
+
 TEST_F(ContractEvaluation, MacrosAreSingleStatements) {
   int n = 0;
   // Each use is one statement, so it fits an unbraced if/else.

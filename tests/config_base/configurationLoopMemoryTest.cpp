@@ -4,11 +4,13 @@
 // peak resident size is its own.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <ctime>
 #include <string>
 
 #include "assert/tAssertConfiguration.h"
+#include "moxuTesting.h"
 #include "tChildProcess.h"
 #include "trace/tTrace.h"
 
@@ -47,6 +49,19 @@ long peakResidentMegabytes() {
 // Processor time of this process, in seconds: what the loop costs, whatever else the machine runs.
 double processorSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
+// The processor time of each third of 30 000 steps (step(i) for i from 0).
+typedef std::array<double, 3> tThirds;
+template <typename tStep>
+tThirds thirdsOfThirtyThousandSteps(tStep step) {
+  tThirds thirds = {};
+  for (int third = 0; third < 3; ++third) {
+    const double start = processorSeconds();
+    for (int i = third * 10000; i < (third + 1) * 10000; ++i) step(i);
+    thirds[third] = processorSeconds() - start;
+  }
+  return thirds;
+}
+
 // Runs the current test again in a fresh process and expects it to pass there.
 void expectPassInFreshProcess() {
   const tovaluTest::tChildResult child = tovaluTest::runCurrentTestInFreshProcess();
@@ -71,14 +86,8 @@ TEST(ConfigurationLoop, ThirtyThousandCategoriesOneAStepInTimeLinearInTheSteps) 
   tAssertConfiguration configuration(kPrivateHost);
   // The last third of the steps costs about what the first did; a step that copied what the
   // steps before it made would make it cost five times as much.
-  double thirds[3] = {};
-  for (int third = 0; third < 3; ++third) {
-    const double start = processorSeconds();
-    for (int i = third * 10000; i < (third + 1) * 10000; ++i) {
-      configuration.configure(("--category c" + std::to_string(i) + " --checks off").c_str());
-    }
-    thirds[third] = processorSeconds() - start;
-  }
+  const tThirds thirds = thirdsOfThirtyThousandSteps(
+      [&](int i) { configuration.configure(("--category c" + std::to_string(i) + " --checks off").c_str()); });
   EXPECT_EQ(configuration.getCategoryCount(), 4u + 30000u);
   EXPECT_FALSE(configuration.checksAreEnabled("c29999"));
   EXPECT_LE(thirds[2], 2.5 * thirds[0] + 0.05) << thirds[0] << " s, then " << thirds[1] << " s, then " << thirds[2] << " s";
@@ -89,9 +98,17 @@ TEST(ConfigurationLoop, ThirtyThousandStepsOfAGrowingFilter) {
   TOVALU_LOOP_IN_FRESH_PROCESS();
   tTrace trace;
   trace.configure("--filter compname==start");
-  for (int i = 0; i < 30000; ++i) trace.configure(("--filter \"|| compname==c" + std::to_string(i) + "\"").c_str());
+  // An edit that adds a condition costs the same however long the filter is: the last third of
+  // the steps costs about what the first did (a step that copied the filter would make it five
+  // times as much).
+  const tThirds thirds = thirdsOfThirtyThousandSteps(
+      [&](int i) { trace.configure(("--filter \"|| compname==c" + std::to_string(i) + "\"").c_str()); });
   ASSERT_NE(trace.getFilter(), nullptr);
   EXPECT_FALSE(trace.getFilter()->hasFailed());
+  EXPECT_TRUE(trace.getFilter()->passes("c29999", tSSVersion(), 1, "f.cpp", 0));
+  EXPECT_TRUE(trace.getFilter()->passes("start", tSSVersion(), 1, "f.cpp", 0));
+  EXPECT_FALSE(trace.getFilter()->passes("c30000", tSSVersion(), 1, "f.cpp", 0));
+  EXPECT_LE(thirds[2], 2.5 * thirds[0] + 0.05) << thirds[0] << " s, then " << thirds[1] << " s, then " << thirds[2] << " s";
   EXPECT_LE(peakResidentMegabytes(), kMostResidentMegabytes);
 }
 
@@ -107,6 +124,39 @@ TEST(ConfigurationLoop, HalfAMillionCategoriesInDescendingOrderFromOneText) {
   EXPECT_TRUE(configuration.checksAreEnabled("c250000"));
   // Entering a category never moves those entered before it.
   EXPECT_LE(seconds, 2.0);
+}
+
+// Categories are never removed, so their number has a bound: text that names more (a control
+// client's requests, say) is refused beyond it, said once, and the table stays as it was.
+TEST(ConfigurationLoop, TheCategoriesStopAtTheirBound) {
+  TOVALU_LOOP_IN_FRESH_PROCESS();
+  const tAssertConfiguration::tHost userSide = {nullptr, false};
+  tAssertConfiguration configuration(userSide);
+  constexpr unsigned int kMost = tAssertConfiguration::kMostCategories;
+  std::string text;
+  for (unsigned int i = 4; i < kMost; ++i) text += " --category c" + std::to_string(i);
+  configuration.configure(text.c_str());
+  ASSERT_EQ(configuration.getCategoryCount(), kMost);
+
+  moxuTesting::captureDebugOutput(true);
+  moxuTesting::takeDebugOutput();
+  configuration.configure("--category over1 --checks off --category over2 --break off --category c9 --checks off");
+  configuration.configure("--category over3");
+  const std::string said = moxuTesting::takeDebugOutput();
+  moxuTesting::captureDebugOutput(false);
+  EXPECT_EQ(configuration.getCategoryCount(), kMost);
+  EXPECT_FALSE(configuration.checksAreEnabled("over1"));
+  // The flags after a refused name change nothing; a name already there is still selected.
+  EXPECT_TRUE(configuration.checksAreEnabled("default"));
+  EXPECT_TRUE(configuration.breakOnViolationIsEnabled("default"));
+  EXPECT_FALSE(configuration.checksAreEnabled("c9"));
+  const std::string line = "tovalu: tAssertConfiguration::configure: --category: a new category is not entered: the "
+                           "table holds its most, " + std::to_string(kMost) +
+                           " categories; flags are ignored until the next --category\n";
+  // Said once for all three names refused.
+  const std::size_t at = said.find(line);
+  EXPECT_EQ(at, 0u) << said;
+  EXPECT_EQ(said.find("holds its most", at + line.size()), std::string::npos) << said;
 }
 
 }  // namespace

@@ -56,6 +56,17 @@ const tCheckCase kCases[] = {
       "  --category default --terminate on --break on --preconditions on --postconditions on --classinvariants on "
       "--loopinvariants on --checks on --exceptions on",
       "1 finding: the text does not do all it says"}},
+    // A quote that is never closed takes the rest of the text into one token, which is then
+    // applied as it comes out.
+    {{"check", "trace", "--filter \"verbosity>=0"},
+     1,
+     {"  ignored: the quote opened at \"verbosity>=0 is never closed; read to the end of the text",
+      "filter, evaluated left to right: verbosity>=0", "1 finding: the text does not do all it says"}},
+    {{"check", "assert", "--category \"io --terminate"},
+     1,
+     {"  ignored: the quote opened at \"io --terminate is never closed; read to the end of the text",
+      "  does:    --category io --terminate: creates the category \"io --terminate\"",
+      "1 finding: the text does not do all it says"}},
 };
 
 std::vector<std::string> linesOf(const std::string& text) {

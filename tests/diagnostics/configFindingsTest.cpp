@@ -178,6 +178,48 @@ TEST(ConfigFindings, AssertionTextSaysWhatItIgnoresOnceAndStillConfiguresAsWritt
   }
 }
 
+// A double quote that is never closed: the option grammars read the rest of the text as one
+// token, filter expressions read it as a character; either way it is said, and applied as before.
+TEST(ConfigFindings, AQuoteThatIsNeverClosedIsSaidInEveryGrammar) {
+  if (!tovaluTest::inFreshProcess()) {
+    const tovaluTest::tChildResult child = tovaluTest::runCurrentTestInFreshProcess(
+        {"TVL_TRACE_CONFIG=--filter \"verbosity>=0", "TVL_ASSERT_CONFIG=--category \"io --terminate",
+         "MOXU_DEBUG_OUTPUT=stderr"});
+    ASSERT_EQ(child.exitCode, 0) << child.output;
+    for (const char* line : {"tovalu: TVL_TRACE_CONFIG: the quote opened at \"verbosity>=0 is never closed; read to "
+                             "the end of the text\n",
+                             "tovalu: TVL_ASSERT_CONFIG: the quote opened at \"io --terminate is never closed; read to "
+                             "the end of the text\n"}) {
+      EXPECT_NE(child.output.find(line), std::string::npos) << line << child.output;
+    }
+    // Each once, although the library hands the same texts to the kernel twin.
+    std::size_t said = 0;
+    for (std::size_t at = child.output.find("quote opened"); at != std::string::npos;
+         at = child.output.find("quote opened", at + 1)) {
+      ++said;
+    }
+    EXPECT_EQ(said, 2u) << child.output;
+    return;
+  }
+  // What the environment's texts did, as before.
+  EXPECT_EQ(traceConfigTest::filterText(tTrace::getInstance()), " --filter \"verbosity>=0\"");
+  EXPECT_TRUE(tAssertConfiguration::getInstance().checksAreEnabled("io --terminate"));
+  EXPECT_FALSE(tAssertConfiguration::getInstance().terminateOnViolationIsEnabled("default"));
+
+  tTrace trace(kPrivateHost);
+  EXPECT_EQ(debugOutputOf([&] { trace.configure("--filter compname==\"net"); }),
+            (std::vector<std::string>{"tovalu: tTrace::configure: filter expression \"compname==\"net\": the quote "
+                                      "opened at \"net is never closed; expressions have no quotes, so it is read as "
+                                      "an ordinary character\n"}));
+  EXPECT_EQ(traceConfigTest::filterText(trace), " --filter --filterhex 00003D3D20226E6574");
+  // Balanced quotes, and quotes inside an option token, say nothing.
+  tAssertConfiguration configuration(kPrivateHost);
+  EXPECT_TRUE(debugOutputOf([&] {
+                trace.configure("--filter \"compname==a\" --compname ==a\"b");
+                configuration.configure("--category \"status Warning\" --break off");
+              }).empty());
+}
+
 TEST(ConfigFindings, TextGivenThroughAHandleNamesItsTarget) {
   const unsigned long trace = nTOVAL100::acquireInstance("trace");
   const unsigned long assertion = nTOVAL100::acquireInstance("user/assert");

@@ -9,6 +9,7 @@
 #  include <unistd.h>
 #endif
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,7 +46,6 @@ TEST(DebugOutput, FollowsTheEnvironment) {
     const char* onStandardError;
   } cases[] = {
       {"MOXU_DEBUG_OUTPUT", kByDefault},
-      {"MOXU_DEBUG_OUTPUT=unknown", kByDefault},
       {"MOXU_DEBUG_OUTPUT=stderr", "probe 7\n"},
       {"MOXU_DEBUG_OUTPUT=none", ""},
       {kSystemSetting, ""},
@@ -72,6 +72,42 @@ TEST(DebugOutput, FollowsTheEnvironment) {
   }
   EXPECT_EQ(readFile(path), "probe 7\nprobe 7\n");  // appended, not replaced
   std::remove(path.c_str());
+}
+
+// A setting that names no output, or a file that cannot be opened, would lose every line the
+// program says: the output goes to standard error instead, which first says why, once.
+TEST(DebugOutput, AMistakenSettingFallsBackToStandardErrorAndSaysWhy) {
+#if defined(_WIN32)
+  const std::string names = "(stderr, debugger, none, file:PATH)";
+#else
+  const std::string names = "(stderr, syslog, syslog:PATH, none, file:PATH)";
+#endif
+  const std::string fallback = "; the debugger output goes to standard error\n";
+  const struct {
+    std::string setting;
+    std::string reason;
+  } cases[] = {
+      {"stdout", "no such output " + names},
+      {"Stderr", "no such output " + names},
+      {"file:/no/such/folder/of/moxu/dbg.txt", std::string("the file cannot be opened: ") + std::strerror(ENOENT)},
+      {"file:", std::string("the file cannot be opened: ") + std::strerror(ENOENT)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setting);
+    const tovaluTest::tChildResult result =
+        tovaluTest::runChild(MOXU_DEBUG_OUTPUT_PROBE, {MOXU_DEBUG_OUTPUT_PROBE}, {"MOXU_DEBUG_OUTPUT=" + c.setting});
+    ASSERT_TRUE(result.exited);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.output, "moxu: MOXU_DEBUG_OUTPUT=" + c.setting + ": " + c.reason + fallback + "probe 7\n");
+  }
+  // Said once, however many lines follow.
+  const tovaluTest::tChildResult result =
+      tovaluTest::runChild(MOXU_DEBUG_OUTPUT_PROBE, {"lines"}, {"MOXU_DEBUG_OUTPUT=stdout"});
+  ASSERT_TRUE(result.exited);
+  EXPECT_EQ(result.output.find("moxu: "), 0u) << result.output;
+  EXPECT_EQ(result.output.find("moxu: ", 1), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("short line\n"), std::string::npos);
+  EXPECT_NE(result.output.find("no newline"), std::string::npos);
 }
 
 #if !defined(_WIN32)

@@ -1,7 +1,7 @@
 // A text on a page of its own that stops the first thread to read it: the read faults, the fault
 // handler holds the thread until the test resumes it, then opens the page and the read goes on.
 // It lets a test pause a reader at an exact point (the first read of a name it was given) for as
-// long as it likes.
+// long as it likes. A few pages may stall at the same time, each resumed on its own.
 #pragma once
 
 #include <atomic>
@@ -27,6 +27,7 @@ class tStalledPage {
  private:
   char* _page;
   std::size_t _size;
+  int _place = -1;  // in the handlers' table of stalled pages
 };
 
 }  // namespace tovaluTest

@@ -3,6 +3,11 @@
 // to the pool with their threads.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#  include <pthread.h>
+#endif
+
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -95,6 +100,78 @@ TEST(Reclamation, AnOwnerThatGoesLeavesWhatAReaderMayHold) {
   EXPECT_EQ(held.releases, 0);
   reader.resume();
 }
+
+// A block is freed as soon as the readers that started before its replacement have left,
+// although readers that started after it still read: the bound is exact, not an epoch late.
+TEST(Reclamation, ABlockIsFreedOnceTheReadersThatCouldHoldItHaveLeft) {
+  tCounted replaced, later;
+  tTrace trace;
+  trace.configure("--filter \"compname==a || compname==b\"");
+  tRetiredSnapshots retired;
+  tHeldReader before(trace);
+  ASSERT_TRUE(before.held);
+  retired.retire(&replaced);
+  EXPECT_EQ(replaced.releases, 0);
+  tHeldReader after(trace);
+  ASSERT_TRUE(after.held);
+  retired.collect();
+  EXPECT_EQ(replaced.releases, 0);
+  before.resume();
+  retired.collect();
+  EXPECT_EQ(replaced.releases, 1);
+  // Replaced while that reader reads: it may hold this one.
+  retired.retire(&later);
+  EXPECT_EQ(later.releases, 0);
+  after.resume();
+  retired.collect();
+  EXPECT_EQ(later.releases, 1);
+  EXPECT_EQ(replaced.releases, 1);
+}
+
+#if !defined(_WIN32)
+// A thread whose own slot already went back at its exit (it traces from a thread-specific
+// destructor that runs after the library's) reads through the shared slot, which holds off the
+// free of what it may hold as its own slot did.
+TEST(Reclamation, AReaderWithoutASlotOfItsOwnStillHoldsOffTheFree) {
+  struct tLate {
+    tTrace* trace;
+    tovaluTest::tStalledPage* page;
+  };
+  tTrace trace;
+  trace.configure("--filter \"compname==a || compname==b\"");
+  // The library's thread-exit key is made by the first reading of the process: before this
+  // test's key, so its destructor, which gives the slot back, runs first.
+  trace.putPrefix("c", tSSVersion(), 1, "f.cpp", 200, tTrace::kTraceLine).endl();
+  pthread_key_t key;
+  ASSERT_EQ(pthread_key_create(&key,
+                               [](void* late) {
+                                 const tLate& l = *static_cast<tLate*>(late);
+                                 l.trace->putPrefix(l.page->text(), tSSVersion(), 1, "f.cpp", 200, tTrace::kTraceLine)
+                                     .endl();
+                               }),
+            0);
+  tovaluTest::tStalledPage page("late");
+  tLate late{&trace, &page};
+  std::thread thread([&] {
+    // A first line gives the thread a slot of its own.
+    trace.putPrefix("c", tSSVersion(), 1, "f.cpp", 200, tTrace::kTraceLine).endl();
+    pthread_setspecific(key, &late);
+  });
+  const bool held = page.waitUntilStalled();
+  tCounted block;
+  {
+    tRetiredSnapshots retired;
+    retired.retire(&block);
+    EXPECT_EQ(block.releases, 0);
+    page.resume();
+    thread.join();
+    retired.collect();
+    EXPECT_EQ(block.releases, 1);
+  }
+  pthread_key_delete(key);
+  ASSERT_TRUE(held);
+}
+#endif  // !defined(_WIN32)
 
 TEST(Reclamation, ThreadsThatEndGiveTheirSlotsBack) {
   tTrace trace;

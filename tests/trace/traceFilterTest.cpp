@@ -250,6 +250,62 @@ TEST_F(TraceFilter, ConditionAllocationFailure) {
   EXPECT_EQ(textOf(*filter), " --filter \"compname==a && compname==c\"");
 }
 
+// An extension shares the list it was made from and adds behind it: the list it was made from
+// reads as before, whatever the extension adds, removes or gives up.
+TEST_F(TraceFilter, AnExtensionLeavesItsSourceAsItWas) {
+  filter->applyExpression("&& compname!=noise");
+  const std::string sourceText = textOf(*filter);
+  const auto sourceUnchanged = [&] {
+    EXPECT_EQ(textOf(*filter), sourceText);
+    EXPECT_TRUE(passes({"net", 1, "f", 100, true}));
+    EXPECT_FALSE(passes({"noise", 1, "f", 100, false}));
+    EXPECT_FALSE(passes({"net", 1, "f", 99, false}));
+  };
+  const struct {
+    const char* edit;      // applied to the extension
+    const char* expected;  // the extension's text afterwards
+  } cases[] = {
+      {"|| compname==disk", " --filter \"verbosity>=100 && compname!=noise || compname==disk\""},
+      {"verbosity>=3", " --filter \"verbosity>=3\""},  // replaces: the extension starts over
+      {"", " --filter \"verbosity>=100 && compname!=noise\""},
+  };
+  for (const auto& c : cases) {
+    for (const bool discard : {false, true}) {
+      SCOPED_TRACE(std::string(c.edit) + (discard ? ", given up" : ", kept"));
+      tTraceFilter* const extension = tTraceFilter::extensionOf(*filter);
+      ASSERT_NE(extension, nullptr);
+      extension->applyExpression(c.edit);
+      extension->addCondition(tTraceFilter::kAnd, tTraceFilter::kLineNumber, "<9");
+      EXPECT_EQ(textOf(*extension), std::string(c.expected).insert(std::strlen(c.expected) - 1, " && linenumber<9"));
+      sourceUnchanged();
+      // A removal gives the extension a list of its own.
+      extension->removeField(tTraceFilter::kCompName);
+      EXPECT_EQ(textOf(*extension).find("compname"), std::string::npos);
+      sourceUnchanged();
+      if (discard) {
+        tTraceFilter::discard(extension);
+      } else {
+        // Kept as the published list is when the one it extends is retired first.
+        tTraceFilter* const again = tTraceFilter::extensionOf(*extension);
+        ASSERT_NE(again, nullptr);
+        again->addCondition(tTraceFilter::kOr, tTraceFilter::kFileName, "==g");
+        tTraceFilter::discard(again);
+        EXPECT_EQ(textOf(*extension).find("filename"), std::string::npos);
+        tTraceFilter::destroy(extension);
+      }
+      sourceUnchanged();
+    }
+  }
+  // The source goes first and its extension lives on with the shared conditions.
+  tTraceFilter* const extension = tTraceFilter::extensionOf(*filter);
+  ASSERT_NE(extension, nullptr);
+  extension->addCondition(tTraceFilter::kOr, tTraceFilter::kCompName, "==disk");
+  tTraceFilter::destroy(filter);
+  filter = extension;
+  EXPECT_EQ(textOf(*filter), " --filter \"verbosity>=100 && compname!=noise || compname==disk\"");
+  EXPECT_TRUE(passes({"disk", 1, "f", 1, true}));
+}
+
 TEST_F(TraceFilter, ThousandsOfTerms) {
   std::string appended;
   std::string expected = " --filter \"verbosity>=100";

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "config/tConfigFindings.h"
 #include "moxuTesting.h"
 #include "tRecordingTraceDestination.h"
 #include "tTempFolder.h"
@@ -258,6 +259,68 @@ TEST(TraceOptionsFreshProcess, DestinationThatCannotBeMadeSelectsNothing) {
         std::exit(unchanged && madeLater ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Every finding of the runs on this thread, while listened to.
+struct tFindings final : nTOVAL100::iConfigListener {
+  void finding(const char*, const char* text) override { all += std::string(text) + "\n"; }
+  void effect(const char*, const char*) override {}
+  bool isDryRun() const override { return false; }
+  bool holds(const std::string& text) const { return all.find(text + "\n") != std::string::npos; }
+  std::string all;
+};
+
+// A run whose filter edits cannot all be made applies nothing of its text: neither the filter
+// edits that could be made nor its switches, and it says so. Every allocation of the run fails in
+// turn; a run that meets no failure applies all of it.
+TEST(TraceOptionsAllocation, ARunWhoseFilterEditFailsAppliesNothingAndSaysSo) {
+  const nTOVAL100::tConfigurable::tHost host = {nullptr, false};
+  // A removal (which takes a list of its own), conditions added after it, an expression that
+  // extends the filter, and switches.
+  const char* const text =
+      "--timestamp on --verbosity --verbosity >=50 --filter \"&& compname!=noise\" --prefixwidth 20 --compver on";
+  std::string before;
+  std::string after;
+  unsigned long allocations = 0;
+  {
+    tTrace t(host);
+    t.configure("--filter \"compname==a || compname==b\" --verbosity >=7");
+    before = traceConfigTest::inquireText(t);
+    const unsigned long start = moxuTesting::allocationCount();
+    t.configure(text);
+    allocations = moxuTesting::allocationCount() - start;
+    after = traceConfigTest::inquireText(t);
+  }
+  ASSERT_NE(before, after);
+  ASSERT_GT(allocations, 3u);
+  const long live = moxuTesting::liveBlockCount();
+  for (unsigned long n = 1; n <= allocations; ++n) {
+    SCOPED_TRACE(n);
+    {
+      tTrace t(host);
+      t.configure("--filter \"compname==a || compname==b\" --verbosity >=7");
+      tFindings findings;
+      {
+        // Heard here each time; the debugger output says each line once a process.
+        const nTOVAL100::tConfigFindings::tListen listen(findings);
+        moxuTesting::failNthAllocation(n);
+        t.configure(text);
+        moxuTesting::resetAllocationFaults();
+      }
+      EXPECT_EQ(traceConfigTest::inquireText(t), before);
+      EXPECT_TRUE(findings.holds("memory ran out while the filter was edited: nothing of this text is applied") ||
+                  findings.holds("the text is not applied: memory ran out while it was split into tokens"))
+          << findings.all;
+      // The next run is whole again.
+      t.configure(text);
+      EXPECT_EQ(traceConfigTest::inquireText(t), after);
+    }
+    EXPECT_EQ(moxuTesting::liveBlockCount(), live);
+  }
 }
 
 }  // namespace

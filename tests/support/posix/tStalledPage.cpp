@@ -15,9 +15,12 @@ namespace tovaluTest {
 namespace {
 
 struct sigaction gPrevious;
+// Stalled pages that live; the handler is installed while there is one.
+int gLive = 0;
 
 void onFault(int signal, siginfo_t* info, void* context) {
-  if (!nStalledPage::holds(info->si_addr)) {
+  const int place = nStalledPage::holding(info->si_addr);
+  if (place < 0) {
     // Not ours: the previous handler (or the default action) deals with it.
     if ((gPrevious.sa_flags & SA_SIGINFO) != 0 && gPrevious.sa_sigaction != nullptr) {
       gPrevious.sa_sigaction(signal, info, context);
@@ -26,9 +29,10 @@ void onFault(int signal, siginfo_t* info, void* context) {
     }
     return;
   }
-  nStalledPage::gStalled.store(true);
-  while (!nStalledPage::gResume.load()) ::usleep(1000);
-  ::mprotect(nStalledPage::gPage.load(), nStalledPage::gSize.load(), PROT_READ | PROT_WRITE);
+  nStalledPage::tPage& stalled = nStalledPage::gPages[place];
+  stalled.stalled.store(true);
+  while (!stalled.resume.load()) ::usleep(1000);
+  ::mprotect(stalled.page.load(), stalled.size.load(), PROT_READ | PROT_WRITE);
 }
 
 }  // namespace
@@ -38,21 +42,24 @@ tStalledPage::tStalledPage(const char* text) {
   void* page = ::mmap(nullptr, _size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   _page = page == MAP_FAILED ? nullptr : static_cast<char*>(page);
   if (_page == nullptr) return;
-  nStalledPage::take(_page, _size, text);
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  action.sa_sigaction = onFault;
-  action.sa_flags = SA_SIGINFO;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(SIGSEGV, &action, &gPrevious);
+  _place = nStalledPage::take(_page, _size, text);
+  if (_place < 0) return;
+  if (gLive++ == 0) {
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_sigaction = onFault;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGSEGV, &action, &gPrevious);
+  }
   ::mprotect(_page, _size, PROT_NONE);
 }
 
 tStalledPage::~tStalledPage() {
   if (_page == nullptr) return;
   ::mprotect(_page, _size, PROT_READ | PROT_WRITE);
-  ::sigaction(SIGSEGV, &gPrevious, nullptr);
-  nStalledPage::gPage.store(nullptr);
+  if (_place >= 0 && --gLive == 0) ::sigaction(SIGSEGV, &gPrevious, nullptr);
+  nStalledPage::give(_place);
   ::munmap(_page, _size);
 }
 

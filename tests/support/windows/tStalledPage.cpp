@@ -11,17 +11,21 @@ namespace tovaluTest {
 namespace {
 
 void* gHandler = nullptr;
+// Stalled pages that live; the handler is installed while there is one.
+int gLive = 0;
 
 LONG CALLBACK onFault(EXCEPTION_POINTERS* exception) {
   const EXCEPTION_RECORD& record = *exception->ExceptionRecord;
-  if (record.ExceptionCode != EXCEPTION_ACCESS_VIOLATION || record.NumberParameters < 2 ||
-      !nStalledPage::holds(reinterpret_cast<const void*>(record.ExceptionInformation[1]))) {
+  if (record.ExceptionCode != EXCEPTION_ACCESS_VIOLATION || record.NumberParameters < 2) {
     return EXCEPTION_CONTINUE_SEARCH;
   }
-  nStalledPage::gStalled.store(true);
-  while (!nStalledPage::gResume.load()) ::Sleep(1);
+  const int place = nStalledPage::holding(reinterpret_cast<const void*>(record.ExceptionInformation[1]));
+  if (place < 0) return EXCEPTION_CONTINUE_SEARCH;
+  nStalledPage::tPage& stalled = nStalledPage::gPages[place];
+  stalled.stalled.store(true);
+  while (!stalled.resume.load()) ::Sleep(1);
   DWORD old = 0;
-  ::VirtualProtect(nStalledPage::gPage.load(), nStalledPage::gSize.load(), PAGE_READWRITE, &old);
+  ::VirtualProtect(stalled.page.load(), stalled.size.load(), PAGE_READWRITE, &old);
   return EXCEPTION_CONTINUE_EXECUTION;
 }
 
@@ -33,8 +37,9 @@ tStalledPage::tStalledPage(const char* text) {
   _size = system.dwPageSize;
   _page = static_cast<char*>(::VirtualAlloc(nullptr, _size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
   if (_page == nullptr) return;
-  nStalledPage::take(_page, _size, text);
-  gHandler = ::AddVectoredExceptionHandler(1, onFault);
+  _place = nStalledPage::take(_page, _size, text);
+  if (_place < 0) return;
+  if (gLive++ == 0) gHandler = ::AddVectoredExceptionHandler(1, onFault);
   DWORD old = 0;
   ::VirtualProtect(_page, _size, PAGE_NOACCESS, &old);
 }
@@ -43,9 +48,11 @@ tStalledPage::~tStalledPage() {
   if (_page == nullptr) return;
   DWORD old = 0;
   ::VirtualProtect(_page, _size, PAGE_READWRITE, &old);
-  if (gHandler != nullptr) ::RemoveVectoredExceptionHandler(gHandler);
-  gHandler = nullptr;
-  nStalledPage::gPage.store(nullptr);
+  if (_place >= 0 && --gLive == 0) {
+    if (gHandler != nullptr) ::RemoveVectoredExceptionHandler(gHandler);
+    gHandler = nullptr;
+  }
+  nStalledPage::give(_place);
   ::VirtualFree(_page, 0, MEM_RELEASE);
 }
 
