@@ -7,6 +7,8 @@
 
 namespace nTOVAL100 {
 
+class tFormatProgram;
+
 // Writes formatted text into a bounded output area. Conversions: "%", "d", "i", "u", "o", "x",
 // "X", "e", "E", "f", "F", "g", "G", "s", "c", "p", each with flags "-+ #0", width and precision
 // (digits or "*") and one length letter of "hlL". Integer conversions take the low 32 bits of
@@ -30,6 +32,11 @@ class TOVALU_API tFormatEngine {
   };
   // The same, and tells what the text may hold.
   static int format(char* out, unsigned int size, const char* format, va_list arguments, tTextFacts& facts);
+
+  // The same with format read beforehand into program (tFormatProgram::compile of the same
+  // text); a program that is not usable formats by reading the format.
+  static int format(char* out, unsigned int size, const tFormatProgram& program, const char* format,
+                    va_list arguments, tTextFacts& facts);
 
   // The same with the arguments given directly.
   static int formatArguments(char* out, unsigned int size, const char* format, ...);
