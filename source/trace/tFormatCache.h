@@ -5,11 +5,12 @@
 
 #include <cstddef>
 
+#include "../tovaluExport.h"
 #include "tFormatProgram.h"
 
 namespace nTOVAL100 {
 
-class tFormatCache {
+class TOVALU_API tFormatCache {
  public:
   // Formats kept at most, and the longest format text kept. A format beyond either, or one whose
   // place in the table is taken, is read at every call as before.
