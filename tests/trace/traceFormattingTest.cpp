@@ -342,6 +342,7 @@ TEST_F(TraceFormatting, PutfTable) {
       {"negative minimum", [](tTrace& t) { t.putf("%d", INT_MIN); }, "-2147483648"},
       {"unsigned", [](tTrace& t) { t.putf("%u %x", 4294967295u, 4294967295u); }, "4294967295 ffffffff"},
       {"plain text", [](tTrace& t) { t.putf("no conversions"); }, "no conversions"},
+      {"literal format checked in C++17 code", [](tTrace& t) { t.putf(TVL_FORMAT("%d|%5s|%%"), 7, "ab"); }, "7|   ab|%"},
       {"null format", [](tTrace& t) { tovaluTest::uncheckedPutf(t, nullptr); }, ""},
   };
   for (const tTextCase& c : cases) EXPECT_EQ(written(c.output), c.expected) << c.name;
