@@ -211,7 +211,8 @@ void tEngine::narrowString(const tDirective& directive, const char* text) {
     length = std::strlen(text);
   }
   const std::uint64_t pad = directive.width > length ? directive.width - length : 0;
-  if (length > 0) _facts.mayHoldNewline = true;
+  // The string is searched here rather than the whole text by its user.
+  if (length > 0 && std::memchr(text, '\n', length) != nullptr) _facts.mayHoldNewline = true;
   if (!directive.minus) repeat(' ', pad);
   put(text, length);
   if (directive.minus) repeat(' ', pad);
@@ -433,17 +434,8 @@ int tEngine::run(const tFormatProgram& program, const char* format) {
           tDirective directive = step.directive;
           directive.flags = f + 1;
           // The numbers in the order the format reads them, with the meaning parse gives them.
-          if ((step.needs & tStep::kStarWidth) != 0) {
-            const std::int32_t w = starArgument();
-            if (w < 0) directive.minus = true;
-            const std::uint32_t magnitude = w < 0 ? 0u - static_cast<std::uint32_t>(w) : static_cast<std::uint32_t>(w);
-            directive.width = magnitude < tDirective::kFieldLimit ? magnitude : tDirective::kFieldLimit;
-          }
-          if ((step.needs & tStep::kStarPrecision) != 0) {
-            const std::int32_t v = starArgument();
-            directive.hasPrecision = v >= 0;
-            directive.precision = v >= 0 ? static_cast<std::uint32_t>(v) : 0;
-          }
+          if ((step.needs & tStep::kStarWidth) != 0) directive.starWidth(starArgument());
+          if ((step.needs & tStep::kStarPrecision) != 0) directive.starPrecision(starArgument());
           convert(directive, step.conversion);
         }
         break;

@@ -28,7 +28,7 @@ class TOVALU_API tFormatEngine {
   // What a formatted text may hold, so that its user need not search it for these characters.
   struct tTextFacts {
     bool mayHoldNul = false;      // a wide string was written (a character's low 8 bits can be 0)
-    bool mayHoldNewline = false;  // the format's own text had a newline, or a string was written
+    bool mayHoldNewline = false;  // the format's own text had a newline, or a string held one
   };
   // The same, and tells what the text may hold.
   static int format(char* out, unsigned int size, const char* format, va_list arguments, tTextFacts& facts);
