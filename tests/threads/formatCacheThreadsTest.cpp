@@ -30,7 +30,8 @@ int formatted(char* out, unsigned int size, const tFormatProgram* program, const
 }
 
 TEST(FormatCacheThreads, ThreadsKeepingAndFindingFormatsAtOnce) {
-  constexpr std::size_t kFormats = tFormatCache::kEntries + 40;
+  constexpr std::size_t kHeldAtMost = tFormatCache::kEntries;
+  constexpr std::size_t kFormats = kHeldAtMost + 40;
   constexpr unsigned kThreads = 8;
   // The formats live as long as the process: the cache keeps their addresses.
   static std::vector<std::string> formats;
@@ -66,7 +67,7 @@ TEST(FormatCacheThreads, ThreadsKeepingAndFindingFormatsAtOnce) {
   std::size_t held = 0;
   for (const std::string& format : formats) held += tFormatCache::find(format.c_str()) != nullptr;
   EXPECT_GT(held, 0u);
-  EXPECT_LE(held, tFormatCache::kEntries);
+  EXPECT_LE(held, kHeldAtMost);
 }
 
 }  // namespace
