@@ -9,6 +9,17 @@
 
 namespace {
 
+// The counters below cost a locked instruction or two per allocation and free, so they run only
+// once a test has armed them: by injecting a fault or by reading a count (a leak check reads the
+// count before the work it checks). Armed, they stay armed. Every allocation and free after the
+// arming is counted, so the difference of two reads is exact; a block made before and freed
+// after it lowers the live count, which only its difference to an earlier read tells anything
+// about.
+std::atomic<bool> gArmed{false};
+void arm() {
+  if (!gArmed.load(std::memory_order_relaxed)) gArmed.store(true);
+}
+
 std::atomic<unsigned long> gAllocations{0};
 std::atomic<long> gLiveBlocks{0};
 // Largest size asked for since the last takeLargestAllocation.
@@ -26,14 +37,19 @@ bool shouldFail(unsigned long serial) {
 }
 
 void* allocateAligned(std::size_t size, std::size_t alignment, long* status) {
-  const unsigned long serial = ++gAllocations;
-  std::size_t largest = gLargest.load(std::memory_order_relaxed);
-  while (size > largest && !gLargest.compare_exchange_weak(largest, size, std::memory_order_relaxed)) {
+  const bool armed = gArmed.load(std::memory_order_relaxed);
+  bool fails = false;
+  if (armed) {
+    const unsigned long serial = ++gAllocations;
+    std::size_t largest = gLargest.load(std::memory_order_relaxed);
+    while (size > largest && !gLargest.compare_exchange_weak(largest, size, std::memory_order_relaxed)) {
+    }
+    fails = shouldFail(serial);
   }
   if (alignment < 16) alignment = 16;
   if ((alignment & (alignment - 1)) != 0) alignment = 16;
   void* block = nullptr;
-  if (!shouldFail(serial)) {
+  if (!fails) {
     std::size_t rounded = (size + alignment - 1) & ~(alignment - 1);
     if (rounded < size) rounded = 0;  // overflow: refuse below
     if (rounded == 0 && size == 0) rounded = alignment;
@@ -43,7 +59,7 @@ void* allocateAligned(std::size_t size, std::size_t alignment, long* status) {
     if (status != nullptr && *status >= 0) *status = kMoxStatusMemoryNotAvailable;
     return nullptr;
   }
-  ++gLiveBlocks;
+  if (armed) ++gLiveBlocks;
   return block;
 }
 
@@ -53,7 +69,7 @@ void* _memNewUsingCRT(std::size_t size, tMemAllocationFlags, long* status) { ret
 
 void _memDelete(void* block) {
   if (block == nullptr) return;
-  --gLiveBlocks;
+  if (gArmed.load(std::memory_order_relaxed)) --gLiveBlocks;
   moxuSystem::alignedFree(block);
 }
 
@@ -67,19 +83,34 @@ void* tMemBlockReferenceBase::getPointer(long*) const { return _block; }
 
 namespace moxuTesting {
 
-void failNthAllocation(unsigned long n) { gFailSerial = n == 0 ? 0 : gAllocations.load() + n; }
+void failNthAllocation(unsigned long n) {
+  arm();
+  gFailSerial = n == 0 ? 0 : gAllocations.load() + n;
+}
 
-void failAllocationsAfter(unsigned long n) { gFailAfterSerial = gAllocations.load() + n; }
+void failAllocationsAfter(unsigned long n) {
+  arm();
+  gFailAfterSerial = gAllocations.load() + n;
+}
 
 void resetAllocationFaults() {
   gFailSerial = 0;
   gFailAfterSerial = 0;
 }
 
-unsigned long allocationCount() { return gAllocations.load(); }
+unsigned long allocationCount() {
+  arm();
+  return gAllocations.load();
+}
 
-long liveBlockCount() { return gLiveBlocks.load(); }
+long liveBlockCount() {
+  arm();
+  return gLiveBlocks.load();
+}
 
-std::size_t takeLargestAllocation() { return gLargest.exchange(0); }
+std::size_t takeLargestAllocation() {
+  arm();
+  return gLargest.exchange(0);
+}
 
 }  // namespace moxuTesting

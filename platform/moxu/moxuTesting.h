@@ -22,10 +22,12 @@ MOXU_API void failNthAllocation(unsigned long n);
 MOXU_API void failAllocationsAfter(unsigned long n);
 // Ends any fault injection.
 MOXU_API void resetAllocationFaults();
-// Allocations made (successful or not) and blocks still live, counted over the whole process.
+// Allocations made (successful or not) and blocks still live. They are counted from the first
+// call of any memory control on (fault injection or one of these reads) and no longer cost the
+// allocations of a process that never calls one: compare a read with an earlier one.
 MOXU_API unsigned long allocationCount();
 MOXU_API long liveBlockCount();
-// The largest size asked for (successful or not) since the last call.
+// The largest size asked for (successful or not) since the last call (counted from the first one).
 MOXU_API std::size_t takeLargestAllocation();
 
 // --- locks ------------------------------------------------------------------------------------

@@ -26,6 +26,11 @@ class tTextAppender {
     _buffer[_limit] = '\0';
     _buffer[0] = '\0';
   }
+  // The same after a text of position characters that the caller wrote and terminated.
+  tTextAppender(char* buffer, unsigned long size, unsigned long position)
+      : _buffer(buffer), _limit(size - 1), _position(position) {
+    _buffer[_limit] = '\0';
+  }
 
   // A literal of known length is copied with moves of that size, no library call.
   template <std::size_t N>
@@ -119,30 +124,99 @@ std::uint32_t tStatus2::setDescription(const iStatus2Description& description) {
   return _allocateImplementationObject(_code, "", kLegacyInterfaceMessage, 0, &description);
 }
 
-void tStatus2::toString(char* buffer, unsigned long size) const {
-  if (buffer == nullptr || size == 0) return;
+namespace {
+
+// The pieces of the text before the description.
+const char kHead[] = "\ntStatus2 Contents:\n\tError Code = ";
+const char kComponent[] = "\n\tComponent Name = ";
+const char kFile[] = "\n\tFile Name = ";
+const char kLine[] = "\n\tLine Number = ";
+const char kDescriptionAddress[] = "\n\tAddress of Status Description = ";
+const char kStack[] = "\n\tStack Trace =";
+const char kStackEntry[] = "\n\t\t";
+
+// Room the text before the description may need when it is written in place: the pieces, the
+// longest numbers and names, and the 16 bytes a hexadecimal number may overwrite.
+constexpr unsigned long kInPlaceRoom =
+    sizeof kHead + sizeof kComponent + sizeof kFile + sizeof kLine + sizeof kDescriptionAddress + sizeof kStack +
+    tStatus2Implementation::kStackDepth * (sizeof kStackEntry + 18) + 18 + tNumberText::kTextSize +
+    tStatus2Implementation::kComponentNameSize + tStatus2Implementation::kFileNameSize + tNumberText::kTextSize + 16;
+
+template <std::size_t N>
+char* putPiece(char* p, const char (&piece)[N]) {
+  std::memcpy(p, piece, N - 1);
+  return p + N - 1;
+}
+char* putField(char* p, const char* field, std::size_t size) {
+  const void* end = std::memchr(field, '\0', size);
+  const std::size_t length = end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - field) : size;
+  std::memcpy(p, field, length);
+  return p + length;
+}
+char* putHex(char* p, std::uint64_t v) {
+  *p++ = '0';
+  *p++ = 'x';
+  return p + tNumberText::hexInPlace(v, p);
+}
+
+// The text piece by piece, each cut to the room left: for buffers that may not hold it whole.
+void toStringCut(const tStatus2& status, char* buffer, unsigned long size) {
+  const tStatus2Implementation* implementation = status.getImplementation();
   tTextAppender text(buffer, size);
-  text.put("\ntStatus2 Contents:\n\tError Code = ");
-  text.putSigned(getCode());
-  if (_implementation == nullptr) {
+  text.put(kHead);
+  text.putSigned(status.getCode());
+  if (implementation == nullptr) {
     text.put("\n");
     return;
   }
-  text.put("\n\tComponent Name = ");
-  text.putField(_implementation->getComponentName(), tStatus2Implementation::kComponentNameSize);
-  text.put("\n\tFile Name = ");
-  text.putField(_implementation->getFileName(), tStatus2Implementation::kFileNameSize);
-  text.put("\n\tLine Number = ");
-  text.putNumber(_implementation->getLineNumber(), 10);
-  text.put("\n\tAddress of Status Description = ");
-  const iStatus2Description* description = _implementation->getDescription();
+  text.put(kComponent);
+  text.putField(implementation->getComponentName(), tStatus2Implementation::kComponentNameSize);
+  text.put(kFile);
+  text.putField(implementation->getFileName(), tStatus2Implementation::kFileNameSize);
+  text.put(kLine);
+  text.putNumber(implementation->getLineNumber(), 10);
+  text.put(kDescriptionAddress);
+  const iStatus2Description* description = implementation->getDescription();
   text.putNumber(reinterpret_cast<std::uintptr_t>(description), 16);
-  text.put("\n\tStack Trace =");
-  const unsigned __int64* stack = _implementation->getStackTrace();
+  text.put(kStack);
+  const unsigned __int64* stack = implementation->getStackTrace();
   for (unsigned i = 0; i < tStatus2Implementation::kStackDepth; ++i) {
-    text.put("\n\t\t");
+    text.put(kStackEntry);
     text.putNumber(stack[i], 16);
   }
+  if (text.left() != 0 && description != nullptr) {
+    text.put("\n\t");
+    description->toString(text.rest(), text.left());
+  }
+}
+
+}  // namespace
+
+void tStatus2::toString(char* buffer, unsigned long size) const {
+  if (buffer == nullptr || size == 0) return;
+  if (_implementation == nullptr || size <= kInPlaceRoom) {
+    toStringCut(*this, buffer, size);
+    return;
+  }
+  // Room for everything before the description: written in place, one terminator at the end.
+  char* p = putPiece(buffer, kHead);
+  const long code = getCode();
+  if (code < 0) *p++ = '-';
+  p += tNumberText::decimalInPlace(code < 0 ? 0 - static_cast<std::uint64_t>(code) : static_cast<std::uint64_t>(code), p);
+  p = putPiece(p, kComponent);
+  p = putField(p, _implementation->getComponentName(), tStatus2Implementation::kComponentNameSize);
+  p = putPiece(p, kFile);
+  p = putField(p, _implementation->getFileName(), tStatus2Implementation::kFileNameSize);
+  p = putPiece(p, kLine);
+  p += tNumberText::decimalInPlace(_implementation->getLineNumber(), p);
+  p = putPiece(p, kDescriptionAddress);
+  const iStatus2Description* description = _implementation->getDescription();
+  p = putHex(p, reinterpret_cast<std::uintptr_t>(description));
+  p = putPiece(p, kStack);
+  const unsigned __int64* stack = _implementation->getStackTrace();
+  for (unsigned i = 0; i < tStatus2Implementation::kStackDepth; ++i) p = putHex(putPiece(p, kStackEntry), stack[i]);
+  *p = '\0';
+  tTextAppender text(buffer, size, static_cast<unsigned long>(p - buffer));
   if (text.left() != 0 && description != nullptr) {
     text.put("\n\t");
     description->toString(text.rest(), text.left());

@@ -58,11 +58,7 @@ struct tFormatDirective {
 
     if (*p == '*') {
       ++p;
-      const std::int32_t w = star();
-      if (w < 0) minus = true;
-      const std::uint32_t magnitude = w < 0 ? 0u - static_cast<std::uint32_t>(w) : static_cast<std::uint32_t>(w);
-      width = magnitude < kFieldLimit ? magnitude : kFieldLimit;
-      hasWidth = true;
+      starWidth(star());
     } else if (*p >= '1' && *p <= '9') {
       width = readDigits(p);
       hasWidth = true;
@@ -72,9 +68,7 @@ struct tFormatDirective {
       ++p;
       if (*p == '*') {
         ++p;
-        const std::int32_t v = star();
-        hasPrecision = v >= 0;
-        precision = v >= 0 ? static_cast<std::uint32_t>(v) : 0;
+        starPrecision(star());
       } else {
         precision = readDigits(p);
         hasPrecision = true;
@@ -83,6 +77,19 @@ struct tFormatDirective {
 
     if (*p == 'h' || *p == 'l' || *p == 'L') length = *p++;
     return p;
+  }
+
+  // A "*" width's number: a negative one means left alignment, as in printf.
+  constexpr void starWidth(std::int32_t w) {
+    if (w < 0) minus = true;
+    const std::uint32_t magnitude = w < 0 ? 0u - static_cast<std::uint32_t>(w) : static_cast<std::uint32_t>(w);
+    width = magnitude < kFieldLimit ? magnitude : kFieldLimit;
+    hasWidth = true;
+  }
+  // A "*" precision's number: a negative one means none.
+  constexpr void starPrecision(std::int32_t v) {
+    hasPrecision = v >= 0;
+    precision = v >= 0 ? static_cast<std::uint32_t>(v) : 0;
   }
 
   // What the conversion character takes, with the length letter read before it.

@@ -8,6 +8,7 @@
 #include "../platform/moxMemory.h"
 #include "tNumberText.h"
 #include "tFormatDirective.h"
+#include "tFormatProgram.h"
 #include "textCopy.h"
 
 namespace nTOVAL100 {
@@ -50,6 +51,7 @@ class tEngine {
   tEngine& operator=(const tEngine&) = delete;
 
   int run(const char* format);
+  int run(const tFormatProgram& program, const char* format);
 
  private:
   std::size_t room() const { return _size - _position; }
@@ -85,6 +87,10 @@ class tEngine {
   void narrowString(const tDirective& directive, const char* text);
   void wideString(const tDirective& directive, const wchar_t* text);
   void floating(const tDirective& directive, char conversion);
+  // Writes one conversion; false when the conversion is not known (its error text was written and
+  // formatting ends).
+  bool convert(const tDirective& directive, char conversion);
+  void bare(std::uint32_t v, unsigned int radix, char conversion);
 
   char* _out;
   unsigned int _size;
@@ -205,7 +211,8 @@ void tEngine::narrowString(const tDirective& directive, const char* text) {
     length = std::strlen(text);
   }
   const std::uint64_t pad = directive.width > length ? directive.width - length : 0;
-  if (length > 0) _facts.mayHoldNewline = true;
+  // The string is searched here rather than the whole text by its user.
+  if (length > 0 && std::memchr(text, '\n', length) != nullptr) _facts.mayHoldNewline = true;
   if (!directive.minus) repeat(' ', pad);
   put(text, length);
   if (directive.minus) repeat(' ', pad);
@@ -292,6 +299,58 @@ void tEngine::floating(const tDirective& directive, char conversion) {
 #  pragma GCC diagnostic pop
 #endif
 
+// Inline in both runs, so that a conversion costs no call more than its field.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline bool tEngine::convert(const tDirective& directive, char conversion) {
+  // What the conversion takes is the grammar's word, which the compile-time check of putf reads
+  // as well.
+  switch (tDirective::argumentOf(conversion, directive.length)) {
+    case tDirective::kNoArgument:
+      put('%');
+      break;
+    case tDirective::kSigned: {
+      const std::uint32_t raw = low32();
+      // With "h" the low 16 bits, sign-extended.
+      const std::uint32_t bits =
+          directive.length != 'h' ? raw : (raw & 0x8000u) != 0 ? (raw | 0xFFFF0000u) : (raw & 0xFFFFu);
+      const std::int32_t v = toSigned32(bits);
+      const bool negative = v < 0;
+      const std::uint32_t magnitude = negative ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
+      integer(directive, negative, magnitude, conversion);
+      break;
+    }
+    case tDirective::kUnsigned: {
+      const std::uint32_t raw = low32();
+      integer(directive, false, directive.length == 'h' ? raw & 0xFFFFu : raw, conversion);
+      break;
+    }
+    case tDirective::kFloating:
+    case tDirective::kLongFloating:
+      floating(directive, conversion);
+      break;
+    case tDirective::kNarrowText:
+      narrowString(directive, va_arg(_arguments, const char*));
+      break;
+    case tDirective::kWideText:
+      wideString(directive, va_arg(_arguments, const wchar_t*));
+      break;
+    case tDirective::kIgnored:
+      static_cast<void>(slot());
+      break;
+    case tDirective::kInvalid:
+      // Also the end of the format right after the conversion's start: the missing character is
+      // shown as nothing rather than as a NUL that would end the text early.
+      put(kInvalidConversion, sizeof kInvalidConversion - 1);
+      if (conversion != '\0') put(conversion);
+      if (conversion == '\n') _facts.mayHoldNewline = true;
+      put(kInvalidConversionEnd, sizeof kInvalidConversionEnd - 1);
+      return false;
+  }
+  return true;
+}
+
 int tEngine::run(const char* format) {
   const char* f = format != nullptr ? format : "";
   while (*f != '\0' && !full()) {
@@ -313,54 +372,77 @@ int tEngine::run(const char* format) {
     const char next = f[1];
     const bool bare = next == 'd' || next == 'u' || next == 'x' || next == 'X' || next == 'i';
     const char* p = bare ? f + 1 : parsed.parse(f + 1, [this] { return starArgument(); });
-    const tDirective& directive = bare ? kBare : parsed;
-    const char conversion = *p;
-    // What the conversion takes is the grammar's word, which the compile-time check of putf
-    // reads as well.
-    switch (tDirective::argumentOf(conversion, directive.length)) {
-      case tDirective::kNoArgument:
-        put('%');
-        break;
-      case tDirective::kSigned: {
-        const std::uint32_t raw = low32();
-        // With "h" the low 16 bits, sign-extended.
-        const std::uint32_t bits =
-            directive.length != 'h' ? raw : (raw & 0x8000u) != 0 ? (raw | 0xFFFF0000u) : (raw & 0xFFFFu);
-        const std::int32_t v = toSigned32(bits);
-        const bool negative = v < 0;
-        const std::uint32_t magnitude = negative ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
-        integer(directive, negative, magnitude, conversion);
-        break;
-      }
-      case tDirective::kUnsigned: {
-        const std::uint32_t raw = low32();
-        integer(directive, false, directive.length == 'h' ? raw & 0xFFFFu : raw, conversion);
-        break;
-      }
-      case tDirective::kFloating:
-      case tDirective::kLongFloating:
-        floating(directive, conversion);
-        break;
-      case tDirective::kNarrowText:
-        narrowString(directive, va_arg(_arguments, const char*));
-        break;
-      case tDirective::kWideText:
-        wideString(directive, va_arg(_arguments, const wchar_t*));
-        break;
-      case tDirective::kIgnored:
-        static_cast<void>(slot());
-        break;
-      case tDirective::kInvalid:
-        // Also the end of the format right after the conversion's start: the missing character
-        // is shown as nothing rather than as a NUL that would end the text early.
-        put(kInvalidConversion, sizeof kInvalidConversion - 1);
-        if (conversion != '\0') put(conversion);
-        if (conversion == '\n') _facts.mayHoldNewline = true;
-        put(kInvalidConversionEnd, sizeof kInvalidConversionEnd - 1);
-        return finish();
-    }
+    if (!convert(bare ? kBare : parsed, *p)) return finish();
     f = p + 1;
   }
+  return finish();
+}
+
+// A bare integer conversion of a program: the digits alone where they fit, else the field writer
+// cuts them.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline void tEngine::bare(std::uint32_t v, unsigned int radix, char conversion) {
+  const std::size_t count = digitCount(v, radix);
+  if (count > room()) {
+    static const tDirective kBare;
+    integer(kBare, false, v, conversion);
+    return;
+  }
+  _position += static_cast<unsigned int>(count);
+  digitsBackwards(v, radix, conversion, _out + _position);
+}
+
+int tEngine::run(const tFormatProgram& program, const char* format) {
+  typedef tFormatProgram::tStep tStep;
+  // The program knows where the format's own text holds a newline; what the conversions write
+  // they tell themselves.
+  if (program.newline()) _facts.mayHoldNewline = true;
+  const char* f = format;
+  for (std::size_t i = 0, count = program.count(); i < count && !full(); ++i) {
+    const tStep& step = program.step(i);
+    if (step.literal == 1) put(*f);
+    else if (step.literal > 1) put(f, step.literal);
+    f += step.literal;
+    if (full()) break;
+
+    switch (step.kind) {
+      case tStep::kBareSigned: {
+        const std::int32_t v = toSigned32(low32());
+        if (v >= 0) {
+          bare(static_cast<std::uint32_t>(v), 10, step.conversion);
+        } else {
+          static const tDirective kBare;
+          integer(kBare, true, 0u - static_cast<std::uint32_t>(v), step.conversion);
+        }
+        break;
+      }
+      case tStep::kBareUnsigned:
+        bare(low32(), 10, step.conversion);
+        break;
+      case tStep::kBareLowerHex:
+      case tStep::kBareUpperHex:
+        bare(low32(), 16, step.conversion);
+        break;
+      default:
+        if (step.needs == 0) {
+          convert(step.directive, step.conversion);
+          break;
+        }
+        {
+          tDirective directive = step.directive;
+          directive.flags = f + 1;
+          // The numbers in the order the format reads them, with the meaning parse gives them.
+          if ((step.needs & tStep::kStarWidth) != 0) directive.starWidth(starArgument());
+          if ((step.needs & tStep::kStarPrecision) != 0) directive.starPrecision(starArgument());
+          convert(directive, step.conversion);
+        }
+        break;
+    }
+    f += step.span;
+  }
+  if (program.tail() > 0 && !full()) put(f, program.tail());
   return finish();
 }
 
@@ -375,6 +457,14 @@ int tFormatEngine::format(char* out, unsigned int size, const char* format, va_l
   if (out == nullptr) size = 0;
   tEngine engine(out, size, arguments, facts);
   return engine.run(format);
+}
+
+int tFormatEngine::format(char* out, unsigned int size, const tFormatProgram& program, const char* format,
+                          va_list arguments, tTextFacts& facts) {
+  if (out == nullptr) size = 0;
+  tEngine engine(out, size, arguments, facts);
+  if (!program.usable() || format == nullptr) return engine.run(format);
+  return engine.run(program, format);
 }
 
 int tFormatEngine::formatArguments(char* out, unsigned int size, const char* format, ...) {

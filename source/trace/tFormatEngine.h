@@ -7,6 +7,8 @@
 
 namespace nTOVAL100 {
 
+class tFormatProgram;
+
 // Writes formatted text into a bounded output area. Conversions: "%", "d", "i", "u", "o", "x",
 // "X", "e", "E", "f", "F", "g", "G", "s", "c", "p", each with flags "-+ #0", width and precision
 // (digits or "*") and one length letter of "hlL". Integer conversions take the low 32 bits of
@@ -26,10 +28,15 @@ class TOVALU_API tFormatEngine {
   // What a formatted text may hold, so that its user need not search it for these characters.
   struct tTextFacts {
     bool mayHoldNul = false;      // a wide string was written (a character's low 8 bits can be 0)
-    bool mayHoldNewline = false;  // the format's own text had a newline, or a string was written
+    bool mayHoldNewline = false;  // the format's own text had a newline, or a string held one
   };
   // The same, and tells what the text may hold.
   static int format(char* out, unsigned int size, const char* format, va_list arguments, tTextFacts& facts);
+
+  // The same with format read beforehand into program (tFormatProgram::compile of the same
+  // text); a program that is not usable formats by reading the format.
+  static int format(char* out, unsigned int size, const tFormatProgram& program, const char* format,
+                    va_list arguments, tTextFacts& facts);
 
   // The same with the arguments given directly.
   static int formatArguments(char* out, unsigned int size, const char* format, ...);

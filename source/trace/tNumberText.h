@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "../tovaluExport.h"
 
@@ -31,6 +32,28 @@ inline constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
+
+// 10 to the power of the index, 10^0 to 10^19.
+inline constexpr std::uint64_t kPowersOfTen[20] = {1ull,
+                                                   10ull,
+                                                   100ull,
+                                                   1000ull,
+                                                   10000ull,
+                                                   100000ull,
+                                                   1000000ull,
+                                                   10000000ull,
+                                                   100000000ull,
+                                                   1000000000ull,
+                                                   10000000000ull,
+                                                   100000000000ull,
+                                                   1000000000000ull,
+                                                   10000000000000ull,
+                                                   100000000000000ull,
+                                                   1000000000000000ull,
+                                                   10000000000000000ull,
+                                                   100000000000000000ull,
+                                                   1000000000000000000ull,
+                                                   10000000000000000000ull};
 
 }  // namespace nNumberTextTables
 
@@ -100,6 +123,31 @@ class TOVALU_API tNumberText {
     return end;
   }
 
+  // Writes the decimal digits of v at out (at most 20 bytes, not terminated) and returns their
+  // count: the digits are counted first, then written in their place.
+  static unsigned int decimalInPlace(std::uint64_t v, char* out) {
+    unsigned int count = 1;
+    while (count < 20 && v >= nNumberTextTables::kPowersOfTen[count]) ++count;
+    decimalBackwards(v, out + count);
+    return count;
+  }
+
+  // Writes the hexadecimal digits of v (upper-case, no leading zeros, zero is "0") at out, eight
+  // digits at a time, and returns their count. Needs 16 bytes of room at out: the bytes after
+  // the digits are overwritten with characters the caller writes over or cuts off.
+  static unsigned int hexInPlace(std::uint64_t v, char* out) {
+#if defined(__GNUC__)
+    const unsigned int count = v == 0 ? 1 : static_cast<unsigned int>(64 - __builtin_clzll(v) + 3) / 4;
+#else
+    unsigned int count = 1;
+    for (std::uint64_t rest = v >> 4; rest != 0; rest >>= 4) ++count;
+#endif
+    // The digits moved to the top, so that the first count characters written are the digits.
+    const std::uint64_t top = v << (4 * (16 - count));
+    hexWord(static_cast<std::uint32_t>(top >> 32), out);
+    if (count > 8) hexWord(static_cast<std::uint32_t>(top), out + 8);
+    return count;
+  }
 
   // Reads an unsigned 32-bit number: leading white space is skipped; "0x" starts hexadecimal
   // digits; otherwise decimal digits, and when a "#" follows them the value modulo 256 is the
@@ -110,6 +158,26 @@ class TOVALU_API tNumberText {
   // Reads count bytes written as pairs of hexadecimal digits (either case) from digits into out;
   // false when a digit is not hexadecimal (out then holds the bytes read before it).
   static bool decodeHex(const char* digits, std::size_t count, char* out);
+
+ private:
+  // The eight upper-case hexadecimal digits of v, most significant first, at out: each nibble
+  // spread to a byte of its own, then turned into its character in all bytes at once.
+  static void hexWord(std::uint32_t v, char* out) {
+    std::uint64_t x = v;
+    x = ((x & 0xFFFF0000u) << 16) | (x & 0x0000FFFFu);
+    x = ((x & 0x0000FF000000FF00ull) << 8) | (x & 0x000000FF000000FFull);
+    x = ((x & 0x00F000F000F000F0ull) << 4) | (x & 0x000F000F000F000Full);
+    // Bytes holding 10 to 15 get the distance from "9" + 1 to "A" on top of "0".
+    const std::uint64_t letters = ((x + 0x0606060606060606ull) >> 4) & 0x0101010101010101ull;
+    const std::uint64_t text = x + 0x3030303030303030ull + letters * 7;
+    // The most significant digit is in the highest byte and goes first.
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    const std::uint64_t inOrder = __builtin_bswap64(text);
+    std::memcpy(out, &inOrder, sizeof inOrder);
+#else
+    for (int i = 0; i < 8; ++i) out[i] = static_cast<char>(text >> (56 - 8 * i));
+#endif
+  }
 };
 
 }  // namespace nTOVAL100

@@ -281,7 +281,8 @@ class TOVALU_API tTrace : public tConfigurable {
   // printf-style text through the library's format engine; see the README for what it prints.
   // C++20 code gets a literal format checked against the engine's grammar at compile time (a
   // format it would not print as meant does not compile); C++17 code gets the compiler's printf
-  // check. A format that is a pointer is not checked.
+  // check, and the same check as C++20 for a format written as TVL_FORMAT("..."). A format that is
+  // a pointer is not checked.
 #if TOVALU_PUTF_FORMAT_CHECK
   template <typename... tArguments>
   tTrace& putf(tPutfFormat<std::type_identity_t<tArguments>...> format, tArguments... arguments) {
@@ -290,6 +291,14 @@ class TOVALU_API tTrace : public tConfigurable {
 #else
   tTrace& putf(const char* format, ...) TOVALU_PRINTF_FORMAT(2, 3);
 #endif
+  template <typename tText, typename... tArguments>
+  tTrace& putf(nPutfFormatDetail::tLiteralFormat<tText> format, tArguments... arguments) {
+    constexpr nPutfFormatDetail::tArgumentFacts kArguments[sizeof...(tArguments) + 1] = {
+        nPutfFormatDetail::factsOf<tArguments>()..., {}};
+    constexpr bool kChecked = nPutfFormatDetail::check(format.text(), kArguments, sizeof...(tArguments));
+    static_cast<void>(kChecked);
+    return putfUnchecked(format.text(), arguments...);
+  }
   // putf without any check of the format against the arguments: for formats made at run time.
   tTrace& putfUnchecked(const char* format, ...);
 

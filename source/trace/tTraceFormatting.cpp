@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "../status/tStatus2.h"
+#include "tFormatCache.h"
 #include "tFormatEngine.h"
 #include "tNumberText.h"
 #include "tTrace.h"
@@ -166,7 +167,10 @@ __attribute__((always_inline))
 inline void tTrace::_putFormatted(tThreadLine& line, const char* format, va_list arguments) {
   char text[kMaxTraceLine];
   tFormatEngine::tTextFacts facts;
-  const int n = tFormatEngine::format(text, sizeof text, format, arguments, facts);
+  // A format is read once (kept by its address) where it can be; otherwise at each call.
+  const tFormatProgram* program = tFormatCache::find(format);
+  const int n = program != nullptr ? tFormatEngine::format(text, sizeof text, *program, format, arguments, facts)
+                                   : tFormatEngine::format(text, sizeof text, format, arguments, facts);
   std::size_t length = static_cast<std::size_t>(n);
   if (n < 0) {
     length = sizeof text - 1;

@@ -1,13 +1,17 @@
 // The text form of a status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "moxuTesting.h"
 #include "status/tStatus2.h"
+#include "tMemoryObjectReader.h"
+#include "tMemoryObjectWriter.h"
 #include "testDescription.h"
 
 namespace {
@@ -103,6 +107,53 @@ TEST(StatusText, SmallBuffersTruncateSilently) {
   ASSERT_EQ(full.substr(descriptionAt), "the description text");
   for (const auto& c : cases) {
     EXPECT_EQ(render(status, c.size), full.substr(0, c.length)) << c.size;
+  }
+}
+
+// The text is the same whether the buffer holds all but the description (written in place) or
+// less (written piece by piece): at every size it is the start of the whole text, cut as above.
+// The status has the longest names and a long description, so large sizes reach both ways.
+TEST(StatusText, EverySizeGivesTheStartOfTheWholeText) {
+  tStatus2 status;
+  const std::string component(23, 'c');
+  const std::string file(100, 'f');
+  status.setCode(-2147483647 - 1, component.c_str(), file.c_str(), 4294967295u);
+  status.setDescription(statusTest::tNoteDescription(std::string(250, 'n')));
+  const std::string full = expectedText(status);
+  ASSERT_EQ(full.substr(full.size() - 252), "\n\t" + std::string(250, 'n'));
+  const std::string::size_type descriptionAt = full.size() - 250;
+  for (unsigned long size = 1; size <= full.size() + 2; ++size) {
+    const std::string::size_type cut = size <= descriptionAt + 1 ? size - 1 : size - 2;
+    ASSERT_EQ(render(status, size), full.substr(0, cut < full.size() ? cut : full.size())) << size;
+  }
+}
+
+// The longest text a status can have before its description (the most negative code, names
+// filling their fields, the largest line number, every stack entry of 16 digits) fits every
+// buffer that is large enough for it, and is cut in those that are not, never written past.
+TEST(StatusText, LongestTextAtEverySize) {
+  tStatus2 made;
+  made.setCode(-2147483647 - 1, std::string(40, 'c').c_str(), std::string(200, 'f').c_str(), 4294967295u);
+  long status = 0;
+  nLUMO100::tMemoryObjectWriter writer;
+  made.writeExternal(writer, status);
+  ASSERT_EQ(status, 0);
+  std::vector<unsigned char> bytes(writer.getData(), writer.getData() + writer.getSize());
+  // The stack entries' low halves follow the status's three words, the implementation's first
+  // word, the names and the line number; their high halves end the stream.
+  const std::size_t low = 12 + 4 + 24 + 101 + 4;
+  ASSERT_EQ(bytes.size(), low + 40 + 12 + 40);
+  std::fill(bytes.begin() + low, bytes.begin() + low + 40, 0xFF);
+  std::fill(bytes.end() - 40, bytes.end(), 0xFF);
+  tStatus2 longest;
+  nLUMO100::tMemoryObjectReader reader(bytes.data(), bytes.size());
+  longest.readExternal(reader, status);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(longest.getImplementation()->getStackTrace()[9], ~0ull);
+  const std::string full = expectedText(longest);
+  ASSERT_NE(full.find("\n\t\t0xFFFFFFFFFFFFFFFF"), std::string::npos);
+  for (unsigned long size = 1; size <= full.size() + 40; ++size) {
+    ASSERT_EQ(render(longest, size), full.substr(0, size - 1 < full.size() ? size - 1 : full.size())) << size;
   }
 }
 

@@ -10,8 +10,10 @@
 
 #include "moxuTesting.h"
 #include "trace/tFormatEngine.h"
+#include "trace/tFormatProgram.h"
 
 using nTOVAL100::tFormatEngine;
+using nTOVAL100::tFormatProgram;
 
 #if defined(__GNUC__)
 #  pragma GCC diagnostic ignored "-Wformat-nonliteral"
@@ -310,6 +312,93 @@ TEST(FormatEngine, HugeWidthsAndPrecisionsStayInsideTheArea) {
   EXPECT_EQ(third.text.substr(0, 20), "3.333333333333333148");
   // A huge string precision only limits; it does not pad.
   EXPECT_EQ(text("%.2147483647s|%.99999999999999999999s", "abc", "de"), "abc|de");
+}
+
+// --- a format read beforehand --------------------------------------------------------------------
+
+// The engine formats from a program read beforehand exactly as it formats by reading the format:
+// the same bytes, the same result and the same facts, at every area size up to past the text and
+// in the full area, with nothing written beyond the area.
+class tProgramCrossCheck {
+ public:
+  template <typename... tArgs>
+  void compare(const char* format, tArgs... args) {
+    const tFormatProgram program = tFormatProgram::compile(format);
+    if (!program.usable()) ADD_FAILURE() << "\"" << format << "\" is not read into a program";
+    std::vector<unsigned int> sizes = {kArea};
+    for (unsigned int size = 1; size <= 48; ++size) sizes.push_back(size);
+    for (unsigned int size : sizes) {
+      std::vector<char> read(size + kGuard, '#');
+      std::vector<char> run(size + kGuard, '#');
+      tFormatEngine::tTextFacts readFacts;
+      tFormatEngine::tTextFacts runFacts;
+      const int readResult = withArguments(read.data(), size, nullptr, format, readFacts, args...);
+      const int runResult = withArguments(run.data(), size, &program, format, runFacts, args...);
+      if (readResult != runResult || read != run || readFacts.mayHoldNul != runFacts.mayHoldNul ||
+          (readFacts.mayHoldNewline && !runFacts.mayHoldNewline)) {
+        ADD_FAILURE() << "\"" << format << "\" in " << size << " bytes: read " << readResult << " \""
+                      << std::string(read.data(), size) << "\", program " << runResult << " \""
+                      << std::string(run.data(), size) << "\"";
+        return;
+      }
+    }
+  }
+
+ private:
+  static int withArguments(char* out, unsigned int size, const tFormatProgram* program, const char* format,
+                           tFormatEngine::tTextFacts& facts, ...) {
+    va_list arguments;
+    va_start(arguments, facts);
+    const int result = program != nullptr ? tFormatEngine::format(out, size, *program, format, arguments, facts)
+                                          : tFormatEngine::format(out, size, format, arguments, facts);
+    va_end(arguments);
+    return result;
+  }
+};
+
+TEST(FormatEngine, ProgramWritesWhatReadingTheFormatWrites) {
+  const wchar_t wide[] = L"wide\ntext";
+  tProgramCrossCheck check;
+  check.compare("");
+  check.compare("plain text\n");
+  check.compare("%d %u %x %5d %-8u %08X", -7, 4000000007u, 0xBEEF, 12, 49u, 0xC0FFEEu);
+  check.compare("%d|%i|%u|%x|%X|%o", INT_MIN, -1, 4294967295u, 0xABCDEFu, 0xABCDEFu, 8u);
+  check.compare("%+d|% d|%+ d|%-+6d|%06d|%-06d|%.3d|%8.3d|%-8.3d|%08.3d", 5, 5, 5, 5, -5, -5, 5, -5, 5, 5);
+  check.compare("%#x %#X %#o %#06x %#-8o| %#.5x", 255u, 255u, 8u, 255u, 8u, 0u);
+  check.compare("%hd %hu %hx %ld %lu %Lx", 70000, 70000u, 0x12345u, -3L, 3UL, 0xFFu);
+  check.compare("%*d|%-*d|%*d|%.*d|%.*d|%*.*d|%0*d|%08.*d|%.*s|", 6, 1, 6, 2, -6, 3, 4, 4, -1, 5, 7, 3, 6, 5, -42, 0, 7,
+                0, "abc");
+  check.compare("%s|%.3s|%8s|%-8s|%*s|%.*s|%s", "text\nwith newline", "abcdef", "ab", "ab", -5, "x", 2, "xyz",
+                static_cast<const char*>(nullptr));
+  check.compare("%ls|%.2ls|%-7ls|", wide, wide, L"ab");
+  check.compare("%f|%.2e|%-10.3g|%+E|%#G|%010.1f|%*.*f", 3.14159, 1.5e10, 0.000123, -2.5, 1.0, -9.87, 9, 2, 1.25);
+  check.compare("%Lf|%.1Le", 1.5L, 2.25L);
+  check.compare("[%c][%p]%%[%5%]", 'x', static_cast<const void*>(wide));
+  check.compare("100%% of %d", 3);
+  check.compare("%d%d%d%d%d%d%d%d%d%d%d%d", 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12);
+  check.compare("a long literal before the conversion, longer than any small area %d and after it", 9);
+  check.compare("%2147483647d", 1);
+  check.compare("%.99999999999999999999x|%*d", 1u, INT_MIN, 2);
+}
+
+// Formats the program does not hold are formatted by reading them.
+TEST(FormatEngine, FormatsWithoutAProgram) {
+  EXPECT_FALSE(tFormatProgram::compile("a%qb").usable());
+  EXPECT_FALSE(tFormatProgram::compile("50%").usable());
+  EXPECT_FALSE(tFormatProgram::compile("%lld").usable());
+  EXPECT_FALSE(tFormatProgram::compile("%d%d%d%d%d%d%d%d%d%d%d%d%d").usable());
+  const tFormatProgram unusable = tFormatProgram::compile("a%qb");
+  char out[64];
+  tFormatEngine::tTextFacts facts;
+  va_list none;
+  auto viaProgram = [&](const char* format, ...) {
+    va_start(none, format);
+    const int n = tFormatEngine::format(out, sizeof out, unusable, format, none, facts);
+    va_end(none);
+    return n;
+  };
+  ASSERT_EQ(viaProgram("a%qb"), 37);
+  EXPECT_STREQ(out, "a<<invalid conversion specifier 'q'>>");
 }
 
 }  // namespace

@@ -342,9 +342,28 @@ TEST_F(TraceFormatting, PutfTable) {
       {"negative minimum", [](tTrace& t) { t.putf("%d", INT_MIN); }, "-2147483648"},
       {"unsigned", [](tTrace& t) { t.putf("%u %x", 4294967295u, 4294967295u); }, "4294967295 ffffffff"},
       {"plain text", [](tTrace& t) { t.putf("no conversions"); }, "no conversions"},
+      {"literal format checked in C++17 code", [](tTrace& t) { t.putf(TVL_FORMAT("%d|%5s|%%"), 7, "ab"); }, "7|   ab|%"},
       {"null format", [](tTrace& t) { tovaluTest::uncheckedPutf(t, nullptr); }, ""},
   };
   for (const tTextCase& c : cases) EXPECT_EQ(written(c.output), c.expected) << c.name;
+}
+
+// putf reads a format once and keeps what it read by the format's address: a buffer that holds
+// another format at the same address (a format made at run time) is read anew each time.
+TEST_F(TraceFormatting, PutfFormatChangedAtTheSameAddress) {
+  char format[32];
+  const char* const texts[][2] = {{"<%d>", "<7>"}, {"[%5d]", "[    7]"}, {"%x!", "7!"}, {"<%d>", "<7>"}, {"%s", ""}};
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& text : texts) {
+      std::snprintf(format, sizeof format, "%s", text[0]);
+      if (std::strcmp(text[0], "%s") == 0) {
+        EXPECT_EQ(written([&](tTrace& t) { tovaluTest::uncheckedPutf(t, format, ""); }), text[1]) << text[0];
+        continue;
+      }
+      EXPECT_EQ(written([&](tTrace& t) { tovaluTest::uncheckedPutf(t, format, 7); }), text[1]) << text[0];
+      EXPECT_EQ(written([&](tTrace& t) { t.putfUnchecked(format, 7); }), text[1]) << text[0];
+    }
+  }
 }
 
 // A putf text is searched for a newline and a NUL only where it may hold one; where it does, the
