@@ -1,7 +1,9 @@
 // A program the control endpoint tests run as a child: it traces a line at verbosity 50 (which
 // the default filter rejects) every few milliseconds, and in "assert" mode also fails a check of
 // the category "remote", until the file named by its second argument exists or its count of
-// rounds runs out.
+// rounds runs out. In "numbered" and "burst" mode it traces "waiting" lines at verbosity 100
+// until then, and then the lines "line 1" to "line 10000" (pausing every 20 lines, or not at
+// all) before it ends.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +31,8 @@ bool exists(const char* path) {
 int main(int argc, char** argv) {
   if (argc < 3) return 2;
   const bool checks = std::strcmp(argv[1], "assert") == 0;
+  const bool burst = std::strcmp(argv[1], "burst") == 0;
+  const bool numbered = burst || std::strcmp(argv[1], "numbered") == 0;
   if (std::strcmp(argv[1], "open") == 0) {
     // The component opens the endpoint itself.
     nTOVAL100::tStatus2 status;
@@ -39,9 +43,14 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   // At most about a minute, whatever happens to the test.
   for (int round = 0; round < 20000 && !exists(argv[2]); ++round) {
-    TVL_TRACE(50).put("tick ").put(round).endl();
+    if (numbered) TVL_TRACE(100).put("waiting ").put(round).endl();
+    else TVL_TRACE(50).put("tick ").put(round).endl();
     if (checks) TVL_CHECK("remote", round < 0, "remote check");
     std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  }
+  for (int line = 1; numbered && line <= 10000; ++line) {
+    TVL_TRACE(100).put("line ").put(line).endl();
+    if (!burst && line % 20 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   std::printf("done\n");
   return 0;

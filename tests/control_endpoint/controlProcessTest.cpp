@@ -12,8 +12,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -414,6 +416,163 @@ TEST(ControlProcess, ChildExitingWhileAClientIsConnectedEndsNormally) {
   EXPECT_EQ(child.stop(), 0) << child.output();
   EXPECT_NE(child.output().find("done"), std::string::npos) << child.output();
   EXPECT_NE(::access(child.socketPath().c_str(), F_OK), 0) << "the socket file is left behind";
+}
+
+// tovalu tail, running while the test goes on, its output in a file.
+class tRunningTail {
+ public:
+  tRunningTail(const tovaluTest::tTempFolder& folder, const std::string& name, const std::string& pid)
+      : _output(folder.file("tail-" + name)) {
+    const std::string runtime = "XDG_RUNTIME_DIR=" + folder.path();
+    _pid = ::fork();
+    if (_pid == 0) {
+      const int out = ::open(_output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(out, 1);
+      ::dup2(out, 2);
+      ::putenv(const_cast<char*>(runtime.c_str()));
+      ::execl(kCommand.c_str(), kCommand.c_str(), "tail", pid.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+  }
+  ~tRunningTail() {
+    if (_exitCode == -2) {
+      ::kill(_pid, SIGKILL);
+      ::waitpid(_pid, nullptr, 0);
+    }
+  }
+  std::string output() const { return readFile(_output); }
+  bool waitFor(const std::string& piece) const {
+    for (int i = 0; i < 500; ++i) {
+      if (output().find(piece) != std::string::npos) return true;
+      pause(10);
+    }
+    return false;
+  }
+  // Waits (bounded) for the command to end; its exit code, or -1 when it did not end by itself.
+  int exitCode() {
+    for (int i = 0; i < 500 && _exitCode == -2; ++i) {
+      int status = 0;
+      if (::waitpid(_pid, &status, WNOHANG) == _pid) _exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      else pause(10);
+    }
+    return _exitCode == -2 ? -1 : _exitCode;
+  }
+
+ private:
+  std::string _output;
+  pid_t _pid = -1;
+  int _exitCode = -2;
+};
+
+// What a tail of the numbered child showed: each numbered line in order, or counted as dropped
+// where it went missing; nothing else but the waiting lines before them.
+struct tTailAccount {
+  unsigned long received = 0;
+  unsigned long dropped = 0;
+  std::vector<std::string> faults;
+};
+
+tTailAccount account(const std::string& output) {
+  tTailAccount result;
+  std::istringstream lines(output);
+  std::string line;
+  unsigned long last = 0;
+  unsigned long droppedHere = 0;
+  const std::string prefix = "] line ";
+  while (std::getline(lines, line)) {
+    unsigned long count = 0;
+    if (std::sscanf(line.c_str(), "tovalu: %lu lines dropped", &count) == 1) {
+      droppedHere += count;
+      continue;
+    }
+    const std::size_t at = line.find(prefix);
+    if (at == std::string::npos) {
+      if (last != 0 || line.find("] waiting ") == std::string::npos) result.faults.push_back("unexpected: " + line);
+      continue;
+    }
+    const unsigned long number = std::stoul(line.substr(at + prefix.size()));
+    if (line.compare(0, 1, "[") != 0 || std::to_string(number) != line.substr(at + prefix.size()))
+      result.faults.push_back("corrupt: " + line);
+    // Every line between the last one shown and this one is said to be dropped, right here.
+    if (number != last + 1 + droppedHere)
+      result.faults.push_back("line " + std::to_string(number) + " after " + std::to_string(last) + " with " +
+                              std::to_string(droppedHere) + " dropped");
+    ++result.received;
+    result.dropped += droppedHere;
+    droppedHere = 0;
+    last = number;
+  }
+  result.dropped += droppedHere;
+  return result;
+}
+
+// Two tails at once while the child writes 10 000 numbered lines, paced or as fast as it can,
+// and ends: each tail shows every line in order or counts it as dropped, and ends by itself when
+// the child ends. The child's own destination gets every line as before.
+TEST(ControlProcess, TailsShowEveryLineInOrderOrSayItWasDropped) {
+  for (const char* mode : {"numbered", "burst"}) {
+    SCOPED_TRACE(mode);
+    tovaluTest::tTempFolder folder("control");
+    tRunningChild child(folder, mode);
+    ASSERT_TRUE(child.waitForEndpoint()) << child.output();
+    tRunningTail first(folder, "first", child.pid());
+    tRunningTail second(folder, "second", child.pid());
+    ASSERT_TRUE(first.waitFor("] waiting ")) << first.output();
+    ASSERT_TRUE(second.waitFor("] waiting ")) << second.output();
+
+    EXPECT_EQ(child.stop(), 0) << child.output();
+    EXPECT_EQ(first.exitCode(), 0) << first.output();
+    EXPECT_EQ(second.exitCode(), 0) << second.output();
+    for (tRunningTail* tail : {&first, &second}) {
+      const tTailAccount seen = account(tail->output());
+      EXPECT_EQ(seen.faults, std::vector<std::string>()) << tail->output().substr(0, 2000);
+      EXPECT_EQ(seen.received + seen.dropped, 10000u) << seen.received << " received";
+      EXPECT_GT(seen.received, 0u);
+    }
+    EXPECT_EQ(count(child.trace(), "] line "), 10000u);
+    EXPECT_NE(child.trace().find("] line 10000"), std::string::npos);
+  }
+}
+
+// A tail beyond what the process serves is refused with its reason; the ones attached go on.
+TEST(ControlProcess, TailsBeyondTheLimitAreRefused) {
+  tovaluTest::tTempFolder folder("control");
+  tRunningChild child(folder, "numbered");
+  ASSERT_TRUE(child.waitForEndpoint()) << child.output();
+  std::vector<std::unique_ptr<tRunningTail>> tails;
+  for (int i = 0; i < 4; ++i) {
+    tails.push_back(std::make_unique<tRunningTail>(folder, std::to_string(i), child.pid()));
+    ASSERT_TRUE(tails.back()->waitFor("] waiting ")) << tails.back()->output();
+  }
+  const tChildResult refused = tovalu({"tail", child.pid()}, folder.path());
+  EXPECT_EQ(refused.exitCode, 1) << refused.output;
+  EXPECT_NE(refused.output.find("serves no more tails"), std::string::npos) << refused.output;
+  const tChildResult limited = tovalu({"tail", child.pid(), "--timeout", "1"}, folder.path());
+  EXPECT_EQ(limited.exitCode, 1) << limited.output;
+  EXPECT_EQ(child.stop(), 0) << child.output();
+  for (auto& tail : tails) EXPECT_EQ(tail->exitCode(), 0) << tail->output();
+}
+
+// --lines and --timeout end a tail by themselves, and the tail's place is free again.
+TEST(ControlProcess, TailStopsAfterItsLinesOrItsTime) {
+  tovaluTest::tTempFolder folder("control");
+  tRunningChild child(folder, "numbered");
+  ASSERT_TRUE(child.waitForEndpoint()) << child.output();
+  const tChildResult lines = tovalu({"tail", child.pid(), "--lines", "3"}, folder.path());
+  EXPECT_EQ(lines.exitCode, 0) << lines.output;
+  EXPECT_EQ(count(lines.output, "] waiting "), 3u) << lines.output;
+  EXPECT_EQ(count(lines.output, "\n"), 3u) << lines.output;
+  const auto start = std::chrono::steady_clock::now();
+  const tChildResult timed = tovalu({"tail", child.pid(), "--timeout", "1"}, folder.path());
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(timed.exitCode, 0) << timed.output;
+  EXPECT_GT(count(timed.output, "] waiting "), 10u) << timed.output;
+  EXPECT_GE(took, std::chrono::milliseconds(900));
+  EXPECT_LT(took, std::chrono::seconds(5));
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(tovalu({"tail", child.pid(), "--lines", "1"}, folder.path()).exitCode, 0) << i;
+  }
+  EXPECT_EQ(child.stop(), 0) << child.output();
 }
 
 }  // namespace
