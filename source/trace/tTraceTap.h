@@ -43,8 +43,10 @@ class TOVALU_API tTraceTap {
  private:
   void _offer(const char* text, std::size_t length);
 
-  std::atomic<std::uint32_t> _attached{0};
-  std::atomic<tTailBuffer*> _tails[kMaxTails];
+  // On a cache line of its own: the lines' own hot fields (the line lock's holder, the last line
+  // end) are written by every line, this one is only read.
+  alignas(64) std::atomic<std::uint32_t> _attached{0};
+  alignas(64) std::atomic<tTailBuffer*> _tails[kMaxTails];
   // Serialises attach and detach (never taken by a writer).
   std::mutex _lock;
   // Detached buffers that a writer may still hold.

@@ -30,6 +30,7 @@ void tWindowsTails::_close(tTail& tail) {
 }
 
 bool tWindowsTails::adopt(HANDLE pipe, HANDLE spare, HANDLE event, std::uint64_t deadline) {
+  const tBusy busy(_busy);
   tTail* free = nullptr;
   for (tTail& tail : _tails) {
     if (tail.pipe == INVALID_HANDLE_VALUE) {
@@ -102,12 +103,11 @@ bool tWindowsTails::_send(tTail& tail) {
 }
 
 void tWindowsTails::serve() {
-  _busy.store(true, std::memory_order_relaxed);
+  const tBusy busy(_busy);
   for (tTail& tail : _tails) {
     if (tail.pipe == INVALID_HANDLE_VALUE) continue;
     if (WaitForSingleObject(tail.readEvent, 0) == WAIT_OBJECT_0 || !_send(tail)) _close(tail);
   }
-  _busy.store(false, std::memory_order_release);
 }
 
 void tWindowsTails::finishAll(bool processExit) {
@@ -139,7 +139,14 @@ void tWindowsTails::finishAll(bool processExit) {
       }
       if (!_start(tail)) break;
     }
-    _close(tail);
+    if (processExit) {
+      // The pipe goes; the rest stays as it is, since the serving thread was stopped anywhere
+      // outside the tails (perhaps holding the tap's lock): the process ends anyway.
+      CloseHandle(tail.pipe);
+      tail.pipe = INVALID_HANDLE_VALUE;
+    } else {
+      _close(tail);
+    }
   }
 }
 

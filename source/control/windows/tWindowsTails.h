@@ -64,6 +64,11 @@ class tWindowsTails {
   unsigned int _count = 0;
   // Set while the serving thread works on the tails: at process exit their state is then unknown.
   std::atomic<bool> _busy{false};
+  struct tBusy {
+    explicit tBusy(std::atomic<bool>& busy) : flag(busy) { flag.store(true, std::memory_order_relaxed); }
+    ~tBusy() { flag.store(false, std::memory_order_release); }
+    std::atomic<bool>& flag;
+  };
 };
 
 }  // namespace nTOVAL100
