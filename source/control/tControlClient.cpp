@@ -19,8 +19,9 @@ tControlClient::tOutcome tControlClient::request(unsigned long processId, std::u
   return _exchange(endpoint, frame, timeoutMs, reply);
 }
 
-tControlClient::tOutcome tControlClient::stream(unsigned long processId, std::uint32_t operation, unsigned int timeoutMs,
-                                                unsigned int streamMs, tReply& reply, tReceive receive, void* context) {
+tControlClient::tOutcome tControlClient::stream(unsigned long processId, std::uint32_t operation,
+                                                unsigned int timeoutMs, unsigned int streamMs, tReply& reply,
+                                                tReceive receive, void* context) {
   reply = tReply();
   std::vector<std::uint8_t> frame(tControlFrame::requestFrameSize(0, 0));
   if (tControlFrame::encodeRequest(operation, "", 0, "", 0, frame.data(), frame.size()) == 0) return kFailed;

@@ -390,9 +390,8 @@ TEST_F(ControlEndpoint, ATailGetsEveryLineInOrderOrItsDropAndEndsWhenTheEndpoint
     std::size_t at = 0;
     nTOVAL100::tTailStream::tRecord record;
     std::size_t used = 0;
-    while (!s.ended &&
-           nTOVAL100::tTailStream::decode(s.bytes.data() + at, s.bytes.size() - at, record, used) ==
-               nTOVAL100::tTailStream::kRecord) {
+    while (!s.ended && nTOVAL100::tTailStream::decode(s.bytes.data() + at, s.bytes.size() - at, record, used) ==
+                           nTOVAL100::tTailStream::kRecord) {
       at += used;
       if (record.kind == nTOVAL100::tTailStream::kEnd) s.ended = true;
       if (record.kind == nTOVAL100::tTailStream::kDropped) s.droppedHere += record.value;

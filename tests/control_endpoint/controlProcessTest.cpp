@@ -452,8 +452,10 @@ class tRunningTail {
   int exitCode() {
     for (int i = 0; i < 500 && _exitCode == -2; ++i) {
       int status = 0;
-      if (::waitpid(_pid, &status, WNOHANG) == _pid) _exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      else pause(10);
+      if (::waitpid(_pid, &status, WNOHANG) == _pid)
+        _exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      else
+        pause(10);
     }
     return _exitCode == -2 ? -1 : _exitCode;
   }

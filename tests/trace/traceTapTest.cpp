@@ -59,9 +59,9 @@ TEST_F(TraceTap, EveryTailGetsTheChunksTheDestinationGets) {
   trace.put(std::string(600, 'x').c_str()).endl();
   trace.put("a\nb").put("c").endl();
   trace.put("with\0nul", 8).endl();
-  const std::vector<std::string> expected = {std::string(255, 'x'), std::string(255, 'x'),
-                                             std::string(90, 'x') + "\n", "a\nb", "c\n",
-                                             std::string("with\0nul\n", 9)};
+  const std::vector<std::string> expected = {
+      std::string(255, 'x'),        std::string(255, 'x'), std::string(90, 'x') + "\n", "a\nb", "c\n",
+      std::string("with\0nul\n", 9)};
   EXPECT_EQ(taken(*first), expected);
   EXPECT_EQ(taken(*second), expected);
   // The destination still gets its text (up to a NUL, as ever) and nothing else.

@@ -23,8 +23,8 @@ namespace {
 
 struct tTailOptions {
   unsigned long processId = 0;
-  unsigned long lines = 0;     // stop after this many lines (0: no limit)
-  unsigned int seconds = 0;    // stop after this many seconds (0: no limit)
+  unsigned long lines = 0;   // stop after this many lines (0: no limit)
+  unsigned int seconds = 0;  // stop after this many seconds (0: no limit)
 };
 
 // What the stream has brought so far: the bytes of a record not complete yet and the line being
@@ -119,9 +119,8 @@ int runTail(const tTailOptions& options) {
   tTailPrinter printer(options.lines);
   tControlClient::tReply reply;
   const auto start = std::chrono::steady_clock::now();
-  const tControlClient::tOutcome outcome =
-      tControlClient::stream(options.processId, tControlFrame::kTail, kAnswerMs, options.seconds * 1000u, reply,
-                             &receive, &printer);
+  const tControlClient::tOutcome outcome = tControlClient::stream(options.processId, tControlFrame::kTail, kAnswerMs,
+                                                                  options.seconds * 1000u, reply, &receive, &printer);
   printer.flush();
   if (outcome != tControlClient::kAnswered) return reportOutcome(outcome, options.processId, kAnswerMs);
   if (reply.result < 0) {
@@ -132,7 +131,8 @@ int runTail(const tTailOptions& options) {
     std::fprintf(stderr, "tovalu: process %lu sent a malformed tail record\n", options.processId);
     return kControlFailed;
   }
-  const bool late = options.seconds != 0 && std::chrono::steady_clock::now() - start >= std::chrono::seconds(options.seconds);
+  const bool late =
+      options.seconds != 0 && std::chrono::steady_clock::now() - start >= std::chrono::seconds(options.seconds);
   if (!printer.ended() && !late) {
     // A process that ends while its serving thread is busy (on Windows the system stops that
     // thread first) cannot send the end: its last lines may be missing.

@@ -37,8 +37,8 @@ bool tPosixTails::adopt(int fd, std::int64_t deadline) {
   }
   tTailStream* const stream = free != nullptr ? tTailStream::open(tTrace::getInstance().tap()) : nullptr;
   std::uint8_t answer[tControlFrame::kLengthSize + tControlFrame::kAnswerHeader];
-  const std::size_t size = tControlFrame::encodeAnswer(stream != nullptr ? tControlFrame::kOk : tControlFrame::kTooManyTails,
-                                                       "", 0, answer, sizeof answer);
+  const std::size_t size = tControlFrame::encodeAnswer(
+      stream != nullptr ? tControlFrame::kOk : tControlFrame::kTooManyTails, "", 0, answer, sizeof answer);
   if (tPosixSocketIo::writeFully(fd, -1, answer, size, deadline) != tPosixSocketIo::kDone || stream == nullptr) {
     tTailStream::close(stream);
     return false;

@@ -35,8 +35,8 @@ HANDLE openPipe(const char* endpoint, std::uint64_t deadline, tControlClient::tO
     if (pipe != INVALID_HANDLE_VALUE) return pipe;
     const DWORD error = GetLastError();
     outcome = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? tControlClient::kNoEndpoint
-              : error == ERROR_ACCESS_DENIED                                  ? tControlClient::kRefused
-                                                                              : tControlClient::kFailed;
+              : error == ERROR_ACCESS_DENIED                                 ? tControlClient::kRefused
+                                                                             : tControlClient::kFailed;
     if (error != ERROR_PIPE_BUSY) return INVALID_HANDLE_VALUE;
     // The instance that takes clients serves another one: wait for it, within the time.
     const std::uint64_t current = tWindowsPipeIo::now();
@@ -90,8 +90,7 @@ tControlClient::tOutcome tControlClient::_stream(const char* endpoint, const std
         }
         const DWORD wait = end != 0 && end - current < 1000 ? static_cast<DWORD>(end - current) : 1000;
         if (WaitForSingleObject(event, wait) != WAIT_OBJECT_0) continue;
-        going = GetOverlappedResult(pipe, &overlapped, &moved, FALSE) && moved > 0 &&
-                receive(context, bytes, moved);
+        going = GetOverlappedResult(pipe, &overlapped, &moved, FALSE) && moved > 0 && receive(context, bytes, moved);
         break;
       }
     }

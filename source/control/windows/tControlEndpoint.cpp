@@ -1,7 +1,8 @@
 // The control endpoint on Windows: a named pipe, created as the first instance of its name so
-// that no other process can take the name (each tail keeps an instance of its own), with a security descriptor that admits only
-// the current user, SYSTEM and the administrators. One thread serves one connection at a time;
-// it holds a reference to this module, so the module stays loaded while the endpoint is open.
+// that no other process can take the name (each tail keeps an instance of its own), with a
+// security descriptor that admits only the current user, SYSTEM and the administrators. One
+// thread serves one connection at a time; it holds a reference to this module, so the module
+// stays loaded while the endpoint is open.
 #include "../tControlEndpoint.h"
 
 #include <windows.h>
@@ -67,9 +68,9 @@ HANDLE createInstance(tState& state, bool first) {
   SECURITY_ATTRIBUTES attributes = {sizeof attributes, state.security, FALSE};
   const DWORD openMode = PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | (first ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0);
   const DWORD pipeMode = PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT;
-  HANDLE pipe = CreateNamedPipeA(state.name, openMode, pipeMode | PIPE_REJECT_REMOTE_CLIENTS,
-                                 tWindowsTails::instances(), tControlFrame::kMaxPayload, tControlFrame::kMaxPayload, 0,
-                                 &attributes);
+  HANDLE pipe =
+      CreateNamedPipeA(state.name, openMode, pipeMode | PIPE_REJECT_REMOTE_CLIENTS, tWindowsTails::instances(),
+                       tControlFrame::kMaxPayload, tControlFrame::kMaxPayload, 0, &attributes);
   if (pipe == INVALID_HANDLE_VALUE && GetLastError() == ERROR_INVALID_PARAMETER) {
     // Systems that do not know the remote-client flag.
     pipe = CreateNamedPipeA(state.name, openMode, pipeMode, tWindowsTails::instances(), tControlFrame::kMaxPayload,
@@ -141,8 +142,8 @@ DWORD WINAPI serve(void* argument) {
         HANDLE waits[2] = {state.io, state.stop};
         // While tails are attached, their lines are sent between the waits.
         DWORD woken = WAIT_TIMEOUT;
-        while ((woken = WaitForMultipleObjects(2, waits, FALSE, state.tails.empty() ? INFINITE : tWindowsTails::kPollMs)) ==
-               WAIT_TIMEOUT)
+        while ((woken = WaitForMultipleObjects(
+                    2, waits, FALSE, state.tails.empty() ? INFINITE : tWindowsTails::kPollMs)) == WAIT_TIMEOUT)
           state.tails.serve();
         DWORD unused = 0;
         if (woken != WAIT_OBJECT_0) {
