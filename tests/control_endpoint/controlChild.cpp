@@ -5,7 +5,8 @@
 // until then, and then the lines "line 1" to "line 10000" (pausing every 20 lines, or not at
 // all) before it ends. In "tailed" and "tailed-burst" mode it writes its process id into the file
 // named by its second argument and waits (tracing "waiting" lines) until as many tails as its third
-// argument says are attached, and then does the same.
+// argument says are attached, says "attached" with a terminal's clear-screen sequence, and then
+// does the same.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
     if (checks) TVL_CHECK("remote", round < 0, "remote check");
     std::this_thread::sleep_for(std::chrono::milliseconds(3));
   }
+  if (tailed) TVL_TRACE(100).put("attached \x1b[2J").endl();
   for (int line = 1; numbered && line <= 10000; ++line) {
     TVL_TRACE(100).put("line ").put(line).endl();
     if (!burst && line % 20 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -1,6 +1,7 @@
 // tovalu tail against a child process, on every system: two tails at once while the child writes
 // 10 000 numbered lines, paced or as fast as it can, and ends. Each tail shows every line in order
 // or counts it as dropped where it went missing, none corrupt, and ends by itself with the child.
+// What the process traced reaches the terminal escaped.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -50,7 +51,8 @@ tTailAccount account(const std::string& output) {
     }
     const std::size_t at = line.find(prefix);
     if (at == std::string::npos) {
-      if (last != 0 || line.find("] waiting ") == std::string::npos) result.faults.push_back("unexpected: " + line);
+      if (last != 0 || (line.find("] waiting ") == std::string::npos && line.find("] attached ") == std::string::npos))
+        result.faults.push_back("unexpected: " + line);
       continue;
     }
     const unsigned long number = std::stoul(line.substr(at + prefix.size()));
@@ -96,6 +98,8 @@ TEST(ControlTail, TwoTailsShowEveryLineInOrderOrSayItWasDropped) {
     EXPECT_EQ(child.exitCode, 0) << child.output;
     for (const tChildResult& tail : tails) {
       EXPECT_EQ(tail.exitCode, 0) << tail.output.substr(0, 2000);
+      EXPECT_NE(tail.output.find("] attached \\u{1B}[2J\n"), std::string::npos) << tail.output.substr(0, 2000);
+      EXPECT_EQ(tail.output.find('\x1b'), std::string::npos);
       const tTailAccount seen = account(tail.output);
       EXPECT_EQ(seen.faults, std::vector<std::string>()) << tail.output.substr(0, 2000);
 #if defined(_WIN32)

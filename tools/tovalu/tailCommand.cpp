@@ -155,7 +155,9 @@ void addTailCommand(CLI::App& app, int& exitCode) {
       "tail", "print the lines a running process traces, as they are written, until it ends or you stop it");
   tail->add_option("PID", options->processId, "process id")->required();
   tail->add_option("--lines", options->lines, "stop after this many lines (0: no limit)")->capture_default_str();
-  tail->add_option("--timeout", options->seconds, "stop after this many seconds (0: no limit)")->capture_default_str();
+  tail->add_option("--timeout", options->seconds, "stop after this many seconds (0: no limit)")
+      ->capture_default_str()
+      ->check(CLI::Range(0u, 1000000u));
   tail->footer(
       "The process's destination and configuration stay as they are; only lines its filter lets\n"
       "through are shown. When this command reads more slowly than the process traces, lines are\n"
