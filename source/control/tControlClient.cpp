@@ -30,6 +30,11 @@ tControlClient::tOutcome tControlClient::stream(unsigned long processId, std::ui
   return _stream(endpoint, frame, timeoutMs, streamMs, reply, receive, context);
 }
 
+tControlClient::tOutcome tControlClient::_exchange(const char* endpoint, const std::vector<std::uint8_t>& frame,
+                                                   unsigned int timeoutMs, tReply& reply) {
+  return _stream(endpoint, frame, timeoutMs, 0, reply, nullptr, nullptr);
+}
+
 tControlClient::tOutcome tControlClient::_readAnswer(tRead read, void* connection, tReply& reply) {
   std::uint8_t lengthBytes[tControlFrame::kLengthSize];
   tOutcome outcome = read(connection, lengthBytes, sizeof lengthBytes);

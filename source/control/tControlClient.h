@@ -44,7 +44,8 @@ class TOVALU_API tControlClient {
   static std::vector<unsigned long> list();
 
  private:
-  // The system's part: connects to the endpoint of that name, sends the frame and takes the answer.
+  // Connects to the endpoint of that name, sends the frame and takes the answer (a _stream without
+  // a stream).
   static tOutcome _exchange(const char* endpoint, const std::vector<std::uint8_t>& frame, unsigned int timeoutMs,
                             tReply& reply);
   // The same for a request followed by a stream (receive null: none, as for _exchange).

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -69,6 +70,34 @@ class ControlEndpoint : public ::testing::Test {
 
   tovaluTest::tTempFolder _folder;
   tovaluTest::tScopedEnvironment _runtime;
+};
+
+// The process-wide trace writing into a buffer of its own, every verbosity let through, and the
+// endpoint open, for as long as it lives; then the trace is as it was and the endpoint closed.
+class tTracedEndpoint {
+ public:
+  tTracedEndpoint()
+      : _buffer(1 << 12, '\0'),
+        _lines(&_buffer[0], _written, static_cast<long>(_buffer.size()), nullptr),
+        _trace(nTOVAL100::tTrace::getInstance()) {
+    _trace.pushConfiguration();
+    _trace.configure("--filter \"verbosity>=0\"");
+    _previous = _trace.setDestination(_lines);
+    nTOVAL100::openControlEndpoint(status);
+  }
+  ~tTracedEndpoint() {
+    nTOVAL100::closeControlEndpoint();
+    _trace.setDestination(*_previous);
+    _trace.popConfiguration();
+  }
+  tStatus2 status;
+
+ private:
+  std::string _buffer;
+  long _written = 0;
+  nTOVAL100::tCTFTraceDestination _lines;
+  nTOVAL100::tTrace& _trace;
+  nTOVAL100::iTraceDestination* _previous = nullptr;
 };
 
 TEST_F(ControlEndpoint, ServesTheConfigurationApiUntilClosed) {
@@ -273,14 +302,8 @@ TEST_F(ControlEndpoint, RemoteConfigurationWhileThreadsTrace) {
 // well-formed and every text in it is a whole line of one thread.
 TEST_F(ControlEndpoint, TailsComeAndGoWhileThreadsTraceAndRemoteConfigurationRuns) {
   nTOVAL100::tTrace& trace = nTOVAL100::tTrace::getInstance();
-  std::string buffer(1 << 16, '\0');
-  long written = 0;
-  nTOVAL100::tCTFTraceDestination lines(&buffer[0], written, static_cast<long>(buffer.size()), nullptr);
-  trace.pushConfiguration();
-  nTOVAL100::iTraceDestination* previous = trace.setDestination(lines);
-  tStatus2 status;
-  nTOVAL100::openControlEndpoint(status);
-  ASSERT_EQ(status.getCode(), 0);
+  auto traced = std::make_unique<tTracedEndpoint>();
+  ASSERT_EQ(traced->status.getCode(), 0);
 
   // What one tail got: the bytes of records not complete yet, and what was wrong.
   struct tSeen {
@@ -317,7 +340,6 @@ TEST_F(ControlEndpoint, TailsComeAndGoWhileThreadsTraceAndRemoteConfigurationRun
   for (const char* mutex : {"--mutex off", "--mutex on"}) {
     SCOPED_TRACE(mutex);
     trace.configure(mutex);
-    trace.configure("--filter \"verbosity>=0\"");
     std::atomic<bool> stop{false};
     std::vector<std::thread> tracers;
     for (int t = 0; t < 8; ++t) {
@@ -343,8 +365,9 @@ TEST_F(ControlEndpoint, TailsComeAndGoWhileThreadsTraceAndRemoteConfigurationRun
       tControlClient::tReply reply;
       const tControlClient::tOutcome outcome = tControlClient::stream(
           tControlAddress::currentProcessId(), tControlFrame::kTail, kTimeOutMs, 2000, reply, receive, &seen);
-      ASSERT_EQ(outcome, tControlClient::kAnswered) << round;
-      ASSERT_EQ(reply.result, tControlFrame::kOk) << round;
+      // Not ASSERT: the threads are joined below whatever happens.
+      EXPECT_EQ(outcome, tControlClient::kAnswered) << round;
+      EXPECT_EQ(reply.result, tControlFrame::kOk) << round;
       EXPECT_EQ(seen.wrong, 0u) << round;
       EXPECT_FALSE(seen.ended) << round;
       texts += seen.texts;
@@ -354,9 +377,7 @@ TEST_F(ControlEndpoint, TailsComeAndGoWhileThreadsTraceAndRemoteConfigurationRun
     for (std::thread& t : tracers) t.join();
     EXPECT_GT(texts, 0u);
   }
-  nTOVAL100::closeControlEndpoint();
-  trace.setDestination(*previous);
-  trace.popConfiguration();
+  traced.reset();
   EXPECT_EQ(trace.tap().attachedCount(), 0u);
 }
 
@@ -365,15 +386,8 @@ TEST_F(ControlEndpoint, TailsComeAndGoWhileThreadsTraceAndRemoteConfigurationRun
 // tail gets its end.
 TEST_F(ControlEndpoint, ATailGetsEveryLineInOrderOrItsDropAndEndsWhenTheEndpointCloses) {
   nTOVAL100::tTrace& trace = nTOVAL100::tTrace::getInstance();
-  std::string buffer(1 << 12, '\0');
-  long written = 0;
-  nTOVAL100::tCTFTraceDestination lines(&buffer[0], written, static_cast<long>(buffer.size()), nullptr);
-  trace.pushConfiguration();
-  trace.configure("--filter \"verbosity>=0\"");
-  nTOVAL100::iTraceDestination* previous = trace.setDestination(lines);
-  tStatus2 status;
-  nTOVAL100::openControlEndpoint(status);
-  ASSERT_EQ(status.getCode(), 0);
+  auto traced = std::make_unique<tTracedEndpoint>();
+  ASSERT_EQ(traced->status.getCode(), 0);
 
   struct tSeen {
     std::vector<std::uint8_t> bytes;
@@ -419,17 +433,15 @@ TEST_F(ControlEndpoint, ATailGetsEveryLineInOrderOrItsDropAndEndsWhenTheEndpoint
   });
   for (int i = 0; i < 1000 && trace.tap().attachedCount() == 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  ASSERT_EQ(trace.tap().attachedCount(), 1u);
+  EXPECT_EQ(trace.tap().attachedCount(), 1u);
   for (int n = 1; n <= 10000; ++n) {
     trace.putPrefix("control", tSSVersion(), 1, "control.cpp", 100, nTOVAL100::tTrace::kTraceLine)
         .put("numbered ")
         .put(n)
         .endl();
   }
-  nTOVAL100::closeControlEndpoint();
+  traced.reset();  // closes the endpoint: the tail gets its end
   tail.join();
-  trace.setDestination(*previous);
-  trace.popConfiguration();
 
   EXPECT_EQ(outcome, tControlClient::kAnswered);
   EXPECT_EQ(reply.result, tControlFrame::kOk);

@@ -51,11 +51,6 @@ HANDLE openPipe(const char* endpoint, std::uint64_t deadline, tControlClient::tO
 
 }  // namespace
 
-tControlClient::tOutcome tControlClient::_exchange(const char* endpoint, const std::vector<std::uint8_t>& frame,
-                                                   unsigned int timeoutMs, tReply& reply) {
-  return _stream(endpoint, frame, timeoutMs, 0, reply, nullptr, nullptr);
-}
-
 tControlClient::tOutcome tControlClient::_stream(const char* endpoint, const std::vector<std::uint8_t>& frame,
                                                  unsigned int timeoutMs, unsigned int streamMs, tReply& reply,
                                                  tReceive receive, void* context) {
