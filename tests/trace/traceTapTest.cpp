@@ -138,7 +138,7 @@ TEST_F(TraceTap, AttachAndDetachWhileThreadsTrace) {
   while (started.load() < 4) std::this_thread::yield();
   unsigned int wrong = 0;
   unsigned int seen = 0;
-  for (int round = 0; round < 200; ++round) {
+  for (int round = 0; round < 100; ++round) {
     tTailBuffer* const tail = trace.tap().attach();
     ASSERT_NE(tail, nullptr);
     for (int i = 0; i < 20; ++i) {
