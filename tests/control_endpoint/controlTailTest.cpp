@@ -98,19 +98,20 @@ TEST(ControlTail, TwoTailsShowEveryLineInOrderOrSayItWasDropped) {
     EXPECT_EQ(child.exitCode, 0) << child.output;
     for (const tChildResult& tail : tails) {
       EXPECT_EQ(tail.exitCode, 0) << tail.output.substr(0, 2000);
-      EXPECT_NE(tail.output.find("] attached \\u{1B}[2J\n"), std::string::npos) << tail.output.substr(0, 2000);
       EXPECT_EQ(tail.output.find('\x1b'), std::string::npos);
       const tTailAccount seen = account(tail.output);
       EXPECT_EQ(seen.faults, std::vector<std::string>()) << tail.output.substr(0, 2000);
 #if defined(_WIN32)
       // Windows stops the serving thread before the library hears of the exit; when it was busy
-      // with the tails, the end cannot be sent, and the command says so.
+      // with the tails (or had not sent anything since they attached), the end cannot be sent,
+      // and the command says so: what did arrive is still in order.
       if (seen.cut) {
         EXPECT_LE(seen.received + seen.dropped, 10000u);
         continue;
       }
 #endif
       EXPECT_FALSE(seen.cut);
+      EXPECT_NE(tail.output.find("] attached \\u{1B}[2J\n"), std::string::npos) << tail.output.substr(0, 2000);
       EXPECT_EQ(seen.received + seen.dropped, 10000u) << seen.received << " received";
       EXPECT_GT(seen.received, 0u);
     }
