@@ -24,6 +24,8 @@ class TOVALU_API tControlAddress {
   // is not one of an endpoint.
   static unsigned long processIdOf(const char* fileName);
   static unsigned long currentProcessId();
+  // Waits up to timeoutMs for the process to end; true when it is gone (or never was).
+  static bool processEnds(unsigned long processId, unsigned int timeoutMs);
   // The program name of the current process (its file name without folder), cut to size.
   static void programName(char* out, std::size_t size);
 };

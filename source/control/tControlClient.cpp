@@ -19,6 +19,22 @@ tControlClient::tOutcome tControlClient::request(unsigned long processId, std::u
   return _exchange(endpoint, frame, timeoutMs, reply);
 }
 
+tControlClient::tOutcome tControlClient::stream(unsigned long processId, std::uint32_t operation,
+                                                unsigned int timeoutMs, unsigned int streamMs, tReply& reply,
+                                                tReceive receive, void* context) {
+  reply = tReply();
+  std::vector<std::uint8_t> frame(tControlFrame::requestFrameSize(0, 0));
+  if (tControlFrame::encodeRequest(operation, "", 0, "", 0, frame.data(), frame.size()) == 0) return kFailed;
+  char endpoint[tControlAddress::kMaxPath];
+  if (!tControlAddress::endpoint(processId, endpoint, sizeof endpoint)) return kNoEndpoint;
+  return _stream(endpoint, frame, timeoutMs, streamMs, reply, receive, context);
+}
+
+tControlClient::tOutcome tControlClient::_exchange(const char* endpoint, const std::vector<std::uint8_t>& frame,
+                                                   unsigned int timeoutMs, tReply& reply) {
+  return _stream(endpoint, frame, timeoutMs, 0, reply, nullptr, nullptr);
+}
+
 tControlClient::tOutcome tControlClient::_readAnswer(tRead read, void* connection, tReply& reply) {
   std::uint8_t lengthBytes[tControlFrame::kLengthSize];
   tOutcome outcome = read(connection, lengthBytes, sizeof lengthBytes);

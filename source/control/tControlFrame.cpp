@@ -136,6 +136,7 @@ const char* tControlFrame::describe(std::int32_t result) {
     case kTooLarge: return "the request is larger than 64 KiB";
     case kNoInstance: return "the process has no instance of the target";
     case kTimeOut: return "the request did not arrive in time";
+    case kTooManyTails: return "the process serves no more tails at the moment";
     default: return "unknown result";
   }
 }

@@ -35,6 +35,7 @@ class TOVALU_API tControlFrame {
     kPush = 3,       // save the target's configuration
     kPop = 4,        // restore the target's last saved configuration
     kIdentify = 5,   // answer the program name of the process (no target)
+    kTail = 6,       // answer, then stream the trace's lines until either side ends (no target)
   };
 
   // Results carried by an answer (0 success, negative failure, positive warning).
@@ -49,6 +50,7 @@ class TOVALU_API tControlFrame {
     kTooLarge = -6,             // the announced payload exceeds kMaxPayload
     kNoInstance = -7,           // the configuration API gave no handle for the target
     kTimeOut = -8,              // the request did not arrive within the connection's time
+    kTooManyTails = -20,        // as many tails as the process serves are attached already
   };
 
   // A decoded request; target and text point into the payload that was decoded.

@@ -122,6 +122,7 @@ std::uint64_t tTrace::_verbosityGateOf(const tTraceFilter* filter) {
 void tTrace::_flush(tThreadLine& line) {
   *line.position = '\0';
   _destination.load(std::memory_order_acquire)->put(line.text);
+  _tap.offer(line.text, static_cast<std::size_t>(line.position - line.text));
   line.position = line.text;
 }
 

@@ -19,6 +19,7 @@
 #include "tLineLockWatch.h"
 #include "tThreadLine.h"
 #include "tTraceFilter.h"
+#include "tTraceTap.h"
 #include "textCopy.h"
 
 #include "tPutfFormat.h"
@@ -309,6 +310,9 @@ class TOVALU_API tTrace : public tConfigurable {
   const tTraceFilter* getFilter() const { return _filter.load(std::memory_order_acquire); }
   bool lineIsSuppressed() const { return _threadLine().suppressed != 0; }
 
+  // Where tails attach to see every chunk sent to the destination (tovalu tail).
+  tTraceTap& tap() { return _tap; }
+
  private:
   // The calling thread's line on this trace.
   tThreadLine& _threadLine() const { return tThreadLine::of(_lineOwner); }
@@ -481,6 +485,8 @@ class TOVALU_API tTrace : public tConfigurable {
   bool _shutDown = false;
   // Where the holder's line began, for a thread that waits too long.
   tLineLockWatch _lineLockWatch;
+  // Copies of the sent chunks for attached tails.
+  tTraceTap _tap;
 };
 
 }  // namespace nTOVAL100

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "control/tControlAddress.h"
 #include "control/tControlClient.h"
 #include "control/tControlFrame.h"
+#include "control/tTailStream.h"
 #include "tEnvironment.h"
 #include "tTempFolder.h"
 #include "trace/tCTFTraceDestination.h"
@@ -67,6 +70,34 @@ class ControlEndpoint : public ::testing::Test {
 
   tovaluTest::tTempFolder _folder;
   tovaluTest::tScopedEnvironment _runtime;
+};
+
+// The process-wide trace writing into a buffer of its own, every verbosity let through, and the
+// endpoint open, for as long as it lives; then the trace is as it was and the endpoint closed.
+class tTracedEndpoint {
+ public:
+  tTracedEndpoint()
+      : _buffer(1 << 12, '\0'),
+        _lines(&_buffer[0], _written, static_cast<long>(_buffer.size()), nullptr),
+        _trace(nTOVAL100::tTrace::getInstance()) {
+    _trace.pushConfiguration();
+    _trace.configure("--filter \"verbosity>=0\"");
+    _previous = _trace.setDestination(_lines);
+    nTOVAL100::openControlEndpoint(status);
+  }
+  ~tTracedEndpoint() {
+    nTOVAL100::closeControlEndpoint();
+    _trace.setDestination(*_previous);
+    _trace.popConfiguration();
+  }
+  tStatus2 status;
+
+ private:
+  std::string _buffer;
+  long _written = 0;
+  nTOVAL100::tCTFTraceDestination _lines;
+  nTOVAL100::tTrace& _trace;
+  nTOVAL100::iTraceDestination* _previous = nullptr;
 };
 
 TEST_F(ControlEndpoint, ServesTheConfigurationApiUntilClosed) {
@@ -264,6 +295,161 @@ TEST_F(ControlEndpoint, RemoteConfigurationWhileThreadsTrace) {
 
   EXPECT_EQ(answered, 120);
   EXPECT_GT(written, 0);
+}
+
+// Tails attached and detached over and over through the endpoint while eight threads trace
+// (without and with the mutex switch) and remote configuration runs: every record a tail gets is
+// well-formed and every text in it is a whole line of one thread.
+TEST_F(ControlEndpoint, TailsComeAndGoWhileThreadsTraceAndRemoteConfigurationRuns) {
+  nTOVAL100::tTrace& trace = nTOVAL100::tTrace::getInstance();
+  auto traced = std::make_unique<tTracedEndpoint>();
+  ASSERT_EQ(traced->status.getCode(), 0);
+
+  // What one tail got: the bytes of records not complete yet, and what was wrong.
+  struct tSeen {
+    std::vector<std::uint8_t> bytes;
+    unsigned int texts = 0;
+    unsigned int wrong = 0;
+    bool ended = false;
+  };
+  const auto receive = [](void* context, const std::uint8_t* bytes, std::size_t size) {
+    tSeen& seen = *static_cast<tSeen*>(context);
+    seen.bytes.insert(seen.bytes.end(), bytes, bytes + size);
+    std::size_t at = 0;
+    for (;;) {
+      nTOVAL100::tTailStream::tRecord record;
+      std::size_t used = 0;
+      const auto decoded = nTOVAL100::tTailStream::decode(seen.bytes.data() + at, seen.bytes.size() - at, record, used);
+      if (decoded != nTOVAL100::tTailStream::kRecord) {
+        if (decoded == nTOVAL100::tTailStream::kMalformed) ++seen.wrong;
+        break;
+      }
+      at += used;
+      if (record.kind == nTOVAL100::tTailStream::kEnd) seen.ended = true;
+      if (record.kind != nTOVAL100::tTailStream::kText) continue;
+      const std::string text(record.text, record.value);
+      ++seen.texts;
+      if (text.find("] tailed ") == std::string::npos || text.back() != '\n' || text.find('\n') != text.size() - 1)
+        ++seen.wrong;
+    }
+    seen.bytes.erase(seen.bytes.begin(), seen.bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    // Each tail takes a few texts and goes.
+    return seen.texts < 50 && seen.wrong == 0;
+  };
+
+  for (const char* mutex : {"--mutex off", "--mutex on"}) {
+    SCOPED_TRACE(mutex);
+    trace.configure(mutex);
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> tracers;
+    for (int t = 0; t < 8; ++t) {
+      tracers.emplace_back([&trace, &stop, t] {
+        while (!stop.load(std::memory_order_relaxed)) {
+          trace.putPrefix("control", tSSVersion(), 1, "control.cpp", 100, nTOVAL100::tTrace::kTraceLine)
+              .put("tailed ")
+              .put(t)
+              .endl();
+        }
+      });
+    }
+    std::thread remote([&stop] {
+      const char* const texts[] = {"--threadid on", "--threadid off"};
+      for (int i = 0; i < 60 && !stop.load(std::memory_order_relaxed); ++i) {
+        tControlClient::tReply reply;
+        EXPECT_EQ(ask(tControlFrame::kConfigure, "user/trace", texts[i % 2], reply), tControlClient::kAnswered);
+      }
+    });
+    unsigned int texts = 0;
+    for (int round = 0; round < 30; ++round) {
+      tSeen seen;
+      tControlClient::tReply reply;
+      const tControlClient::tOutcome outcome = tControlClient::stream(
+          tControlAddress::currentProcessId(), tControlFrame::kTail, kTimeOutMs, 2000, reply, receive, &seen);
+      // Not ASSERT: the threads are joined below whatever happens.
+      EXPECT_EQ(outcome, tControlClient::kAnswered) << round;
+      EXPECT_EQ(reply.result, tControlFrame::kOk) << round;
+      EXPECT_EQ(seen.wrong, 0u) << round;
+      EXPECT_FALSE(seen.ended) << round;
+      texts += seen.texts;
+    }
+    remote.join();
+    stop.store(true);
+    for (std::thread& t : tracers) t.join();
+    EXPECT_GT(texts, 0u);
+  }
+  traced.reset();
+  EXPECT_EQ(trace.tap().attachedCount(), 0u);
+}
+
+// One tail while a thread writes 10 000 numbered lines as fast as it can, then the endpoint
+// closes: every line arrives in order or is counted as dropped where it went missing, and the
+// tail gets its end.
+TEST_F(ControlEndpoint, ATailGetsEveryLineInOrderOrItsDropAndEndsWhenTheEndpointCloses) {
+  nTOVAL100::tTrace& trace = nTOVAL100::tTrace::getInstance();
+  auto traced = std::make_unique<tTracedEndpoint>();
+  ASSERT_EQ(traced->status.getCode(), 0);
+
+  struct tSeen {
+    std::vector<std::uint8_t> bytes;
+    unsigned long last = 0;
+    unsigned long dropped = 0;
+    unsigned long droppedHere = 0;
+    unsigned long received = 0;
+    std::vector<std::string> faults;
+    bool ended = false;
+  } seen;
+  const auto receive = [](void* context, const std::uint8_t* bytes, std::size_t size) {
+    tSeen& s = *static_cast<tSeen*>(context);
+    s.bytes.insert(s.bytes.end(), bytes, bytes + size);
+    std::size_t at = 0;
+    nTOVAL100::tTailStream::tRecord record;
+    std::size_t used = 0;
+    while (!s.ended && nTOVAL100::tTailStream::decode(s.bytes.data() + at, s.bytes.size() - at, record, used) ==
+                           nTOVAL100::tTailStream::kRecord) {
+      at += used;
+      if (record.kind == nTOVAL100::tTailStream::kEnd) s.ended = true;
+      if (record.kind == nTOVAL100::tTailStream::kDropped) s.droppedHere += record.value;
+      if (record.kind != nTOVAL100::tTailStream::kText) continue;
+      const std::string text(record.text, record.value);
+      const std::size_t number = text.find("numbered ");
+      if (number == std::string::npos) continue;  // a line of before
+      const unsigned long n = std::stoul(text.substr(number + 9));
+      if (text != text.substr(0, number) + "numbered " + std::to_string(n) + "\n" || n != s.last + 1 + s.droppedHere)
+        s.faults.push_back(text + " after " + std::to_string(s.last) + ", " + std::to_string(s.droppedHere) +
+                           " dropped");
+      ++s.received;
+      s.dropped += s.droppedHere;
+      s.droppedHere = 0;
+      s.last = n;
+    }
+    s.bytes.erase(s.bytes.begin(), s.bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    return !s.ended;
+  };
+  tControlClient::tOutcome outcome = tControlClient::kFailed;
+  tControlClient::tReply reply;
+  std::thread tail([&] {
+    outcome = tControlClient::stream(tControlAddress::currentProcessId(), tControlFrame::kTail, kTimeOutMs, 20000,
+                                     reply, receive, &seen);
+  });
+  for (int i = 0; i < 1000 && trace.tap().attachedCount() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(trace.tap().attachedCount(), 1u);
+  for (int n = 1; n <= 10000; ++n) {
+    trace.putPrefix("control", tSSVersion(), 1, "control.cpp", 100, nTOVAL100::tTrace::kTraceLine)
+        .put("numbered ")
+        .put(n)
+        .endl();
+  }
+  traced.reset();  // closes the endpoint: the tail gets its end
+  tail.join();
+
+  EXPECT_EQ(outcome, tControlClient::kAnswered);
+  EXPECT_EQ(reply.result, tControlFrame::kOk);
+  EXPECT_TRUE(seen.ended);
+  EXPECT_EQ(seen.faults, std::vector<std::string>());
+  EXPECT_EQ(seen.received + seen.dropped + seen.droppedHere, 10000u) << seen.received << " received";
+  EXPECT_GT(seen.received, 0u);
+  EXPECT_EQ(trace.tap().attachedCount(), 0u);
 }
 
 }  // namespace

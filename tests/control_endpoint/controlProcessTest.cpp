@@ -12,8 +12,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -414,6 +416,95 @@ TEST(ControlProcess, ChildExitingWhileAClientIsConnectedEndsNormally) {
   EXPECT_EQ(child.stop(), 0) << child.output();
   EXPECT_NE(child.output().find("done"), std::string::npos) << child.output();
   EXPECT_NE(::access(child.socketPath().c_str(), F_OK), 0) << "the socket file is left behind";
+}
+
+// tovalu tail, running while the test goes on, its output in a file.
+class tRunningTail {
+ public:
+  tRunningTail(const tovaluTest::tTempFolder& folder, const std::string& name, const std::string& pid)
+      : _output(folder.file("tail-" + name)) {
+    const std::string runtime = "XDG_RUNTIME_DIR=" + folder.path();
+    _pid = ::fork();
+    if (_pid == 0) {
+      const int out = ::open(_output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(out, 1);
+      ::dup2(out, 2);
+      ::putenv(const_cast<char*>(runtime.c_str()));
+      ::execl(kCommand.c_str(), kCommand.c_str(), "tail", pid.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+  }
+  ~tRunningTail() {
+    if (_exitCode == -2) {
+      ::kill(_pid, SIGKILL);
+      ::waitpid(_pid, nullptr, 0);
+    }
+  }
+  std::string output() const { return readFile(_output); }
+  bool waitFor(const std::string& piece) const {
+    for (int i = 0; i < 500; ++i) {
+      if (output().find(piece) != std::string::npos) return true;
+      pause(10);
+    }
+    return false;
+  }
+  // Waits (bounded) for the command to end; its exit code, or -1 when it did not end by itself.
+  int exitCode() {
+    for (int i = 0; i < 500 && _exitCode == -2; ++i) {
+      int status = 0;
+      if (::waitpid(_pid, &status, WNOHANG) == _pid)
+        _exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      else
+        pause(10);
+    }
+    return _exitCode == -2 ? -1 : _exitCode;
+  }
+
+ private:
+  std::string _output;
+  pid_t _pid = -1;
+  int _exitCode = -2;
+};
+
+// A tail beyond what the process serves is refused with its reason; the ones attached go on.
+TEST(ControlProcess, TailsBeyondTheLimitAreRefused) {
+  tovaluTest::tTempFolder folder("control");
+  tRunningChild child(folder, "numbered");
+  ASSERT_TRUE(child.waitForEndpoint()) << child.output();
+  std::vector<std::unique_ptr<tRunningTail>> tails;
+  for (int i = 0; i < 4; ++i) {
+    tails.push_back(std::make_unique<tRunningTail>(folder, std::to_string(i), child.pid()));
+    ASSERT_TRUE(tails.back()->waitFor("] waiting ")) << tails.back()->output();
+  }
+  const tChildResult refused = tovalu({"tail", child.pid()}, folder.path());
+  EXPECT_EQ(refused.exitCode, 1) << refused.output;
+  EXPECT_NE(refused.output.find("serves no more tails"), std::string::npos) << refused.output;
+  const tChildResult limited = tovalu({"tail", child.pid(), "--timeout", "1"}, folder.path());
+  EXPECT_EQ(limited.exitCode, 1) << limited.output;
+  EXPECT_EQ(child.stop(), 0) << child.output();
+  for (auto& tail : tails) EXPECT_EQ(tail->exitCode(), 0) << tail->output();
+}
+
+// --lines and --timeout end a tail by themselves, and the tail's place is free again.
+TEST(ControlProcess, TailStopsAfterItsLinesOrItsTime) {
+  tovaluTest::tTempFolder folder("control");
+  tRunningChild child(folder, "numbered");
+  ASSERT_TRUE(child.waitForEndpoint()) << child.output();
+  const tChildResult lines = tovalu({"tail", child.pid(), "--lines", "3"}, folder.path());
+  EXPECT_EQ(lines.exitCode, 0) << lines.output;
+  EXPECT_EQ(count(lines.output, "] waiting "), 3u) << lines.output;
+  EXPECT_EQ(count(lines.output, "\n"), 3u) << lines.output;
+  const auto start = std::chrono::steady_clock::now();
+  const tChildResult timed = tovalu({"tail", child.pid(), "--timeout", "1"}, folder.path());
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(timed.exitCode, 0) << timed.output;
+  EXPECT_GT(count(timed.output, "] waiting "), 10u) << timed.output;
+  EXPECT_GE(took, std::chrono::milliseconds(900));
+  EXPECT_LT(took, std::chrono::seconds(5));
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(tovalu({"tail", child.pid(), "--lines", "1"}, folder.path()).exitCode, 0) << i;
+  }
+  EXPECT_EQ(child.stop(), 0) << child.output();
 }
 
 }  // namespace

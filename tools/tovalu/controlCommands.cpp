@@ -21,30 +21,38 @@ struct tRequestOptions {
   unsigned int timeoutMs = 5000;
 };
 
+}  // namespace
+
+int reportOutcome(tControlClient::tOutcome outcome, unsigned long processId, unsigned int timeoutMs) {
+  switch (outcome) {
+    case tControlClient::kAnswered:
+      return kControlDone;
+    case tControlClient::kNoEndpoint:
+      std::fprintf(stderr, "tovalu: process %lu has no control endpoint (is it running, with TVL_CONTROL=on?)\n",
+                   processId);
+      return kControlNoEndpoint;
+    case tControlClient::kRefused:
+      std::fprintf(stderr, "tovalu: process %lu refused access (only its own user and root may configure it)\n",
+                   processId);
+      return kControlRefused;
+    case tControlClient::kTimeOut:
+      std::fprintf(stderr, "tovalu: process %lu did not answer within %u ms\n", processId, timeoutMs);
+      return kControlTimeOut;
+    default:
+      std::fprintf(stderr, "tovalu: the connection to process %lu broke off\n", processId);
+      return kControlFailed;
+  }
+}
+
+namespace {
+
 // Sends the request, prints the outcome and returns the exit code. printText: an answer's text
 // goes to standard output.
 int run(std::uint32_t operation, const tRequestOptions& options, bool printText) {
   tControlClient::tReply reply;
   const tControlClient::tOutcome outcome =
       tControlClient::request(options.processId, operation, options.target, options.text, options.timeoutMs, reply);
-  switch (outcome) {
-    case tControlClient::kAnswered:
-      break;
-    case tControlClient::kNoEndpoint:
-      std::fprintf(stderr, "tovalu: process %lu has no control endpoint (is it running, with TVL_CONTROL=on?)\n",
-                   options.processId);
-      return kControlNoEndpoint;
-    case tControlClient::kRefused:
-      std::fprintf(stderr, "tovalu: process %lu refused access (only its own user and root may configure it)\n",
-                   options.processId);
-      return kControlRefused;
-    case tControlClient::kTimeOut:
-      std::fprintf(stderr, "tovalu: process %lu did not answer within %u ms\n", options.processId, options.timeoutMs);
-      return kControlTimeOut;
-    default:
-      std::fprintf(stderr, "tovalu: the connection to process %lu broke off\n", options.processId);
-      return kControlFailed;
-  }
+  if (outcome != tControlClient::kAnswered) return reportOutcome(outcome, options.processId, options.timeoutMs);
   if (reply.result < 0) {
     std::fprintf(stderr, "tovalu: process %lu: %s\n", options.processId, tControlFrame::describe(reply.result));
     return kControlFailed;

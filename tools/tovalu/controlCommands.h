@@ -4,6 +4,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "control/tControlClient.h"
+
 // Exit codes of the control subcommands.
 enum tControlExitCode : int {
   kControlDone = 0,
@@ -14,3 +16,7 @@ enum tControlExitCode : int {
 };
 
 void addControlCommands(CLI::App& app, int& exitCode);
+
+// Says on standard error why a request got no answer and returns the exit code for it
+// (kControlDone for an answer).
+int reportOutcome(nTOVAL100::tControlClient::tOutcome outcome, unsigned long processId, unsigned int timeoutMs);

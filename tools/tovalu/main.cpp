@@ -4,6 +4,7 @@
 #include "checkCommand.h"
 #include "controlCommands.h"
 #include "statusCommand.h"
+#include "tailCommand.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"tovalu: show streamed statuses, check option texts and configure running programs"};
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
   addStatusCommand(app, exitCode);
   addCheckCommand(app, exitCode);
   addControlCommands(app, exitCode);
+  addTailCommand(app, exitCode);
   app.require_subcommand(1);
   CLI11_PARSE(app, argc, argv);
   return exitCode;

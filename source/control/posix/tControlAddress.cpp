@@ -1,6 +1,9 @@
 // Endpoint names on POSIX systems.
 #include "../tControlAddress.h"
 
+#include <errno.h>
+#include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -43,6 +46,15 @@ unsigned long tControlAddress::processIdOf(const char* fileName) {
 }
 
 unsigned long tControlAddress::currentProcessId() { return static_cast<unsigned long>(::getpid()); }
+
+bool tControlAddress::processEnds(unsigned long processId, unsigned int timeoutMs) {
+  for (unsigned int waited = 0;; waited += 10) {
+    if (::kill(static_cast<pid_t>(processId), 0) != 0 && errno == ESRCH) return true;
+    if (waited >= timeoutMs) return false;
+    timespec pause = {0, 10000000};
+    nanosleep(&pause, nullptr);
+  }
+}
 
 void tControlAddress::programName(char* out, std::size_t size) {
   if (size == 0) return;

@@ -85,8 +85,9 @@ tControlClient::tOutcome readConnection(void* connection, std::uint8_t* out, std
 
 }  // namespace
 
-tControlClient::tOutcome tControlClient::_exchange(const char* endpoint, const std::vector<std::uint8_t>& frame,
-                                                   unsigned int timeoutMs, tReply& reply) {
+tControlClient::tOutcome tControlClient::_stream(const char* endpoint, const std::vector<std::uint8_t>& frame,
+                                                 unsigned int timeoutMs, unsigned int streamMs, tReply& reply,
+                                                 tReceive receive, void* context) {
   const std::int64_t deadline = nowMs() + timeoutMs;
   tOutcome outcome = kFailed;
   const int fd = connectTo(endpoint, deadline, outcome);
@@ -96,6 +97,23 @@ tControlClient::tOutcome tControlClient::_exchange(const char* endpoint, const s
   tPosixSocketIo::writeFully(fd, -1, frame.data(), frame.size(), deadline);
   tConnection connection = {fd, deadline};
   outcome = _readAnswer(&readConnection, &connection, reply);
+  if (receive != nullptr && outcome == kAnswered && reply.result == 0) {
+    const std::int64_t end = streamMs != 0 ? nowMs() + streamMs : 0;
+    std::uint8_t bytes[4096];
+    for (;;) {
+      const ssize_t n = ::recv(fd, bytes, sizeof bytes, 0);
+      if (n > 0) {
+        if (!receive(context, bytes, static_cast<std::size_t>(n))) break;
+        continue;
+      }
+      if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) break;
+      if (errno == EINTR) continue;
+      // Waits a second at a time, so that a stream without a limit needs no endless deadline.
+      const std::int64_t now = nowMs();
+      if (end != 0 && now >= end) break;
+      tPosixSocketIo::waitFor(fd, POLLIN, -1, end != 0 && end < now + 1000 ? end : now + 1000);
+    }
+  }
   ::close(fd);
   return outcome;
 }

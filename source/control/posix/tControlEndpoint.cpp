@@ -25,7 +25,9 @@
 #include "../tControlAddress.h"
 #include "../tControlFrame.h"
 #include "../tControlService.h"
+#include "../tTailStream.h"
 #include "tPosixSocketIo.h"
+#include "tPosixTails.h"
 
 namespace nTOVAL100 {
 
@@ -42,6 +44,7 @@ struct tControlEndpoint::tState {
   char path[sizeof(sockaddr_un::sun_path)] = {};
   std::uint8_t request[tControlFrame::kMaxPayload];
   std::uint8_t answer[tControlService::kAnswerRoom];
+  tPosixTails tails;
 };
 
 namespace {
@@ -101,6 +104,11 @@ void serveConnection(tState& state, int fd) {
     if (read == tPosixSocketIo::kLate) answerOnly(state, fd, tControlFrame::kTimeOut, deadline);
     return;
   }
+  // A tail keeps its connection (state.tails.owns tells); the serving thread sends its lines.
+  if (tTailStream::isRequest(state.request, length)) {
+    state.tails.adopt(fd, deadline);
+    return;
+  }
   const std::size_t size = tControlService::serve(state.request, length, state.answer);
   // The configuration may have taken a while; the answer gets a time of its own.
   writeFully(state, fd, state.answer, size, nowMs() + tControlEndpoint::kConnectionTimeoutMs);
@@ -109,10 +117,14 @@ void serveConnection(tState& state, int fd) {
 void* serve(void* argument) {
   tState& state = *static_cast<tState*>(argument);
   for (;;) {
-    pollfd fds[2] = {{state.listener, POLLIN, 0}, {state.wake[0], POLLIN, 0}};
-    const int ready = ::poll(fds, 2, -1);
+    // While tails are attached, their connections are watched too and their lines sent often.
+    pollfd fds[2 + tTraceTap::kMaxTails] = {{state.listener, POLLIN, 0}, {state.wake[0], POLLIN, 0}};
+    const unsigned int tails = state.tails.watch(fds + 2);
+    const int ready = ::poll(fds, 2 + tails, state.tails.empty() ? -1 : tPosixTails::kPollMs);
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0 || (fds[1].revents & POLLIN) != 0) break;
+    state.tails.serve(fds + 2, tails);
+    if ((fds[0].revents & POLLIN) == 0) continue;
     const int connection = ::accept4(state.listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (connection < 0) {
       // Out of descriptors: the pending connection stays pending; try again a little later.
@@ -123,8 +135,9 @@ void* serve(void* argument) {
       continue;
     }
     serveConnection(state, connection);
-    ::close(connection);
+    if (!state.tails.owns(connection)) ::close(connection);
   }
+  state.tails.finishAll();
   state.finished.store(true, std::memory_order_release);
   return nullptr;
 }

@@ -40,6 +40,14 @@ unsigned long tControlAddress::processIdOf(const char* fileName) {
 
 unsigned long tControlAddress::currentProcessId() { return static_cast<unsigned long>(GetCurrentProcessId()); }
 
+bool tControlAddress::processEnds(unsigned long processId, unsigned int timeoutMs) {
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(processId));
+  if (process == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
+  const bool ended = WaitForSingleObject(process, timeoutMs) == WAIT_OBJECT_0;
+  CloseHandle(process);
+  return ended;
+}
+
 void tControlAddress::programName(char* out, std::size_t size) {
   if (size == 0) return;
   out[0] = '\0';

@@ -27,33 +27,70 @@ tControlClient::tOutcome readConnection(void* connection, std::uint8_t* out, std
   return outcomeOf(tWindowsPipeIo::readFully(c.pipe, c.event, nullptr, out, size, c.deadline));
 }
 
-}  // namespace
-
-tControlClient::tOutcome tControlClient::_exchange(const char* endpoint, const std::vector<std::uint8_t>& frame,
-                                                   unsigned int timeoutMs, tReply& reply) {
-  const std::uint64_t deadline = tWindowsPipeIo::now() + timeoutMs;
-  HANDLE pipe = INVALID_HANDLE_VALUE;
+// Opens the endpoint's pipe (INVALID_HANDLE_VALUE, with the outcome that prevented it, otherwise).
+HANDLE openPipe(const char* endpoint, std::uint64_t deadline, tControlClient::tOutcome& outcome) {
   for (;;) {
-    pipe = CreateFileA(endpoint, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
-    if (pipe != INVALID_HANDLE_VALUE) break;
+    HANDLE pipe =
+        CreateFileA(endpoint, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+    if (pipe != INVALID_HANDLE_VALUE) return pipe;
     const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return kNoEndpoint;
-    if (error == ERROR_ACCESS_DENIED) return kRefused;
-    if (error != ERROR_PIPE_BUSY) return kFailed;
-    // The one instance serves another client: wait for it, within the time.
+    outcome = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? tControlClient::kNoEndpoint
+              : error == ERROR_ACCESS_DENIED                                 ? tControlClient::kRefused
+                                                                             : tControlClient::kFailed;
+    if (error != ERROR_PIPE_BUSY) return INVALID_HANDLE_VALUE;
+    // The instance that takes clients serves another one: wait for it, within the time.
     const std::uint64_t current = tWindowsPipeIo::now();
-    if (current >= deadline) return kTimeOut;
+    if (current >= deadline) {
+      outcome = tControlClient::kTimeOut;
+      return INVALID_HANDLE_VALUE;
+    }
     const std::uint64_t left = deadline - current;
     WaitNamedPipeA(endpoint, static_cast<DWORD>(left < 100 ? left : 100));
   }
-  HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+}
+
+}  // namespace
+
+tControlClient::tOutcome tControlClient::_stream(const char* endpoint, const std::vector<std::uint8_t>& frame,
+                                                 unsigned int timeoutMs, unsigned int streamMs, tReply& reply,
+                                                 tReceive receive, void* context) {
+  const std::uint64_t deadline = tWindowsPipeIo::now() + timeoutMs;
   tOutcome outcome = kFailed;
+  HANDLE pipe = openPipe(endpoint, deadline, outcome);
+  if (pipe == INVALID_HANDLE_VALUE) return outcome;
+  HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  outcome = kFailed;
   if (event != nullptr) {
     tWindowsPipeIo::writeFully(pipe, event, nullptr, frame.data(), frame.size(), deadline);
     tConnection connection = {pipe, event, deadline};
     outcome = _readAnswer(&readConnection, &connection, reply);
-    CloseHandle(event);
   }
+  if (receive != nullptr && outcome == kAnswered && reply.result == 0) {
+    const std::uint64_t end = streamMs != 0 ? tWindowsPipeIo::now() + streamMs : 0;
+    std::uint8_t bytes[4096];
+    for (bool going = true; going;) {
+      OVERLAPPED overlapped{};
+      overlapped.hEvent = event;
+      ResetEvent(event);
+      DWORD moved = 0;
+      if (!ReadFile(pipe, bytes, sizeof bytes, nullptr, &overlapped) && GetLastError() != ERROR_IO_PENDING) break;
+      // A read is only cancelled when the stream ends here: bytes it took are not needed then.
+      for (;;) {
+        const std::uint64_t current = tWindowsPipeIo::now();
+        if (end != 0 && current >= end) {
+          CancelIo(pipe);
+          GetOverlappedResult(pipe, &overlapped, &moved, TRUE);
+          going = false;
+          break;
+        }
+        const DWORD wait = end != 0 && end - current < 1000 ? static_cast<DWORD>(end - current) : 1000;
+        if (WaitForSingleObject(event, wait) != WAIT_OBJECT_0) continue;
+        going = GetOverlappedResult(pipe, &overlapped, &moved, FALSE) && moved > 0 && receive(context, bytes, moved);
+        break;
+      }
+    }
+  }
+  if (event != nullptr) CloseHandle(event);
   CloseHandle(pipe);
   return outcome;
 }

@@ -1,7 +1,8 @@
-// The control endpoint on Windows: a named pipe, created as the first and only instance of its
-// name so that no other process can take the name, with a security descriptor that admits only
-// the current user, SYSTEM and the administrators. One thread serves one connection at a time;
-// it holds a reference to this module, so the module stays loaded while the endpoint is open.
+// The control endpoint on Windows: a named pipe, created as the first instance of its name so
+// that no other process can take the name (each tail keeps an instance of its own), with a
+// security descriptor that admits only the current user, SYSTEM and the administrators. One
+// thread serves one connection at a time; it holds a reference to this module, so the module
+// stays loaded while the endpoint is open.
 #include "../tControlEndpoint.h"
 
 #include <windows.h>
@@ -15,7 +16,9 @@
 #include "../tControlAddress.h"
 #include "../tControlFrame.h"
 #include "../tControlService.h"
+#include "../tTailStream.h"
 #include "tWindowsPipeIo.h"
+#include "tWindowsTails.h"
 
 namespace nTOVAL100 {
 
@@ -32,6 +35,7 @@ struct tControlEndpoint::tState {
   char name[tControlAddress::kMaxPath] = {};
   std::uint8_t request[tControlFrame::kMaxPayload];
   std::uint8_t answer[tControlService::kAnswerRoom];
+  tWindowsTails tails;
 };
 
 namespace {
@@ -59,6 +63,22 @@ PSECURITY_DESCRIPTOR makeSecurity() {
   return security;
 }
 
+// One instance of the endpoint's pipe; the first one also claims the name.
+HANDLE createInstance(tState& state, bool first) {
+  SECURITY_ATTRIBUTES attributes = {sizeof attributes, state.security, FALSE};
+  const DWORD openMode = PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | (first ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0);
+  const DWORD pipeMode = PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT;
+  HANDLE pipe =
+      CreateNamedPipeA(state.name, openMode, pipeMode | PIPE_REJECT_REMOTE_CLIENTS, tWindowsTails::instances(),
+                       tControlFrame::kMaxPayload, tControlFrame::kMaxPayload, 0, &attributes);
+  if (pipe == INVALID_HANDLE_VALUE && GetLastError() == ERROR_INVALID_PARAMETER) {
+    // Systems that do not know the remote-client flag.
+    pipe = CreateNamedPipeA(state.name, openMode, pipeMode, tWindowsTails::instances(), tControlFrame::kMaxPayload,
+                            tControlFrame::kMaxPayload, 0, &attributes);
+  }
+  return pipe;
+}
+
 void answerOnly(tState& state, std::int32_t result, std::uint64_t deadline) {
   const std::size_t size = tControlService::fail(result, state.answer);
   tWindowsPipeIo::writeFully(state.pipe, state.io, state.stop, state.answer, size, deadline);
@@ -81,6 +101,19 @@ void serveConnection(tState& state) {
   read = tWindowsPipeIo::readFully(state.pipe, state.io, state.stop, state.request, length, deadline);
   if (read != tWindowsPipeIo::kDone) {
     if (read == tWindowsPipeIo::kLate) answerOnly(state, tControlFrame::kTimeOut, deadline + 100);
+    return;
+  }
+  if (tTailStream::isRequest(state.request, length)) {
+    // The tail keeps this instance; a fresh one waits for the next client.
+    HANDLE spare = createInstance(state, false);
+    if (state.tails.adopt(state.pipe, spare, state.io, deadline)) {
+      state.pipe = spare;
+      return;
+    }
+    if (spare != INVALID_HANDLE_VALUE) CloseHandle(spare);
+    // Refused: the answer is read before the instance is disconnected, as below.
+    std::uint8_t spareByte[1];
+    tWindowsPipeIo::readFully(state.pipe, state.io, state.stop, spareByte, sizeof spareByte, deadline);
     return;
   }
   const std::size_t size = tControlService::serve(state.request, length, state.answer);
@@ -107,7 +140,11 @@ DWORD WINAPI serve(void* argument) {
         connected = true;
       } else if (error == ERROR_IO_PENDING) {
         HANDLE waits[2] = {state.io, state.stop};
-        const DWORD woken = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+        // While tails are attached, their lines are sent between the waits.
+        DWORD woken = WAIT_TIMEOUT;
+        while ((woken = WaitForMultipleObjects(
+                    2, waits, FALSE, state.tails.empty() ? INFINITE : tWindowsTails::kPollMs)) == WAIT_TIMEOUT)
+          state.tails.serve();
         DWORD unused = 0;
         if (woken != WAIT_OBJECT_0) {
           CancelIo(state.pipe);
@@ -122,9 +159,12 @@ DWORD WINAPI serve(void* argument) {
       }
     }
     if (WaitForSingleObject(state.stop, 0) == WAIT_OBJECT_0) break;
+    // A tail keeps the instance it came on; the fresh one may have a client already.
+    const HANDLE served = state.pipe;
     if (connected) serveConnection(state);
-    DisconnectNamedPipe(state.pipe);
+    if (state.pipe == served) DisconnectNamedPipe(state.pipe);
   }
+  state.tails.finishAll(false);
   FreeLibraryAndExitThread(module, 0);
   return 0;
 }
@@ -155,16 +195,7 @@ long tControlEndpoint::_start() {
     return fail("naming the pipe");
   state->security = makeSecurity();
   if (state->security == nullptr) return fail("making the security descriptor");
-  SECURITY_ATTRIBUTES attributes = {sizeof attributes, state->security, FALSE};
-  const DWORD openMode = PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE | FILE_FLAG_OVERLAPPED;
-  const DWORD pipeMode = PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT;
-  state->pipe = CreateNamedPipeA(state->name, openMode, pipeMode | PIPE_REJECT_REMOTE_CLIENTS, 1,
-                                 tControlFrame::kMaxPayload, tControlFrame::kMaxPayload, 0, &attributes);
-  if (state->pipe == INVALID_HANDLE_VALUE && GetLastError() == ERROR_INVALID_PARAMETER) {
-    // Systems that do not know the remote-client flag.
-    state->pipe = CreateNamedPipeA(state->name, openMode, pipeMode, 1, tControlFrame::kMaxPayload,
-                                   tControlFrame::kMaxPayload, 0, &attributes);
-  }
+  state->pipe = createInstance(*state, true);
   if (state->pipe == INVALID_HANDLE_VALUE) return fail("creating the pipe");
   state->stop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   state->io = CreateEventA(nullptr, TRUE, FALSE, nullptr);
@@ -184,8 +215,11 @@ void tControlEndpoint::_stop(bool processExit) {
   tState* state = _state;
   // At process exit the system has ended every other thread already: nothing to wait for, and
   // the state the serving thread may have been using is left as it was. The pipe goes with the
-  // process.
-  if (processExit) return;
+  // process; tails the thread was not busy with get their end.
+  if (processExit) {
+    state->tails.finishAll(true);
+    return;
+  }
   SetEvent(state->stop);
   if (WaitForSingleObject(state->thread, kCloseWaitMs) == WAIT_OBJECT_0) {
     release(state);
