@@ -5,7 +5,8 @@
 #   runShellBlock.sh ROOT WORK BLOCK_FILE [WORD...]
 # WORDS: needs:PROGRAM (on the PATH), needs:PATH (a file, absolute or from the root), long (runs
 # for minutes: only with TOVALU_README_LONG=1), scratch (in WORK/clone, a clone of the committed
-# tree, kept between runs so that its build folders are reused).
+# tree, kept between runs so that its build folders are reused). A block that leaves a file in the
+# checkout that git sees fails.
 set -uo pipefail
 root=$1 work=$2 block=$3
 shift 3
@@ -46,4 +47,12 @@ cd "$dir" || exit 1
 echo "in $dir:"
 cat "$block"
 echo "----"
-exec bash -e -o pipefail "$block"
+# A block leaves the checkout as it found it (what it makes goes to build/, $HOME or /tmp).
+before=$(git status --porcelain 2>/dev/null)
+bash -e -o pipefail "$block" || exit
+after=$(git status --porcelain 2>/dev/null)
+if [ "$before" != "$after" ]; then
+  echo "the block changed the checkout:"
+  diff <(echo "$before") <(echo "$after")
+  exit 1
+fi
