@@ -39,8 +39,10 @@ else()
   set(CPACK_DEBIAN_LIBRARIES_PACKAGE_SECTION libs)
   # What the libraries and the command load besides each other.
   set(CPACK_DEBIAN_LIBRARIES_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
-  # The dynamic linker's cache is refreshed through dpkg's trigger.
+  # The dynamic linker's cache is refreshed through dpkg's trigger (its file 0644 whatever the
+  # checkout's umask gave it).
   set(CPACK_DEBIAN_LIBRARIES_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/cmake/debian/triggers)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
   set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME ${TOVALU_DEBIAN_DEVELOPMENT_PACKAGE})
   set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
   set(CPACK_DEBIAN_COMMAND_PACKAGE_NAME ${TOVALU_DEBIAN_COMMAND_PACKAGE})
