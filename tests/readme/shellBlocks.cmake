@@ -24,7 +24,7 @@ while(TRUE)
   list(APPEND shell_files ${file})
   set(name readme_shell_line${line})
   add_test(NAME ${name}
-           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/runShellBlock.sh ${PROJECT_SOURCE_DIR} ${shell_dir}/work ${file} ${words})
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/runShellBlock.sh ${PROJECT_SOURCE_DIR} ${shell_dir}/scratch ${file} ${words})
   set_tests_properties(${name} PROPERTIES LABELS readme_shell SKIP_RETURN_CODE 77 RUN_SERIAL TRUE TIMEOUT 3600)
   if(shell_previous)
     set_tests_properties(${name} PROPERTIES DEPENDS ${shell_previous})
