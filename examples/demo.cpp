@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "assert/tovaluContracts.h"
@@ -95,7 +96,19 @@ std::wstring reportOf(const nTOVAL100::tStatus2& status) {
   return report;
 }
 
-void statusDescriptions(const char* statusFile) {
+// The tovalu command as it is built beside this program (target tovalu_command, when CLI11 is found),
+// and whether it is there.
+std::string commandBeside(const char* programPath, bool& built) {
+  std::filesystem::path command = std::filesystem::path(programPath).parent_path() / "tovalu";
+#ifdef _WIN32
+  command += ".exe";
+#endif
+  std::error_code error;
+  built = std::filesystem::exists(command, error);
+  return command.string();
+}
+
+void statusDescriptions(const char* statusFile, const char* programPath) {
   heading("status descriptions");
   using tUsage = tovaluExample::tSampleTranslator;
   // What went wrong, as report items: a heading, values and line breaks. The values are the
@@ -128,7 +141,13 @@ void statusDescriptions(const char* statusFile) {
   if (std::FILE* file = std::fopen(statusFile, "wb")) {
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     if (std::fclose(file) == 0 && written) {
-      TVL_TRACE(100).put("wrote ").put(statusFile).put("; show it with: tovalu status ").put(statusFile).endl();
+      bool built = false;
+      const std::string command = commandBeside(programPath, built);
+      const char* const howToBuild = built ? ""
+                                           : " once the command is built (cmake --build --preset default -j 4 "
+                                             "--target tovalu_command; it needs CLI11, Debian package libcli11-dev)";
+      TVL_TRACE(100).put("wrote ").put(statusFile).put("; show it with: ").put(command).put(" status ")
+          .put(statusFile).put(howToBuild).endl();
     }
   }
 }
@@ -298,7 +317,7 @@ int main(int argc, char** argv) {
   prefixedLines();
   values();
   statusValues();
-  statusDescriptions(argc > 1 ? argv[1] : "tovalu_demo_status.bin");
+  statusDescriptions(argc > 1 ? argv[1] : "tovalu_demo_status.bin", argv[0]);
   valueReportables();
   assertions();
   destinations();

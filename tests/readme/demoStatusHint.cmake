@@ -1,0 +1,38 @@
+# cmake -P script behind readme_demo_status_hint: the demo names the file it streamed a status to
+# and a command line that shows it. That line's program is the tovalu command beside the demo, and
+# it works as printed; without the command it says how to build it.
+cmake_minimum_required(VERSION 3.25)
+
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+set(ENV{MOXU_DEBUG_OUTPUT} stderr)
+unset(ENV{TVL_TRACE_CONFIG})
+unset(ENV{TVL_ASSERT_CONFIG})
+execute_process(COMMAND ${DEMO} WORKING_DIRECTORY ${WORK_DIR} RESULT_VARIABLE result ERROR_VARIABLE err
+                OUTPUT_QUIET)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "the demo ended with ${result}:\n${err}")
+endif()
+if(NOT err MATCHES "\\] wrote ([^ ;]+); show it with: ([^ ]+) status ([^ \n]+)([^\n]*)\n")
+  message(FATAL_ERROR "the demo names no command that shows its status:\n${err}")
+endif()
+set(file ${CMAKE_MATCH_1})
+set(command ${CMAKE_MATCH_2})
+set(shown ${CMAKE_MATCH_3})
+set(rest "${CMAKE_MATCH_4}")
+get_filename_component(bin ${DEMO} DIRECTORY)
+if(NOT shown STREQUAL file OR NOT command STREQUAL "${bin}/tovalu")
+  message(FATAL_ERROR "the demo shows '${command} status ${shown}' for ${file}; expected ${bin}/tovalu status ${file}")
+endif()
+if(HAS_COMMAND)
+  if(rest)
+    message(FATAL_ERROR "the command is built, yet the demo adds '${rest}'")
+  endif()
+  execute_process(COMMAND ${command} status ${shown} WORKING_DIRECTORY ${WORK_DIR} RESULT_VARIABLE result
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT result EQUAL 0 OR NOT out MATCHES "\nReport:\nMeasurement failed: Measured value = 5\\.25")
+    message(FATAL_ERROR "'${command} status ${shown}' ended with ${result}:\n${out}\n${err}")
+  endif()
+elseif(NOT rest MATCHES "^ once the command is built \\(cmake --build --preset default -j 4 --target tovalu_command;")
+  message(FATAL_ERROR "without the command the demo does not say how to build it: '${rest}'")
+endif()
