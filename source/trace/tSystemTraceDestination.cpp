@@ -1,0 +1,176 @@
+#include "tSystemTraceDestination.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "../config/tConfigFindings.h"
+#include "../config/tInquireWriter.h"
+#include "../config/tLasting.h"
+#include "../platform/iLib.h"
+#include "../platform/moxDiagnostics.h"
+#include "../platform/tSSVersion.h"
+#include "../platform/tThreadUtility.h"
+#include "lineTracerInterface.h"
+#include "tLineFields.h"
+
+namespace nTOVAL100 {
+
+namespace {
+
+struct tTracerTexts {
+  const char* name;
+  const char* locator;  // the module, found where the platform looks for loadable modules
+  const char* module;
+  const char* inquire;
+  const char* description;
+};
+
+const tTracerTexts kTracers[] = {
+    {"lttng", "moxktp://localhost/tovalu_lttng", "tovalu_lttng", " --destination lttng", "LTTng event tovalu:line"},
+    {"etw", "moxktp://localhost/tovalu_etw", "tovalu_etw", " --destination etw", "ETW provider tovalu"},
+};
+
+const char* loadFailure(long status) {
+  switch (status) {
+    case kMoxStatusLibNotFound: return "was not found (it is looked for beside the platform library, or in MOXU_MODULE_PATH)";
+    case kMoxStatusLibBadModule: return "is not a tovalu module";
+    case kMoxStatusMemoryNotAvailable: return "could not be loaded (out of memory)";
+    default: return "could not be loaded";
+  }
+}
+
+}  // namespace
+
+tSystemTraceDestination& tSystemTraceDestination::getInstance(tTracer tracer) {
+  static tLasting<tSystemTraceDestination> lttng(kLttng);
+  static tLasting<tSystemTraceDestination> etw(kEtw);
+  return tracer == kEtw ? etw.get() : lttng.get();
+}
+
+bool tSystemTraceDestination::tracerNamed(const char* name, tTracer* tracer) {
+  for (std::uint32_t i = 0; i < sizeof kTracers / sizeof kTracers[0]; ++i) {
+    if (name != nullptr && std::strcmp(name, kTracers[i].name) == 0) {
+      if (tracer != nullptr) *tracer = static_cast<tTracer>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+const char* tSystemTraceDestination::name() const { return kTracers[_tracer].name; }
+
+iTraceDestination& tSystemTraceDestination::put(const char* text) {
+  const tLineTracerInterface* const tracer = _open.load(std::memory_order_acquire);
+  if (tracer != nullptr && text != nullptr) _take(*tracer, text, std::strlen(text), true);
+  return *this;
+}
+
+iTraceDestination& tSystemTraceDestination::put(const char* text, unsigned int length) {
+  const tLineTracerInterface* const tracer = _open.load(std::memory_order_acquire);
+  if (tracer != nullptr && text != nullptr) _take(*tracer, text, length, false);
+  return *this;
+}
+
+void tSystemTraceDestination::_take(const tLineTracerInterface& tracer, const char* text, std::size_t length,
+                                    bool fromLine) {
+  tLineFields::tRecord* const record = fromLine ? tLineFields::recordOf(text) : nullptr;
+  if (record != nullptr && record->prefixEnd == tLineFields::kPrefixPending) return;  // all prefix
+  std::size_t offset = 0;
+  bool ends = length > 0 && text[length - 1] == '\n';
+  if (record != nullptr) {
+    offset = record->prefixEnd < length ? record->prefixEnd : length;
+    record->prefixEnd = 0;
+    ends = record->ending;
+  }
+
+  if (tracer.isEnabled() == 0) {
+    _sayDisabled();
+    if (ends) {
+      tracer.drop();
+      if (record != nullptr) record->clear();
+    }
+    return;
+  }
+  const char* body = text + offset;
+  std::size_t bodyLength = length - offset;
+  if (!ends) {
+    if (bodyLength > 0) tracer.append(body, static_cast<std::uint32_t>(bodyLength));
+    return;
+  }
+  if (bodyLength > 0 && body[bodyLength - 1] == '\n') --bodyLength;
+
+  char version[32] = "";
+  tLineTracerEvent event{"", version, "", 0, tThreadUtility::getCurrentThreadId(), 0, kLinePlain, 0, body,
+                         static_cast<std::uint32_t>(bodyLength)};
+  if (record != nullptr && record->hasFields) {
+    tSSVersion(record->componentVersion).toStringInterface(version, sizeof version);
+    event.component = record->component;
+    event.file = record->file;
+    event.lineNumber = record->lineNumber;
+    event.verbosity = record->verbosity;
+    event.kind = record->kind;
+    event.nesting = record->nesting;
+  }
+  tracer.write(&event);
+  if (record != nullptr) record->clear();
+}
+
+void tSystemTraceDestination::_sayDisabled() {
+  if (_disabledSaid.load(std::memory_order_relaxed) || _disabledSaid.exchange(true)) return;
+  ssprintf("tovalu: the %s destination: no tracing session records %s; its lines go nowhere until one does\n",
+           name(), _tracer == kEtw ? "the provider tovalu" : "the event tovalu:line");
+}
+
+// What it is handed is said as ignored where the option is read.
+void tSystemTraceDestination::configure(int, char** const) {}
+
+char* tSystemTraceDestination::inquire(char* buffer, unsigned int size, unsigned int* needed) {
+  tInquireWriter writer(buffer, size);
+  writer.append(kTracers[_tracer].inquire);
+  writer.finish(needed);
+  return writer.position();
+}
+
+unsigned long tSystemTraceDestination::open() {
+  const tTracerTexts& texts = kTracers[_tracer];
+  if (_open.load(std::memory_order_acquire) != nullptr) return 1;  // re-opened without a close
+  if (_loaded == nullptr) {
+    // The module stays loaded: the tracer's own threads run until the process ends, and lines of
+    // other threads may still be on their way into the table.
+    long status = 0;
+    iLib* const lib = libLoad(iLib::tParamLoad{1, texts.locator, 0}, &status);
+    if (lib == nullptr) {
+      tConfigFindings::finding("the %s destination couldn't be opened: its module %s %s", texts.name, texts.module,
+                               loadFailure(status));
+      return 0;
+    }
+    const auto* table = static_cast<const tLineTracerInterface*>(lib->getInterface(kLineTracerInterfaceName, 0));
+    if (table == nullptr || table->version != kLineTracerInterfaceVersion) {
+      libUnload(lib, nullptr);
+      tConfigFindings::finding("the %s destination couldn't be opened: its module %s offers no line tracer of "
+                               "this version",
+                               texts.name, texts.module);
+      return 0;
+    }
+    _loaded = table;
+  }
+  char reason[256] = "";
+  if (_loaded->open(reason, sizeof reason) == 0) {
+    reason[sizeof reason - 1] = '\0';
+    tConfigFindings::finding("the %s destination couldn't be opened: %s", texts.name, reason);
+    return 0;
+  }
+  _disabledSaid.store(false, std::memory_order_relaxed);
+  tLineFields::want();
+  _open.store(_loaded, std::memory_order_release);
+  return 1;
+}
+
+void tSystemTraceDestination::close() {
+  // A line on its way into the table still finds it whole: the module is never unloaded.
+  if (_open.exchange(nullptr, std::memory_order_acq_rel) != nullptr) tLineFields::letGo();
+}
+
+const char* tSystemTraceDestination::getDescription() const { return kTracers[_tracer].description; }
+
+}  // namespace nTOVAL100
