@@ -13,13 +13,13 @@ constexpr std::uint32_t kLineTracerInterfaceVersion = 1;
 // Kinds of line, as the event's kind field gives them.
 enum tLineTracerKind : std::uint32_t { kLinePlain = 0, kLineBlockEntry = 1, kLineBlockExit = 2 };
 
-// One line. Texts are NUL-terminated and never null, except text, which has textLength bytes.
+// One line. Texts are NUL-terminated and never null, except text, which has textLength bytes. The
+// event's thread id is the calling thread's, which the module adds (it can keep it per thread).
 struct tLineTracerEvent {
   const char* component;
   const char* componentVersion;
   const char* file;
   std::uint32_t lineNumber;
-  std::uint64_t threadId;
   std::uint32_t verbosity;
   std::uint32_t kind;
   std::int32_t nesting;

@@ -8,7 +8,12 @@ namespace {
 
 // One record per thread: the line the thread wrote a prefix on last. A line begun inside another
 // one on the same thread (a signal handler) takes it over; the outer line then goes without.
+#if TOVALU_INLINE_THREAD_LINE
+// Initial-exec, as the thread's lines: a direct load instead of a call on every line.
+__thread tLineFields::tRecord tRecordOfThread __attribute__((tls_model("initial-exec")));
+#else
 thread_local tLineFields::tRecord tRecordOfThread{};
+#endif
 
 void copyHead(char* field, unsigned int size, const char* text) {
   std::size_t length = std::strlen(text);
@@ -26,23 +31,46 @@ void copyTail(char* field, unsigned int size, const char* text) {
 }  // namespace
 
 std::atomic<std::uint32_t> tLineFields::_wanted{0};
+tLineFields::tWanter tLineFields::_wanters[kWanters] = {};
 
-void tLineFields::want() { _wanted.fetch_add(1, std::memory_order_relaxed); }
-
-void tLineFields::letGo() {
-  std::uint32_t current = _wanted.load(std::memory_order_relaxed);
-  while (current > 0 && !_wanted.compare_exchange_weak(current, current - 1, std::memory_order_relaxed)) {
+// Destinations open and close during configuration, which runs on one thread at a time.
+bool tLineFields::want(const void* destination, tIsRecorded isRecorded) {
+  for (tWanter& wanter : _wanters) {
+    if (wanter.destination.load() == nullptr || wanter.destination.load() == destination) {
+      wanter.isRecorded.store(isRecorded);
+      wanter.destination.store(destination);
+      _wanted.store(1);
+      return true;
+    }
   }
+  return false;
 }
 
-void tLineFields::begin(const tThreadLine& line, const char* component, tSSVersion componentVersion,
+void tLineFields::letGo(const void* destination) {
+  bool any = false;
+  for (tWanter& wanter : _wanters) {
+    if (wanter.destination.load() == destination) wanter.destination.store(nullptr);
+    any = any || wanter.destination.load() != nullptr;
+  }
+  if (!any) _wanted.store(0);
+}
+
+void tLineFields::begin(const tThreadLine& line, const void* destination, const char* component, tSSVersion componentVersion,
                         std::uint32_t lineNumber, const char* file, std::uint32_t verbosity, std::uint32_t kind,
                         std::int32_t nesting) {
   tRecord& record = tRecordOfThread;
   record.line = &line;
-  record.hasFields = true;
   record.ending = false;
+  record.fresh = true;
   record.prefixEnd = kPrefixPending;
+  tIsRecorded isRecorded = nullptr;
+  for (const tWanter& wanter : _wanters) {
+    if (wanter.destination.load(std::memory_order_relaxed) == destination) {
+      isRecorded = wanter.isRecorded.load(std::memory_order_relaxed);
+    }
+  }
+  record.hasFields = isRecorded == nullptr || isRecorded() != 0;
+  if (!record.hasFields) return;
   record.componentVersion = componentVersion.getPacked();
   record.lineNumber = lineNumber;
   record.verbosity = verbosity;

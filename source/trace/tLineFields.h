@@ -29,6 +29,10 @@ class TOVALU_API tLineFields {
     bool ending;
     // Where the text after the prefix begins in the next chunk sent (0 after the first chunk).
     std::uint32_t prefixEnd;
+    // The destination keeps text of a line (it came in several chunks); fresh: no chunk of the
+    // line after its prefix has been taken yet.
+    bool kept;
+    bool fresh;
     std::uint32_t componentVersion;
     std::uint32_t lineNumber;
     std::uint32_t verbosity;
@@ -36,24 +40,40 @@ class TOVALU_API tLineFields {
     std::int32_t nesting;
     char component[kComponentSize];
     char file[kFileSize];
+    // The version as text, made when a line's version differs from the one made last.
+    bool versionTextKnown;
+    std::uint32_t versionTextOf;
+    char versionText[32];
 
     // The line is over: what follows on it has no prefix until the next putPrefix.
     void clear() {
       hasFields = false;
       ending = false;
+      kept = false;
       prefixEnd = 0;
     }
   };
 
-  // Whether some open destination wants the fields (one relaxed load on the line path).
-  static bool wanted() { return _wanted.load(std::memory_order_relaxed) != 0; }
-  // A destination that wants them says so when it opens, and lets go when it closes.
-  static void want();
-  static void letGo();
+  // Destinations that can want the fields at the same time (one per system tracer).
+  static constexpr unsigned int kWanters = 2;
+  // Whether destination, the one a line goes to, wants the fields: one relaxed load on the line
+  // path while no such destination is open.
+  static bool wantedBy(const void* destination) {
+    return _wanted.load(std::memory_order_relaxed) != 0 &&
+           (_wanters[0].destination.load(std::memory_order_relaxed) == destination ||
+            _wanters[1].destination.load(std::memory_order_relaxed) == destination);
+  }
+  // A destination that wants them says so when it opens, and lets go when it closes. isRecorded
+  // (may be null) tells whether the destination records lines at the moment: while it does not,
+  // a line's record only marks where its prefix ends, and the names are not copied. False when
+  // every place is taken.
+  typedef int (*tIsRecorded)();
+  static bool want(const void* destination, tIsRecorded isRecorded);
+  static void letGo(const void* destination);
 
   // The line path: putPrefix begins a record before it writes the prefix and marks where the
   // prefix ended after it; endl marks the chunk that ends the line.
-  static void begin(const tThreadLine& line, const char* component, tSSVersion componentVersion,
+  static void begin(const tThreadLine& line, const void* destination, const char* component, tSSVersion componentVersion,
                     std::uint32_t lineNumber, const char* file, std::uint32_t verbosity, std::uint32_t kind,
                     std::int32_t nesting);
   static void prefixWritten(const tThreadLine& line);
@@ -65,7 +85,12 @@ class TOVALU_API tLineFields {
   static tRecord* recordOf(const char* chunk);
 
  private:
+  struct tWanter {
+    std::atomic<const void*> destination;
+    std::atomic<tIsRecorded> isRecorded;
+  };
   static std::atomic<std::uint32_t> _wanted;
+  static tWanter _wanters[kWanters];
 };
 
 }  // namespace nTOVAL100

@@ -9,7 +9,6 @@
 #include "../platform/iLib.h"
 #include "../platform/moxDiagnostics.h"
 #include "../platform/tSSVersion.h"
-#include "../platform/tThreadUtility.h"
 #include "lineTracerInterface.h"
 #include "tLineFields.h"
 
@@ -61,58 +60,90 @@ const char* tSystemTraceDestination::name() const { return kTracers[_tracer].nam
 
 iTraceDestination& tSystemTraceDestination::put(const char* text) {
   const tLineTracerInterface* const tracer = _open.load(std::memory_order_acquire);
-  if (tracer != nullptr && text != nullptr) _take(*tracer, text, std::strlen(text), true);
+  if (tracer == nullptr || text == nullptr) return *this;
+  if (tLineFields::tRecord* const record = tLineFields::recordOf(text)) {
+    _takeLine(*tracer, *record, text);
+  } else {
+    _takeText(*tracer, text, std::strlen(text));
+  }
   return *this;
 }
 
 iTraceDestination& tSystemTraceDestination::put(const char* text, unsigned int length) {
   const tLineTracerInterface* const tracer = _open.load(std::memory_order_acquire);
-  if (tracer != nullptr && text != nullptr) _take(*tracer, text, length, false);
+  if (tracer != nullptr && text != nullptr) _takeText(*tracer, text, length);
   return *this;
 }
 
-void tSystemTraceDestination::_take(const tLineTracerInterface& tracer, const char* text, std::size_t length,
-                                    bool fromLine) {
-  tLineFields::tRecord* const record = fromLine ? tLineFields::recordOf(text) : nullptr;
-  if (record != nullptr && record->prefixEnd == tLineFields::kPrefixPending) return;  // all prefix
-  std::size_t offset = 0;
-  bool ends = length > 0 && text[length - 1] == '\n';
-  if (record != nullptr) {
-    offset = record->prefixEnd < length ? record->prefixEnd : length;
-    record->prefixEnd = 0;
-    ends = record->ending;
+// A line that is not recorded costs the test of the event and, at its end, the forgetting of
+// its record: no measuring, no copy.
+void tSystemTraceDestination::_takeLine(const tLineTracerInterface& tracer, tLineFields::tRecord& record,
+                                        const char* chunk) {
+  if (record.prefixEnd == tLineFields::kPrefixPending) return;  // all of it is prefix
+  const std::uint32_t prefixEnd = record.prefixEnd;
+  record.prefixEnd = 0;
+  if (record.fresh) {
+    // What an earlier line left unfinished (it never reached its end) is not part of this one.
+    record.fresh = false;
+    if (record.kept) {
+      tracer.drop();
+      record.kept = false;
+    }
   }
-
   if (tracer.isEnabled() == 0) {
     _sayDisabled();
-    if (ends) {
-      tracer.drop();
-      if (record != nullptr) record->clear();
+    if (record.ending) {
+      if (record.kept) tracer.drop();
+      record.clear();
     }
     return;
   }
-  const char* body = text + offset;
+  const std::size_t length = std::strlen(chunk);
+  const std::size_t offset = prefixEnd < length ? prefixEnd : length;
+  const char* const body = chunk + offset;
   std::size_t bodyLength = length - offset;
-  if (!ends) {
-    if (bodyLength > 0) tracer.append(body, static_cast<std::uint32_t>(bodyLength));
+  if (!record.ending) {
+    if (bodyLength > 0) {
+      tracer.append(body, static_cast<std::uint32_t>(bodyLength));
+      record.kept = true;
+    }
     return;
   }
   if (bodyLength > 0 && body[bodyLength - 1] == '\n') --bodyLength;
-
-  char version[32] = "";
-  tLineTracerEvent event{"", version, "", 0, tThreadUtility::getCurrentThreadId(), 0, kLinePlain, 0, body,
-                         static_cast<std::uint32_t>(bodyLength)};
-  if (record != nullptr && record->hasFields) {
-    tSSVersion(record->componentVersion).toStringInterface(version, sizeof version);
-    event.component = record->component;
-    event.file = record->file;
-    event.lineNumber = record->lineNumber;
-    event.verbosity = record->verbosity;
-    event.kind = record->kind;
-    event.nesting = record->nesting;
+  tLineTracerEvent event{"", "", "", 0, 0, kLinePlain, 0, body, static_cast<std::uint32_t>(bodyLength)};
+  if (record.hasFields) {
+    if (!record.versionTextKnown || record.versionTextOf != record.componentVersion) {
+      tSSVersion(record.componentVersion).toStringInterface(record.versionText, sizeof record.versionText);
+      record.versionTextOf = record.componentVersion;
+      record.versionTextKnown = true;
+    }
+    event.componentVersion = record.versionText;
+    event.component = record.component;
+    event.file = record.file;
+    event.lineNumber = record.lineNumber;
+    event.verbosity = record.verbosity;
+    event.kind = record.kind;
+    event.nesting = record.nesting;
   }
   tracer.write(&event);
-  if (record != nullptr) record->clear();
+  record.clear();
+}
+
+// Text that is not a line of the calling thread's trace has no fields; a line feed at its end
+// ends the event.
+void tSystemTraceDestination::_takeText(const tLineTracerInterface& tracer, const char* text, std::size_t length) {
+  const bool ends = length > 0 && text[length - 1] == '\n';
+  if (tracer.isEnabled() == 0) {
+    _sayDisabled();
+    if (ends) tracer.drop();
+    return;
+  }
+  if (!ends) {
+    if (length > 0) tracer.append(text, static_cast<std::uint32_t>(length));
+    return;
+  }
+  const tLineTracerEvent event{"", "", "", 0, 0, kLinePlain, 0, text, static_cast<std::uint32_t>(length - 1)};
+  tracer.write(&event);
 }
 
 void tSystemTraceDestination::_sayDisabled() {
@@ -160,15 +191,20 @@ unsigned long tSystemTraceDestination::open() {
     tConfigFindings::finding("the %s destination couldn't be opened: %s", texts.name, reason);
     return 0;
   }
+  if (!tLineFields::want(this, _loaded->isEnabled)) {
+    tConfigFindings::finding("the %s destination couldn't be opened: the other system tracer destinations hold "
+                             "every place",
+                             texts.name);
+    return 0;
+  }
   _disabledSaid.store(false, std::memory_order_relaxed);
-  tLineFields::want();
   _open.store(_loaded, std::memory_order_release);
   return 1;
 }
 
 void tSystemTraceDestination::close() {
   // A line on its way into the table still finds it whole: the module is never unloaded.
-  if (_open.exchange(nullptr, std::memory_order_acq_rel) != nullptr) tLineFields::letGo();
+  if (_open.exchange(nullptr, std::memory_order_acq_rel) != nullptr) tLineFields::letGo(this);
 }
 
 const char* tSystemTraceDestination::getDescription() const { return kTracers[_tracer].description; }

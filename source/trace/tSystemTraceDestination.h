@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "iTraceDestination.h"
+#include "tLineFields.h"
 
 namespace nTOVAL100 {
 
@@ -53,7 +54,8 @@ class TOVALU_API tSystemTraceDestination : public iTraceDestination {
   tSystemTraceDestination& operator=(const tSystemTraceDestination&) = delete;
 
  private:
-  void _take(const tLineTracerInterface& tracer, const char* text, std::size_t length, bool fromLine);
+  void _takeLine(const tLineTracerInterface& tracer, tLineFields::tRecord& record, const char* chunk);
+  void _takeText(const tLineTracerInterface& tracer, const char* text, std::size_t length);
   void _sayDisabled();
 
   const tTracer _tracer;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/iLib.h"
+#include "platform/tThreadUtility.h"
 #include "trace/lineTracerInterface.h"
 #include "../../platform/tracers/tPendingLineText.h"
 
@@ -31,7 +32,7 @@ void write(const tLineTracerEvent* event) {
   tLineTracerEvent whole = *event;
   tPendingLineText::ofThread().complete(whole);
   tovaluTest::tRecordedEvent recorded{whole.component, whole.componentVersion, whole.file,
-                                      whole.lineNumber, whole.threadId,        whole.verbosity,
+                                      whole.lineNumber, tThreadUtility::getCurrentThreadId(), whole.verbosity,
                                       whole.kind,       whole.nesting,         std::string(whole.text, whole.textLength)};
   tPendingLineText::ofThread().clear();
   const std::lock_guard<std::mutex> guard(gControl.mutex);

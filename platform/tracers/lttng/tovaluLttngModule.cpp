@@ -5,9 +5,13 @@
 #define LTTNG_UST_TRACEPOINT_DEFINE
 #include "tovaluLttngProvider.h"
 
+#include <pthread.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include <atomic>
 
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +57,26 @@ int openTracer(char* reason, std::uint32_t reasonSize) {
   return 0;
 }
 
+// The calling thread's id, kept per thread: asking the kernel costs more than the rest of an
+// event. A forked child's one thread asks again.
+std::atomic<std::uint32_t> gForks{0};
+struct tThreadId {
+  std::uint64_t id = 0;
+  std::uint32_t forks = 0;
+};
+
+std::uint64_t currentThreadId() {
+  static thread_local tThreadId kept;
+  const std::uint32_t forks = gForks.load(std::memory_order_relaxed);
+  if (kept.id == 0 || kept.forks != forks) {
+    kept.id = static_cast<std::uint64_t>(::syscall(SYS_gettid));
+    kept.forks = forks;
+  }
+  return kept.id;
+}
+
+const int gForkHandler = ::pthread_atfork(nullptr, nullptr, [] { gForks.fetch_add(1, std::memory_order_relaxed); });
+
 int isEnabled() { return lttng_ust_tracepoint_enabled(tovalu, line) ? 1 : 0; }
 
 void append(const char* text, std::uint32_t length) { tPendingLineText::ofThread().append(text, length); }
@@ -62,7 +86,7 @@ void write(const tLineTracerEvent* event) {
   tLineTracerEvent whole = *event;
   pending.complete(whole);
   lttng_ust_do_tracepoint(tovalu, line, whole.component, whole.componentVersion, whole.file, whole.lineNumber,
-                          whole.threadId, whole.verbosity, whole.kind, whole.nesting, whole.text, whole.textLength);
+                          currentThreadId(), whole.verbosity, whole.kind, whole.nesting, whole.text, whole.textLength);
   pending.clear();
 }
 
