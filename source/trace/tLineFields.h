@@ -10,6 +10,13 @@
 #include "../tovaluExport.h"
 #include "tThreadLine.h"
 
+// The switch the line path reads is the library's own: reached without the symbol table.
+#if defined(__GNUC__) && !defined(_WIN32)
+#  define TOVALU_LINE_FIELDS_INTERNAL __attribute__((visibility("hidden")))
+#else
+#  define TOVALU_LINE_FIELDS_INTERNAL
+#endif
+
 namespace nTOVAL100 {
 
 class TOVALU_API tLineFields {
@@ -56,12 +63,12 @@ class TOVALU_API tLineFields {
 
   // Destinations that can want the fields at the same time (one per system tracer).
   static constexpr unsigned int kWanters = 2;
-  // Whether destination, the one a line goes to, wants the fields: one relaxed load on the line
-  // path while no such destination is open.
+  // Whether any destination wants the fields: the one relaxed load a line pays while none is open.
+  static bool anyWanted() { return _wanted.load(std::memory_order_relaxed) != 0; }
+  // Whether destination, the one a line goes to, wants them.
   static bool wantedBy(const void* destination) {
-    return _wanted.load(std::memory_order_relaxed) != 0 &&
-           (_wanters[0].destination.load(std::memory_order_relaxed) == destination ||
-            _wanters[1].destination.load(std::memory_order_relaxed) == destination);
+    return _wanters[0].destination.load(std::memory_order_relaxed) == destination ||
+           _wanters[1].destination.load(std::memory_order_relaxed) == destination;
   }
   // A destination that wants them says so when it opens, and lets go when it closes. isRecorded
   // (may be null) tells whether the destination records lines at the moment: while it does not,
@@ -89,8 +96,8 @@ class TOVALU_API tLineFields {
     std::atomic<const void*> destination;
     std::atomic<tIsRecorded> isRecorded;
   };
-  static std::atomic<std::uint32_t> _wanted;
-  static tWanter _wanters[kWanters];
+  static std::atomic<std::uint32_t> _wanted TOVALU_LINE_FIELDS_INTERNAL;
+  static tWanter _wanters[kWanters] TOVALU_LINE_FIELDS_INTERNAL;
 };
 
 }  // namespace nTOVAL100

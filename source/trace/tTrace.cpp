@@ -193,7 +193,9 @@ tTrace& tTrace::_endLine(tThreadLine& line) {
     return *this;
   }
   if (_isWriting(line)) {
-    if (tLineFields::wantedBy(_destination.load(std::memory_order_relaxed))) tLineFields::ending(line);
+    if (tLineFields::anyWanted() && tLineFields::wantedBy(_destination.load(std::memory_order_relaxed))) {
+      tLineFields::ending(line);
+    }
     _appendRun(line, "\n", 1, true);
   }
   line.suppressed = 0;

@@ -177,9 +177,9 @@ tTrace& tTrace::_putPrefix(const tPrefixTexts& texts, tSSVersion componentVersio
   if (nesting != level) _nestingLevel = nesting;
 
   // A destination that records typed events takes the prefix's parts from the line's record.
-  const iTraceDestination* const destination = _destination.load(std::memory_order_relaxed);
-  const bool keepsFields = writing && tLineFields::wantedBy(destination);
-  if (keepsFields) tLineFields::begin(line, destination, componentName, componentVersion, lineNumber, fileName, verbosity, type, nesting);
+  const bool keepsFields =
+      writing && tLineFields::anyWanted() && tLineFields::wantedBy(_destination.load(std::memory_order_relaxed));
+  if (keepsFields) tLineFields::begin(line, _destination.load(std::memory_order_relaxed), componentName, componentVersion, lineNumber, fileName, verbosity, type, nesting);
   // Nothing below is appended for a line that is not written, so its field texts are not built.
   if (writing) _writePrefix(line, texts, componentName, fileName, componentVersion, lineNumber, verbosity, t, delta,
                             width, padTarget, budget, nesting);
