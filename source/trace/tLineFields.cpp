@@ -62,7 +62,7 @@ void tLineFields::begin(const tThreadLine& line, const void* destination, const 
   record.line = &line;
   record.ending = false;
   record.fresh = true;
-  record.prefixEnd = kPrefixPending;
+  record.textStart = static_cast<std::uint32_t>(line.position - line.text);
   tIsRecorded isRecorded = nullptr;
   for (const tWanter& wanter : _wanters) {
     if (wanter.destination.load(std::memory_order_relaxed) == destination) {
@@ -78,11 +78,6 @@ void tLineFields::begin(const tThreadLine& line, const void* destination, const 
   record.nesting = nesting;
   copyHead(record.component, kComponentSize, component != nullptr ? component : "");
   copyTail(record.file, kFileSize, file != nullptr ? file : "");
-}
-
-void tLineFields::prefixWritten(const tThreadLine& line) {
-  tRecord& record = tRecordOfThread;
-  if (record.line == &line) record.prefixEnd = static_cast<std::uint32_t>(line.position - line.text);
 }
 
 void tLineFields::ending(const tThreadLine& line) {

@@ -1,6 +1,6 @@
 // The parts of the prefix of the line a thread is writing, kept beside the line for destinations
-// that record each line as a typed event (a system tracer) instead of as text. They are kept only
-// while such a destination is open, so lines into any other destination pay one test for them.
+// that record each line as a typed event (a system tracer): for their lines the parts are kept
+// instead of the prefix's text. Lines into any other destination pay one test for them.
 #pragma once
 
 #include <atomic>
@@ -24,8 +24,6 @@ class TOVALU_API tLineFields {
   // Room of the name fields: longer names keep their first (component) or last (file) characters.
   static constexpr unsigned int kComponentSize = 64;
   static constexpr unsigned int kFileSize = 128;
-  // The prefix offset while the prefix is still being written: a chunk sent then is all prefix.
-  static constexpr std::uint32_t kPrefixPending = 0xFFFFFFFFu;
 
   // What is known of the line one thread is writing on one of its lines.
   struct tRecord {
@@ -34,8 +32,9 @@ class TOVALU_API tLineFields {
     bool hasFields;
     // Set by endl: the chunk sent next ends the line.
     bool ending;
-    // Where the text after the prefix begins in the next chunk sent (0 after the first chunk).
-    std::uint32_t prefixEnd;
+    // Where the line's own text begins in the next chunk sent (0 after the first chunk): text put
+    // before the prefix is not part of it.
+    std::uint32_t textStart;
     // The destination keeps text of a line (it came in several chunks); fresh: no chunk of the
     // line after its prefix has been taken yet.
     bool kept;
@@ -57,7 +56,7 @@ class TOVALU_API tLineFields {
       hasFields = false;
       ending = false;
       kept = false;
-      prefixEnd = 0;
+      textStart = 0;
     }
   };
 
@@ -78,12 +77,11 @@ class TOVALU_API tLineFields {
   static bool want(const void* destination, tIsRecorded isRecorded);
   static void letGo(const void* destination);
 
-  // The line path: putPrefix begins a record before it writes the prefix and marks where the
-  // prefix ended after it; endl marks the chunk that ends the line.
+  // The line path: putPrefix begins a record in place of the prefix's text; endl marks the chunk
+  // that ends the line.
   static void begin(const tThreadLine& line, const void* destination, const char* component, tSSVersion componentVersion,
                     std::uint32_t lineNumber, const char* file, std::uint32_t verbosity, std::uint32_t kind,
                     std::int32_t nesting);
-  static void prefixWritten(const tThreadLine& line);
   static void ending(const tThreadLine& line);
 
   // The calling thread's record for the line whose buffer chunk is, or null when chunk is not

@@ -79,9 +79,8 @@ iTraceDestination& tSystemTraceDestination::put(const char* text, unsigned int l
 // its record: no measuring, no copy.
 void tSystemTraceDestination::_takeLine(const tLineTracerInterface& tracer, tLineFields::tRecord& record,
                                         const char* chunk) {
-  if (record.prefixEnd == tLineFields::kPrefixPending) return;  // all of it is prefix
-  const std::uint32_t prefixEnd = record.prefixEnd;
-  record.prefixEnd = 0;
+  const std::uint32_t textStart = record.textStart;
+  record.textStart = 0;
   if (record.fresh) {
     // What an earlier line left unfinished (it never reached its end) is not part of this one.
     record.fresh = false;
@@ -99,7 +98,7 @@ void tSystemTraceDestination::_takeLine(const tLineTracerInterface& tracer, tLin
     return;
   }
   const std::size_t length = std::strlen(chunk);
-  const std::size_t offset = prefixEnd < length ? prefixEnd : length;
+  const std::size_t offset = textStart < length ? textStart : length;
   const char* const body = chunk + offset;
   std::size_t bodyLength = length - offset;
   if (!record.ending) {

@@ -25,9 +25,9 @@ class TOVALU_API tSystemTraceDestination : public iTraceDestination {
   // The tracer a destination name ("lttng", "etw") selects; false for any other name.
   static bool tracerNamed(const char* name, tTracer* tracer);
 
-  // A chunk of the line the calling thread is writing. Chunks that belong to the prefix are left
-  // out; the rest is kept until the line ends and then sent as one event whose fields come from
-  // the line's prefix (a line without a prefix, such as the trace's own messages, has empty
+  // A chunk of the line the calling thread is writing. The trace writes no prefix text for this
+  // destination; the chunks are kept until the line ends and then sent as one event whose fields
+  // are the prefix's parts (a line without a prefix, such as the trace's own messages, has empty
   // fields). A line whose event no recording session wants costs one load and is dropped.
   iTraceDestination& put(const char* text) override;
   // Text put into the destination directly (not through the trace): each text that ends with a
