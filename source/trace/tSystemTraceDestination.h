@@ -28,7 +28,7 @@ class TOVALU_API tSystemTraceDestination : public iTraceDestination {
   // A chunk of the line the calling thread is writing. The trace writes no prefix text for this
   // destination; the chunks are kept until the line ends and then sent as one event whose fields
   // are the prefix's parts (a line without a prefix, such as the trace's own messages, has empty
-  // fields). A line whose event no recording session wants costs one load and is dropped.
+  // fields). A line whose event no recording session wants costs a test of the event and is dropped.
   iTraceDestination& put(const char* text) override;
   // Text put into the destination directly (not through the trace): each text that ends with a
   // line feed ends an event.
