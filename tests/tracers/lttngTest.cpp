@@ -315,12 +315,15 @@ TEST(LttngDestination, WithoutModuleDaemonOrEnabledEventTheProcessTracesOnAndSay
     std::unique_ptr<tSession> session;
     tChildResult child;
     const auto started = std::chrono::steady_clock::now();
-    if (std::string(c.name) == "no module") {
+    const bool noDaemon = std::string(c.name) == "no session daemon";
+    if (std::string(c.name) == "no module" ||
+        (noDaemon && TOVALU_HAS_LTTNG_MODULE != 0 && lttng({"list"}).exitCode != 0)) {
+      // No module, or no daemon runs anyway: the child needs nothing hidden from it.
       child = runChild("lines", c.environment);
     } else if (!reason.empty()) {
       std::printf("%s: skipped: %s\n", c.name, reason.c_str());
       continue;
-    } else if (std::string(c.name) == "no session daemon") {
+    } else if (noDaemon) {
       // The running daemon is hidden from the child: a mount namespace of its own with an empty
       // folder over the daemon's run folder.
       if (::geteuid() != 0 || program("unshare").empty()) {
