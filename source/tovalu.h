@@ -34,6 +34,7 @@
 #include "trace/tMOXTraceDestination.h"
 #include "trace/tNumberText.h"
 #include "trace/tSerialTraceDestination.h"
+#include "trace/tSystemTraceDestination.h"
 #include "trace/tTrace.h"
 #include "trace/tTraceFilter.h"
 

@@ -7,7 +7,8 @@
 //   --quick        shorter repetitions (a smoke run)
 //   --control      runs the written and rejected rows again with the control endpoint open
 //   --only ROW     runs one row: written, rejected, rejected-spdlog, putf, threads1, threads2,
-//                  threads4, threads8, setCode, toString, file
+//                  threads4, threads8, setCode, toString, file, and where LTTng-UST was found
+//                  lttng-disabled, lttng, lttng-text (a session daemon must run)
 //   --iterations N runs N iterations of each side once, without timing (instruction counts)
 #include <benchmark/benchmark.h>
 #include <pthread.h>
@@ -34,6 +35,10 @@
 
 #include "../benchSupport.h"
 #include "tovalu.h"
+#if TOVALU_PEER_LTTNG
+#  include "lttngBareLine.h"
+#  include "platform/tThreadUtility.h"
+#endif
 
 namespace {
 
@@ -143,6 +148,7 @@ struct tRow {
   tSide ours;
   tSide peer;
   double peerFactor = 1.0;  // the peer's time counts this many times (two counter reads)
+  std::function<void()> prepare = nullptr;  // runs before the row, untimed
 };
 
 // Picks an iteration count that fills about target milliseconds.
@@ -243,6 +249,94 @@ bool checkEqualLines(tTrace& trace, tDroppingDestination& ours, spdlog::logger& 
   }
   return true;
 }
+
+#if TOVALU_PEER_LTTNG
+// ---------------------------------------------------------------------------------------------
+// LTTng: a line into the lttng destination against a bare tracepoint of the same fields written
+// from C, and a line whose event no session records against one into the buffer destination. The
+// rows set up a snapshot session of the running session daemon (kept in memory, overwritten).
+
+class tLttngBenchSession {
+ public:
+  // trace goes to LTTng once a row first runs, so that the rows before pay nothing for it.
+  explicit tLttngBenchSession(tTrace& trace) : _trace(trace) {}
+  // Makes the events recorded (or not) before a row's side runs; waits until the process sees it.
+  void ensure(bool recorded) {
+    if (_state == (recorded ? 1 : 2)) return;
+    if (_name.empty()) {
+      _trace.configure("--destination lttng");
+      _name = "tovalu-peer-bench-" + std::to_string(::getpid());
+      command("create " + _name + " --snapshot");
+      command("enable-channel -u -s " + _name + " --subbuf-size=4M --num-subbuf=4 lines");
+    }
+    command(std::string(recorded ? "enable-event" : "disable-event") + " -u -s " + _name +
+            " -c lines tovalu:line,tovalu_bench:line");
+    if (_state == 0) command("start " + _name);
+    for (int i = 0; i < 200 && (tovaluBenchBareIsEnabled() != 0) != recorded; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // The library's tracepoint follows the same command; give it the same time.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    _state = recorded ? 1 : 2;
+  }
+  ~tLttngBenchSession() {
+    if (!_name.empty()) command("destroy " + _name);
+  }
+
+ private:
+  static void command(const std::string& arguments) {
+    const std::string line = "lttng --no-sessiond " + arguments + " >/dev/null";
+    if (std::system(line.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", line.c_str());
+  }
+  tTrace& _trace;
+  std::string _name;
+  int _state = 0;  // 0 no session, 1 recorded, 2 not recorded
+};
+
+void addLttngRows(std::vector<tRow>& rows, tTrace& lttngTrace, tTrace& bufferTrace, long& bufferIndex,
+                  tLttngBenchSession& session) {
+  const std::uint64_t threadId = tThreadUtility::getCurrentThreadId();
+  char version[32];
+  tSSVersion().toStringInterface(version, sizeof version);
+  const std::string fixedVersion = version;
+  rows.push_back({"lttng-disabled", "lttng line, event not recorded", "line into the buffer destination", 1.0,
+                  {[&](std::uint64_t n) {
+                    for (std::uint64_t i = 0; i < n; ++i) tovaluLine(lttngTrace, static_cast<unsigned>(i));
+                  }},
+                  {[&](std::uint64_t n) {
+                    for (std::uint64_t i = 0; i < n; ++i) {
+                      tovaluLine(bufferTrace, static_cast<unsigned>(i));
+                      // The buffer starts again before it is full, so that every line is copied.
+                      if (bufferIndex > 0x8000) bufferIndex = 0;
+                    }
+                  }}});
+  rows.back().prepare = [&session] { session.ensure(false); };
+  rows.push_back({"lttng", "lttng line, event recorded", "bare C tracepoint, same fields, snprintf text", 1.3,
+                  {[&](std::uint64_t n) {
+                    for (std::uint64_t i = 0; i < n; ++i) tovaluLine(lttngTrace, static_cast<unsigned>(i));
+                  }},
+                  {[&, threadId, fixedVersion](std::uint64_t n) {
+                    for (std::uint64_t i = 0; i < n; ++i) {
+                      const unsigned v = static_cast<unsigned>(i);
+                      tovaluBenchBareLine(kComponent, fixedVersion.c_str(), kFile, kLine, threadId, kWrittenLevel, v,
+                                          v ^ 0x5A5Au);
+                    }
+                  }}});
+  rows.back().prepare = [&session] { session.ensure(true); };
+  rows.push_back({"lttng-text", "lttng line, event recorded (for reference)", "bare C tracepoint, text made before", 0,
+                  {[&](std::uint64_t n) {
+                    for (std::uint64_t i = 0; i < n; ++i) tovaluLine(lttngTrace, static_cast<unsigned>(i));
+                  }},
+                  {[&, threadId, fixedVersion](std::uint64_t n) {
+                    static const char kText[] = "measured value 4711 reached limit 23541";
+                    for (std::uint64_t i = 0; i < n; ++i) {
+                      tovaluBenchBareLineText(kComponent, fixedVersion.c_str(), kFile, kLine, threadId, kWrittenLevel,
+                                              kText, sizeof kText - 1);
+                    }
+                  }}});
+  rows.back().prepare = [&session] { session.ensure(true); };
+}
+#endif
 
 }  // namespace
 
@@ -386,6 +480,17 @@ int main(int argc, char** argv) {
                     for (std::uint64_t i = 0; i < n; ++i) peerLine(*fileLogger, static_cast<unsigned>(i));
                   }}});
 
+#if TOVALU_PEER_LTTNG
+  // The lttng rows' traces: one into LTTng, one into a caller's buffer that wraps around.
+  tTrace lttngTrace;
+  tLttngBenchSession lttngSession(lttngTrace);
+  static char lttngBuffer[1 << 16];
+  long lttngBufferIndex = 0;
+  nTOVAL100::tCTFTraceDestination bufferDestination(lttngBuffer, lttngBufferIndex, sizeof lttngBuffer, nullptr);
+  tTrace bufferTrace;
+  bufferTrace.setDestination(bufferDestination);
+  addLttngRows(rows, lttngTrace, bufferTrace, lttngBufferIndex, lttngSession);
+#endif
   if (options.iterations == 0) {
     std::printf("\n| path | tovalu | peer | peer side | ratio | goal |\n|---|---:|---:|---|---:|---|\n");
   }
@@ -393,6 +498,7 @@ int main(int argc, char** argv) {
     if (!options.only.empty() && row.key != options.only) continue;
     const bool locked = row.key.rfind("threads", 0) == 0;
     if (locked) trace.enableMutex();
+    if (row.prepare) row.prepare();
     runRow(row, options);
     if (locked) trace.disableMutex();
   }

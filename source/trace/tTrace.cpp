@@ -8,6 +8,7 @@
 #include "../platform/tThreadUtility.h"
 #include "iTraceDestination.h"
 #include "iTraceable.h"
+#include "tLineFields.h"
 #include "textCopy.h"
 #include "tMOXTraceDestination.h"
 #include "tTraceFilter.h"
@@ -193,7 +194,12 @@ tTrace& tTrace::_endLine(tThreadLine& line) {
     if (_lineLockHolder.load(std::memory_order_relaxed) != nullptr) _releaseLineLock();
     return *this;
   }
-  if (_isWriting(line)) _appendRun(line, "\n", 1, true);
+  if (_isWriting(line)) {
+    if (tLineFields::anyWanted() && tLineFields::wantedBy(_destination.load(std::memory_order_relaxed))) {
+      tLineFields::ending(line);
+    }
+    _appendRun(line, "\n", 1, true);
+  }
   line.suppressed = 0;
   // Taken while the line still holds the lock, so that lines of several threads do not race on it.
   _lastLineEnd = _counterSource();

@@ -15,6 +15,7 @@
 #include "tMOXTraceDestination.h"
 #include "tNumberText.h"
 #include "tSerialTraceDestination.h"
+#include "tSystemTraceDestination.h"
 #include "tTrace.h"
 #include "../config/tConfigurationGuard.h"
 #include "tTraceFilter.h"
@@ -87,13 +88,14 @@ enum class tWaiting {
 };
 
 // The destinations a name selects.
-enum class tDestinationKind { kNone, kDebugger, kFile, kSerial };
+enum class tDestinationKind { kNone, kDebugger, kFile, kSerial, kSystemTracer };
 
 const char* destinationName(tDestinationKind kind) {
   switch (kind) {
     case tDestinationKind::kDebugger: return "the debugger destination";
     case tDestinationKind::kFile: return "the file destination";
     case tDestinationKind::kSerial: return "the serial destination";
+    case tDestinationKind::kSystemTracer: return "the system tracer destination";
     default: return "no destination";
   }
 }
@@ -119,6 +121,10 @@ void reportDestinationArguments(tDestinationKind kind, int argc, char** const ar
     switch (kind) {
       case tDestinationKind::kDebugger:
         tConfigFindings::finding("%s is ignored: the debugger destination takes no arguments", tQuoted(token).text());
+        break;
+      case tDestinationKind::kSystemTracer:
+        tConfigFindings::finding("%s is ignored: the system tracer destinations take no arguments",
+                                 tQuoted(token).text());
         break;
       case tDestinationKind::kSerial:
         if (!tSerialTraceDestination::isBaudRateText(token)) {
@@ -323,6 +329,9 @@ void tTrace::configure(int argc, char** const argv) {
           } else if (std::strcmp(token, "serial") == 0) {
             named = tSerialTraceDestination::getInstance();
             kind = tDestinationKind::kSerial;
+          } else if (tSystemTraceDestination::tTracer tracer; tSystemTraceDestination::tracerNamed(token, &tracer)) {
+            named = &tSystemTraceDestination::getInstance(tracer);
+            kind = tDestinationKind::kSystemTracer;
           }
           const bool known = kind != tDestinationKind::kNone;
           if (named != nullptr) {

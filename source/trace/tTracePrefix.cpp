@@ -8,6 +8,7 @@
 #include "../platform/moxMemory.h"
 #include "../platform/tThreadUtility.h"
 #include "iTraceDestination.h"
+#include "tLineFields.h"
 #include "textCopy.h"
 #include "tNumberText.h"
 #include "tTrace.h"
@@ -175,9 +176,15 @@ tTrace& tTrace::_putPrefix(const tPrefixTexts& texts, tSSVersion componentVersio
   if (nesting < 0) nesting = 0;
   if (nesting != level) _nestingLevel = nesting;
 
-  // Nothing below is appended for a line that is not written, so its field texts are not built.
-  if (writing) _writePrefix(line, texts, componentName, fileName, componentVersion, lineNumber, verbosity, t, delta,
-                            width, padTarget, budget, nesting);
+  // Nothing below is appended for a line that is not written, so its field texts are not built. A
+  // destination that records typed events takes the prefix's parts instead of its text.
+  if (writing && tLineFields::anyWanted() && tLineFields::wantedBy(_destination.load(std::memory_order_relaxed))) {
+    tLineFields::begin(line, _destination.load(std::memory_order_relaxed), componentName, componentVersion,
+                       lineNumber, fileName, verbosity, type, nesting);
+  } else if (writing) {
+    _writePrefix(line, texts, componentName, fileName, componentVersion, lineNumber, verbosity, t, delta, width,
+                 padTarget, budget, nesting);
+  }
 
   if (type == kTraceBlockEntry && nesting < 0x7FFFFFFF) _nestingLevel = nesting + 1;
   return *this;
