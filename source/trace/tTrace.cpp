@@ -186,31 +186,67 @@ tTrace& tTrace::put(const iTraceable& object) {
   return *this;
 }
 
+tThreadLine& tTrace::_beginLine() {
+  tThreadLine& line = _threadLine();
+  if (line.open == tThreadLine::kClosed) {
+    line.open = tThreadLine::kOpen;
+    return line;
+  }
+  tThreadLine& nested = tThreadLine::beginNested(line);
+  // No line of last resort left: the line goes on as the one it interrupted.
+  if (&nested == &line) line.open = tThreadLine::kOpen;
+  return nested;
+}
+
 tTrace& tTrace::_endLine(tThreadLine& line) {
-  if (_stopped.load(std::memory_order_relaxed)) {
-    if (_lineLockHolder.load(std::memory_order_relaxed) != nullptr) _releaseLineLock();
+  if (!_stopped.load(std::memory_order_relaxed)) {
+    if (_isWriting(line)) _appendRun(line, "\n", 1, true);
+    // Taken while the line still holds the lock, so that lines of several threads do not race on it.
+    _lastLineEnd = _counterSource();
+  }
+  line.suppressed = 0;
+  if (line.open == tThreadLine::kNested) {
+    // A nested line gives back only a lock it took itself; the line it interrupted keeps its own.
+    if (line.locking != 0) {
+      _lineLockHolder.store(nullptr, std::memory_order_relaxed);
+      _lineLockWatch.released();
+      iSync* const lock = _mutex.load(std::memory_order_acquire);
+      if (lock != nullptr) lock->release(nullptr);
+    }
+    tThreadLine::endNested(line);
     return *this;
   }
-  if (_isWriting(line)) _appendRun(line, "\n", 1, true);
-  line.suppressed = 0;
-  // Taken while the line still holds the lock, so that lines of several threads do not race on it.
-  _lastLineEnd = _counterSource();
   if (_lineLockHolder.load(std::memory_order_relaxed) != nullptr) _releaseLineLock();
+  line.locking = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  line.open = tThreadLine::kClosed;
   return *this;
 }
 
 // ---------------------------------------------------------------------------------------------
 // The line lock
 
-std::uint64_t tTrace::_acquireLineLock() {
+std::uint64_t tTrace::_acquireLineLock(tThreadLine& line) {
   if (_mutexEnabled == 0) return 0;
   iSync* const lock = _mutex.load(std::memory_order_acquire);
   if (lock == nullptr) return 0;
   tThreadKey& thread = keptCurrentThread();
   const void* self = keyOf(thread);
   if (_lineLockHolder.load(std::memory_order_relaxed) == self) return 0;  // already held by this line
+  // A line that interrupted lines of its own thread (a signal handler): when one of them is taking
+  // the lock, this thread may hold it already, and waiting for it would never end.
+  for (const tThreadLine* around = line.open == tThreadLine::kNested ? line.interrupted : nullptr;
+       around != nullptr; around = around->open == tThreadLine::kNested ? around->interrupted : nullptr) {
+    if (around->locking != 0) return 0;
+  }
+  if (line.locking != 0) return 0;
   const std::uint64_t id = currentThreadId(thread);
-  if (!_takeLock(*lock)) return 0;  // lost while shutting down: the line goes without it
+  line.locking = 1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (!_takeLock(*lock)) {  // lost while shutting down: the line goes without it
+    line.locking = 0;
+    return 0;
+  }
   _lineLockHolder.store(self, std::memory_order_relaxed);
   return id;
 }

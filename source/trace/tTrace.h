@@ -138,7 +138,9 @@ class TOVALU_API tTrace : public tConfigurable {
 
   unsigned long getMinPrefixWidth() const { return _minPrefixWidth; }
   void setMinPrefixWidth(unsigned long width) { _minPrefixWidth = static_cast<std::uint32_t>(width); }
-  long getNestingLevel() const { return _nestingLevel; }
+  // The calling thread's block nesting level on this trace: each thread's lines are indented by
+  // its own blocks.
+  long getNestingLevel() const { return _threadLine().nesting; }
 
   // --- line prefix and timing ----------------------------------------------------------------
   // A line that the verbosity alone rejects is decided here, without a call: when the published
@@ -149,8 +151,13 @@ class TOVALU_API tTrace : public tConfigurable {
     if (!_verbosityGateLets(_verbosityGate, verbosity) && (_mutexEnabled | _timeDelta) == 0 &&
         type != kTraceBlockEntry && type != kTraceBlockExit) {
       _currentPrefixTime = _counterSource();
-      _threadLine().suppressed = 1;
-      return *this;
+      tThreadLine& line = _threadLine();
+      // A line begun inside an open one (a signal handler) takes the general path.
+      if (line.open == tThreadLine::kClosed) {
+        line.open = tThreadLine::kOpen;
+        line.suppressed = 1;
+        return *this;
+      }
     }
     return _putPrefix(tPrefixTexts::of(componentName, fileName), componentVersion, lineNumber, verbosity, type);
   }
@@ -220,8 +227,10 @@ class TOVALU_API tTrace : public tConfigurable {
   // line end time, inline.
   tTrace& endl() {
     tThreadLine& line = _threadLine();
-    if (line.suppressed != 0 && _lineLockHolder.load(std::memory_order_relaxed) == nullptr) {
+    if (line.suppressed != 0 && line.open != tThreadLine::kNested &&
+        _lineLockHolder.load(std::memory_order_relaxed) == nullptr) {
       line.suppressed = 0;
+      line.open = tThreadLine::kClosed;
       _lastLineEnd = _counterSource();
       return *this;
     }
@@ -358,6 +367,9 @@ class TOVALU_API tTrace : public tConfigurable {
                     std::uint64_t delta, std::uint32_t width, std::uint32_t padTarget, std::uint32_t budget,
                     std::int32_t nesting);
   tTrace& _endLine(tThreadLine& line);
+  // The line a prefix begins: the thread's line, or, while that one is open (a signal handler, an
+  // iTraceable that traces while it is traced), a line assembled apart and sent whole.
+  tThreadLine& _beginLine();
   void _putText(tThreadLine& line, const char* text, std::size_t length);
   void _putWide(tThreadLine& line, const std::wstring& text);
   void _putByte(tThreadLine& line, char c);
@@ -377,7 +389,9 @@ class TOVALU_API tTrace : public tConfigurable {
 
   // The line lock, held by this thread: acquire in putPrefix, release in endl. Returns the
   // thread's id when it took the lock now (the line then records where it begins), else 0.
-  std::uint64_t _acquireLineLock();
+  // A line begun inside an open line of its own thread never waits for the lock that thread
+  // holds or is taking: it goes without it.
+  std::uint64_t _acquireLineLock(tThreadLine& line);
   void _releaseLineLock();
   // Sets the mutex switch while holding the lock (when it exists).
   void _setMutexSwitch(std::uint32_t on);
@@ -437,8 +451,7 @@ class TOVALU_API tTrace : public tConfigurable {
   tRelaxed<std::uint32_t> _truncation{1};
   // The line suppressed switch lives in each thread's line (tThreadLine).
   tRelaxed<std::uint32_t> _minPrefixWidth{50};
-  // Shared by the lines of all threads, as the indent is.
-  tRelaxed<std::int32_t> _nestingLevel{0};
+  // The block nesting level lives in each thread's line (tThreadLine).
   tRelaxed<std::uint64_t> _lastLineEnd{0};
   tRelaxed<std::uint64_t> _entryOverhead{0};
   tRelaxed<std::uint64_t> _exitOverhead{0};

@@ -135,9 +135,10 @@ tTrace& tTrace::_putPrefix(const tPrefixTexts& texts, tSSVersion componentVersio
 
   // A trace that has stopped (the process ends) keeps its state as it is.
   if (_stopped.load(std::memory_order_relaxed)) return *this;
-  const std::uint64_t holder = _acquireLineLock();
+  tThreadLine& line = _beginLine();
+  const std::uint64_t holder = _acquireLineLock(line);
   if (_stopped.load(std::memory_order_relaxed)) {
-    _releaseLineLock();
+    if (line.open != tThreadLine::kNested) _releaseLineLock();
     return *this;
   }
   // A line that takes the lock says where it begins, for a thread that waits too long.
@@ -157,8 +158,8 @@ tTrace& tTrace::_putPrefix(const tPrefixTexts& texts, tSSVersion componentVersio
   } else {
     passes = walkFilter(_filter, componentName, componentVersion, lineNumber, fileName, verbosity);
   }
-  tThreadLine& line = _threadLine();
-  line.suppressed = passes ? 0 : 1;
+  // Every line begins unsuppressed but the nested line of last resort, whose text is dropped.
+  if (!passes) line.suppressed = 1;
   const bool writing = _isWriting(line);
 
   std::uint64_t delta = 0;
@@ -169,17 +170,17 @@ tTrace& tTrace::_putPrefix(const tPrefixTexts& texts, tSSVersion componentVersio
     _carriedDelta = writing ? 0 : delta;
   }
 
-  // Read once: without the line lock other threads' lines change the level meanwhile.
-  const std::int32_t level = _nestingLevel;
+  // The thread's own level: lines of other threads never change it.
+  const std::int32_t level = line.nesting;
   std::int32_t nesting = type == kTraceBlockExit ? level - 1 : level;
   if (nesting < 0) nesting = 0;
-  if (nesting != level) _nestingLevel = nesting;
+  line.nesting = nesting;
 
   // Nothing below is appended for a line that is not written, so its field texts are not built.
   if (writing) _writePrefix(line, texts, componentName, fileName, componentVersion, lineNumber, verbosity, t, delta,
                             width, padTarget, budget, nesting);
 
-  if (type == kTraceBlockEntry && nesting < 0x7FFFFFFF) _nestingLevel = nesting + 1;
+  if (type == kTraceBlockEntry && nesting < 0x7FFFFFFF) line.nesting = nesting + 1;
   return *this;
 }
 
@@ -366,7 +367,7 @@ void tTrace::_measureOverheads() {
 
   tDroppingDestination dropping;
   iTraceDestination* const destination = getDestination();
-  const std::int32_t nesting = _nestingLevel;
+  const std::int32_t nesting = _threadLine().nesting;
   const std::uint32_t enabled = _enabled;
   _destination = &dropping;
   // Measured on written lines, as the lines a delta is shown on are. No work the switch governs
@@ -387,7 +388,7 @@ void tTrace::_measureOverheads() {
       putPrefix("calibrate", tSSVersion(), 0, "calibrate", 0xFFFFFFFFu, types[i]);
       // Read inside the line, so that the bookkeeping is not part of the gap it measures.
       gap = _currentPrefixTime - _lastLineEnd;
-      _nestingLevel = nesting;
+      _threadLine().nesting = nesting;
       endl();
     }
     std::uint64_t* const middle = gaps + kLines / 2;
@@ -398,7 +399,7 @@ void tTrace::_measureOverheads() {
 
   _destination = destination;
   _enabled = enabled;
-  _nestingLevel = nesting;
+  _threadLine().nesting = nesting;
 }
 
 }  // namespace nTOVAL100
