@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "../tovaluExport.h"
+#include "tPrefixHead.h"
 
 // Where the object format lets a module read another module's thread-local variable directly,
 // the trace's inline operations find the calling thread's line with one load; elsewhere they ask
@@ -47,6 +48,8 @@ class TOVALU_API tThreadLine {
   tThreadLine* interrupted;
   // The line being assembled; its last byte always stays NUL.
   char text[kSize];
+  // The prefix heads of the call sites this line met last (valid whatever trace owns the line).
+  tPrefixHead heads[tPrefixHead::kEntries];
 
   // The calling thread's line for the trace with this owner number.
   static tThreadLine& of(std::uint64_t owner) {

@@ -366,6 +366,8 @@ class TOVALU_API tTrace : public tConfigurable {
                     tSSVersion componentVersion, unsigned int lineNumber, unsigned int verbosity, std::uint64_t t,
                     std::uint64_t delta, std::uint32_t width, std::uint32_t padTarget, std::uint32_t budget,
                     std::int32_t nesting);
+  // Writes the padding, the closing bracket and the indent of a prefix that fits the buffer.
+  static void _closePrefix(char*& p, std::size_t padding, bool fieldWritten, bool closes, std::uint64_t indent);
   tTrace& _endLine(tThreadLine& line);
   // The line a prefix begins: the thread's line, or, while that one is open (a signal handler, an
   // iTraceable that traces while it is traced), a line assembled apart and sent whole.

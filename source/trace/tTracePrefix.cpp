@@ -203,37 +203,145 @@ void tTrace::_writePrefix(tThreadLine& line, const tPrefixTexts& texts, const ch
     const char* const first = tNumberText::decimalBackwards(v, end);
     fields[fieldCount++] = {first, static_cast<std::size_t>(end - first), false};
   };
-
-  if (_componentName != 0) {
-    const std::size_t length =
-        texts.componentLength != tPrefixTexts::kUnmeasured ? texts.componentLength : std::strlen(componentName);
-    fields[fieldCount++] = {componentName, length, true};
-  }
   char version[32];
-  if (_componentVersion != 0) {
-    const unsigned int length = componentVersion.toStringInterface(version, sizeof version);
-    fields[fieldCount++] = {version, length < sizeof version ? length : sizeof version - 1, false};
-  }
-  if (_lineNumber != 0) decimalField(lineNumber);
-  if (_fileName != 0) {
-    const bool known = texts.fileLength != tPrefixTexts::kUnmeasured;
-    const std::size_t length = known ? texts.fileLength : std::strlen(fileName);
-    const std::size_t offset =
-        _filePath != 0 ? 0 : known ? texts.shownFileOffset : tPrefixTexts::shownFileStart(fileName);
-    fields[fieldCount++] = {fileName + offset, length - offset, true};
-  }
-  if (_threadId != 0) {
-    char* const number = numbers[numberCount++];
-    const std::uint32_t id = static_cast<std::uint32_t>(tThreadUtility::getCurrentThreadId());
-    fields[fieldCount++] = {number, tNumberText::format(id, 16, number), false};
-  }
-  if (_timeStamp != 0) decimalField(t);
-  if (_timeDelta != 0) decimalField(delta);
-  if (_verbosity != 0) decimalField(verbosity);
+  // The head: component, version, line number and file.
+  const auto headFields = [&] {
+    if (_componentName != 0) {
+      const std::size_t length =
+          texts.componentLength != tPrefixTexts::kUnmeasured ? texts.componentLength : std::strlen(componentName);
+      fields[fieldCount++] = {componentName, length, true};
+    }
+    if (_componentVersion != 0) {
+      const unsigned int length = componentVersion.toStringInterface(version, sizeof version);
+      fields[fieldCount++] = {version, length < sizeof version ? length : sizeof version - 1, false};
+    }
+    if (_lineNumber != 0) decimalField(lineNumber);
+    if (_fileName != 0) {
+      const bool known = texts.fileLength != tPrefixTexts::kUnmeasured;
+      const std::size_t length = known ? texts.fileLength : std::strlen(fileName);
+      const std::size_t offset =
+          _filePath != 0 ? 0 : known ? texts.shownFileOffset : tPrefixTexts::shownFileStart(fileName);
+      fields[fieldCount++] = {fileName + offset, length - offset, true};
+    }
+  };
+  const auto tailFields = [&] {
+    if (_threadId != 0) {
+      char* const number = numbers[numberCount++];
+      const std::uint32_t id = static_cast<std::uint32_t>(tThreadUtility::getCurrentThreadId());
+      fields[fieldCount++] = {number, tNumberText::format(id, 16, number), false};
+    }
+    if (_timeStamp != 0) decimalField(t);
+    if (_timeDelta != 0) decimalField(delta);
+    if (_verbosity != 0) decimalField(verbosity);
+  };
 
-  const bool fieldWritten = fieldCount > 0;
   const bool closes = _truncation == 0 || width > 0;
   const std::uint64_t indent = _indenting != 0 && nesting > 0 ? 2ull * static_cast<std::uint64_t>(nesting) : 0;
+  const std::size_t room = static_cast<std::size_t>(line.end() - line.position);
+
+  // A call site whose texts are literals finds its head kept in the line: the head is copied whole,
+  // measured and searched for a newline only when it is first kept.
+  const tPrefixHead* head = nullptr;
+  if (texts.componentLength != tPrefixTexts::kUnmeasured && texts.fileLength != tPrefixTexts::kUnmeasured &&
+      tPrefixHead::isEnabled()) {
+    const std::uint32_t tail = _threadId | _timeStamp | _timeDelta | _verbosity;
+    const std::uint32_t layout = tPrefixHead::kValid | _componentName << 1 | _componentVersion << 2 |
+                                 _lineNumber << 3 | _fileName << 4 | _filePath << 5 | tail << 6 | _truncation << 7;
+    const std::uint32_t packedVersion = _componentVersion != 0 ? componentVersion.getPacked() : 0;
+    tPrefixHead& entry = line.heads[tPrefixHead::slotOf(texts.file, lineNumber)];
+    if (entry.holds(texts.component, texts.file, lineNumber, packedVersion, layout, width)) {
+      head = &entry;
+    } else {
+      headFields();
+      std::size_t length = 0;
+      bool newline = false;
+      for (std::size_t i = 0; i < fieldCount; ++i) {
+        length += (i == 0 ? 1 : 2) + fields[i].length;
+        newline = newline || (fields[i].mayHoldNewline && holdsNewline(fields[i].text, fields[i].length));
+      }
+      // Without tail fields the whole prefix is kept, when no field is cut by the budget.
+      const bool complete = tail == 0 && length <= budget;
+      const std::size_t padded = length > padTarget ? length : padTarget;
+      const std::size_t kept = complete ? padded + (closes ? 2 : 0) : length;
+      // A head with a newline is sent in pieces, and one that does not fit is not kept: both go
+      // field by field.
+      if (!newline && kept <= tPrefixHead::kTextSize) {
+        entry.layout = 0;
+        char* p = entry.text;
+        for (std::size_t i = 0; i < fieldCount; ++i) {
+          if (i == 0) {
+            *p++ = '[';
+          } else {
+            p[0] = '-';
+            p[1] = '-';
+            p += 2;
+          }
+          copyText(p, fields[i].text, fields[i].length);
+          p += fields[i].length;
+        }
+        if (complete) _closePrefix(p, padded - length, length > 0, closes, 0);
+        entry.length = static_cast<std::uint32_t>(kept);
+        entry.complete = complete;
+        entry.component = texts.component;
+        entry.file = texts.file;
+        entry.lineNumber = lineNumber;
+        entry.version = packedVersion;
+        entry.width = width;
+        entry.layout = layout;
+        head = &entry;
+      }
+      fieldCount = 0;
+      numberCount = 0;
+    }
+  }
+  if (head != nullptr && head->complete) {
+    // The whole prefix: one copy and the indent.
+    if (head->length + indent < room) {
+      char* p = line.position;
+      if (room > tPrefixHead::kTextSize) std::memcpy(p, head->text, tPrefixHead::kTextSize);
+      else copyText(p, head->text, head->length);
+      p += head->length;
+      if (indent > 0) {
+        std::memset(p, ' ', static_cast<std::size_t>(indent));
+        p += indent;
+      }
+      line.position = p;
+      return;
+    }
+  } else if (head != nullptr) {
+    tailFields();
+    std::size_t fieldsLength = head->length;
+    for (std::size_t i = 0; i < fieldCount; ++i) fieldsLength += (i == 0 && fieldsLength == 0 ? 1 : 2) + fields[i].length;
+    const std::size_t padded = fieldsLength > padTarget ? fieldsLength : padTarget;
+    if (fieldsLength <= budget && padded + 2 + indent < room) {
+      char* p = line.position;
+      // The whole kept text when the buffer has room for it (one fixed-size copy), else its length.
+      if (room > tPrefixHead::kTextSize) std::memcpy(p, head->text, tPrefixHead::kTextSize);
+      else copyText(p, head->text, head->length);
+      p += head->length;
+      for (std::size_t i = 0; i < fieldCount; ++i) {
+        if (p == line.position) {
+          *p++ = '[';
+        } else {
+          p[0] = '-';
+          p[1] = '-';
+          p += 2;
+        }
+        copyText(p, fields[i].text, fields[i].length);
+        p += fields[i].length;
+      }
+      _closePrefix(p, padded - fieldsLength, fieldsLength > 0, closes, indent);
+      line.position = p;
+      return;
+    }
+    // Cut by the budget or longer than the buffer's room: field by field below.
+    fieldCount = 0;
+    numberCount = 0;
+  }
+
+  headFields();
+  tailFields();
+  const bool fieldWritten = fieldCount > 0;
 
   // The common line: every field fits the budget uncut, no name holds a newline and the whole
   // prefix fits the buffer without filling it. It is written with plain copies; the result is
@@ -244,7 +352,6 @@ void tTrace::_writePrefix(tThreadLine& line, const tPrefixTexts& texts, const ch
     fieldsLength += (i == 0 ? 1 : 2) + fields[i].length;
     newline = newline || (fields[i].mayHoldNewline && holdsNewline(fields[i].text, fields[i].length));
   }
-  const std::size_t room = static_cast<std::size_t>(line.end() - line.position);
   const std::size_t padded = fieldsLength > padTarget ? fieldsLength : padTarget;
   if (!newline && fieldsLength <= budget && padded + 2 + indent < room) {
     char* p = line.position;
@@ -259,19 +366,7 @@ void tTrace::_writePrefix(tThreadLine& line, const tPrefixTexts& texts, const ch
       copyText(p, fields[i].text, fields[i].length);
       p += fields[i].length;
     }
-    if (padded > fieldsLength) {
-      std::memset(p, fieldWritten ? '-' : ' ', padded - fieldsLength);
-      p += padded - fieldsLength;
-    }
-    if (closes) {
-      p[0] = fieldWritten ? ']' : ' ';
-      p[1] = ' ';
-      p += 2;
-    }
-    if (indent > 0) {
-      std::memset(p, ' ', static_cast<std::size_t>(indent));
-      p += indent;
-    }
+    _closePrefix(p, padded - fieldsLength, fieldWritten, closes, indent);
     line.position = p;
     return;
   }
@@ -290,6 +385,22 @@ void tTrace::_writePrefix(tThreadLine& line, const tPrefixTexts& texts, const ch
   }
   if (indent > 0) text.addRepeated(' ', indent);
   text.finish();
+}
+
+void tTrace::_closePrefix(char*& p, std::size_t padding, bool fieldWritten, bool closes, std::uint64_t indent) {
+  if (padding > 0) {
+    std::memset(p, fieldWritten ? '-' : ' ', padding);
+    p += padding;
+  }
+  if (closes) {
+    p[0] = fieldWritten ? ']' : ' ';
+    p[1] = ' ';
+    p += 2;
+  }
+  if (indent > 0) {
+    std::memset(p, ' ', static_cast<std::size_t>(indent));
+    p += indent;
+  }
 }
 
 tTrace& tTrace::putPrefixPrototype() {
