@@ -366,6 +366,16 @@ class TOVALU_API tTrace : public tConfigurable {
                     tSSVersion componentVersion, unsigned int lineNumber, unsigned int verbosity, std::uint64_t t,
                     std::uint64_t delta, std::uint32_t width, std::uint32_t padTarget, std::uint32_t budget,
                     std::int32_t nesting);
+  // The same, field by field (keeping the prefix of a call site with literal names).
+  void _writePrefixFields(tThreadLine& line, const tPrefixTexts& texts, const char* componentName,
+                          const char* fileName, tSSVersion componentVersion, unsigned int lineNumber,
+                          unsigned int verbosity, std::uint64_t t, std::uint64_t delta, std::uint32_t width,
+                          std::uint32_t padTarget, std::uint32_t budget, std::int32_t nesting);
+  // The prefix switches that a kept prefix depends on, packed (tPrefixHead::layout).
+  std::uint32_t _keptLayout() const {
+    return tPrefixHead::kValid | _componentName << 1 | _componentVersion << 2 | _lineNumber << 3 | _fileName << 4 |
+           _filePath << 5 | (_threadId | _timeStamp | _timeDelta | _verbosity) << 6 | _truncation << 7;
+  }
   // Writes the padding, the closing bracket and the indent of a prefix that fits the buffer.
   static void _closePrefix(char*& p, std::size_t padding, bool fieldWritten, bool closes, std::uint64_t indent);
   tTrace& _endLine(tThreadLine& line);

@@ -120,6 +120,41 @@ bool walkFilter(const std::atomic<tTraceFilter*>& published, const char* compone
 
 }  // namespace
 
+// A kept whole prefix is copied here, inline in putPrefix; anything else is written by
+// _writePrefixFields (which also keeps the prefixes).
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline void tTrace::_writePrefix(tThreadLine& line, const tPrefixTexts& texts, const char* componentName,
+                                 const char* fileName, tSSVersion componentVersion, unsigned int lineNumber,
+                                 unsigned int verbosity, std::uint64_t t, std::uint64_t delta, std::uint32_t width,
+                                 std::uint32_t padTarget, std::uint32_t budget, std::int32_t nesting) {
+  if (texts.componentLength != tPrefixTexts::kUnmeasured && texts.fileLength != tPrefixTexts::kUnmeasured &&
+      tPrefixHead::isEnabled()) {
+    const tPrefixHead& entry = line.heads[tPrefixHead::slotOf(texts.file, lineNumber)];
+    const std::uint32_t layout = _keptLayout();
+    const std::uint32_t packedVersion = _componentVersion != 0 ? componentVersion.getPacked() : 0;
+    const std::uint64_t indent = _indenting != 0 && nesting > 0 ? 2ull * static_cast<std::uint64_t>(nesting) : 0;
+    const std::size_t room = static_cast<std::size_t>(line.end() - line.position);
+    if (entry.complete && entry.holds(texts.component, texts.file, lineNumber, packedVersion, layout, width) &&
+        entry.length + indent < room) {
+      char* p = line.position;
+      // One fixed-size copy when the buffer has room for all of the kept text, else its length.
+      if (room > tPrefixHead::kTextSize) std::memcpy(p, entry.text, tPrefixHead::kTextSize);
+      else copyText(p, entry.text, entry.length);
+      p += entry.length;
+      if (indent > 0) {
+        std::memset(p, ' ', static_cast<std::size_t>(indent));
+        p += indent;
+      }
+      line.position = p;
+      return;
+    }
+  }
+  _writePrefixFields(line, texts, componentName, fileName, componentVersion, lineNumber, verbosity, t, delta, width,
+                     padTarget, budget, nesting);
+}
+
 tTrace& tTrace::_putPrefix(const tPrefixTexts& texts, tSSVersion componentVersion, unsigned int lineNumber,
                            unsigned int verbosity, tTraceType type) {
   const std::uint64_t t = _counterSource();
@@ -184,10 +219,10 @@ tTrace& tTrace::_putPrefix(const tPrefixTexts& texts, tSSVersion componentVersio
   return *this;
 }
 
-void tTrace::_writePrefix(tThreadLine& line, const tPrefixTexts& texts, const char* componentName,
-                          const char* fileName, tSSVersion componentVersion, unsigned int lineNumber,
-                          unsigned int verbosity, std::uint64_t t, std::uint64_t delta, std::uint32_t width,
-                          std::uint32_t padTarget, std::uint32_t budget, std::int32_t nesting) {
+void tTrace::_writePrefixFields(tThreadLine& line, const tPrefixTexts& texts, const char* componentName,
+                                const char* fileName, tSSVersion componentVersion, unsigned int lineNumber,
+                                unsigned int verbosity, std::uint64_t t, std::uint64_t delta, std::uint32_t width,
+                                std::uint32_t padTarget, std::uint32_t budget, std::int32_t nesting) {
   // The switched-on fields in their order; a name may hold a newline, which ends a piece.
   struct tField {
     const char* text;
@@ -245,8 +280,7 @@ void tTrace::_writePrefix(tThreadLine& line, const tPrefixTexts& texts, const ch
   if (texts.componentLength != tPrefixTexts::kUnmeasured && texts.fileLength != tPrefixTexts::kUnmeasured &&
       tPrefixHead::isEnabled()) {
     const std::uint32_t tail = _threadId | _timeStamp | _timeDelta | _verbosity;
-    const std::uint32_t layout = tPrefixHead::kValid | _componentName << 1 | _componentVersion << 2 |
-                                 _lineNumber << 3 | _fileName << 4 | _filePath << 5 | tail << 6 | _truncation << 7;
+    const std::uint32_t layout = _keptLayout();
     const std::uint32_t packedVersion = _componentVersion != 0 ? componentVersion.getPacked() : 0;
     tPrefixHead& entry = line.heads[tPrefixHead::slotOf(texts.file, lineNumber)];
     if (entry.holds(texts.component, texts.file, lineNumber, packedVersion, layout, width)) {
