@@ -44,6 +44,11 @@ class tMoxLock final : public iSync {
       if (status != nullptr && *status >= 0) *status = kMoxStatusSyncTimeout;
       return;
     } else if (!_mutex.try_lock()) {
+      // No wait at all: only a try, without reading the clock.
+      if (timeout == 0) {
+        if (status != nullptr && *status >= 0) *status = kMoxStatusSyncTimeout;
+        return;
+      }
       // A free lock is taken at once, without reading the clock. The deadline is on the system
       // clock, whose wait (pthread_mutex_timedlock) the thread sanitizer sees as taking a lock;
       // a steady-clock wait it does not.

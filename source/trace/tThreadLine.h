@@ -46,6 +46,10 @@ class TOVALU_API tThreadLine {
   std::uint32_t locking;
   // A nested line: the line it interrupted, hidden from lookups until the nested line ends.
   tThreadLine* interrupted;
+  // The thread's key and id for the line lock, kept here when the thread first takes it (0:
+  // not yet); a slot never changes threads.
+  const void* threadKey;
+  std::uint64_t threadId;
   // The line being assembled; its last byte always stays NUL.
   char text[kSize];
   // The prefix heads of the call sites this line met last (valid whatever trace owns the line).

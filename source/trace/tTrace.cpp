@@ -45,6 +45,14 @@ tThreadKey& keptCurrentThread() {
 #endif
   return *thread;
 }
+// One turn of a waiter that watches the line lock.
+inline void pauseBriefly() {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+  __builtin_ia32_pause();
+#elif defined(__GNUC__) && defined(__aarch64__)
+  __asm__ __volatile__("yield");
+#endif
+}
 std::uint64_t currentThreadId(tThreadKey& thread) {
   if (thread.id == 0) thread.id = tThreadUtility::getCurrentThreadId();
   return thread.id;
@@ -216,7 +224,15 @@ tTrace& tTrace::_endLine(tThreadLine& line) {
     tThreadLine::endNested(line);
     return *this;
   }
-  if (_lineLockHolder.load(std::memory_order_relaxed) != nullptr) _releaseLineLock();
+  if (line.locking != 0 && !_lineLockPinned) {
+    // The lock this line took: given back here, without looking the thread up again.
+    _lineLockHolder.store(nullptr, std::memory_order_relaxed);
+    _lineLockWatch.released();
+    iSync* const lock = _mutex.load(std::memory_order_acquire);
+    if (lock != nullptr) lock->release(nullptr);
+  } else if (_lineLockHolder.load(std::memory_order_relaxed) != nullptr) {
+    _releaseLineLock();
+  }
   line.locking = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   line.open = tThreadLine::kClosed;
@@ -230,8 +246,12 @@ std::uint64_t tTrace::_acquireLineLock(tThreadLine& line) {
   if (_mutexEnabled == 0) return 0;
   iSync* const lock = _mutex.load(std::memory_order_acquire);
   if (lock == nullptr) return 0;
-  tThreadKey& thread = keptCurrentThread();
-  const void* self = keyOf(thread);
+  if (line.threadKey == nullptr) {
+    tThreadKey& thread = keptCurrentThread();
+    line.threadKey = keyOf(thread);
+    line.threadId = currentThreadId(thread);
+  }
+  const void* const self = line.threadKey;
   if (_lineLockHolder.load(std::memory_order_relaxed) == self) return 0;  // already held by this line
   // A line that interrupted lines of its own thread (a signal handler): when one of them is taking
   // the lock, this thread may hold it already, and waiting for it would never end.
@@ -240,10 +260,10 @@ std::uint64_t tTrace::_acquireLineLock(tThreadLine& line) {
     if (around->locking != 0) return 0;
   }
   if (line.locking != 0) return 0;
-  const std::uint64_t id = currentThreadId(thread);
+  const std::uint64_t id = line.threadId;
   line.locking = 1;
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  if (!_takeLock(*lock)) {  // lost while shutting down: the line goes without it
+  if (!_takeLock(*lock, self)) {  // lost while shutting down: the line goes without it
     line.locking = 0;
     return 0;
   }
@@ -267,16 +287,27 @@ void tTrace::_setMutexSwitch(std::uint32_t on) {
   // that holds the lock for its own line already has it (the lock is not recursive).
   iSync* const lock = _mutex.load(std::memory_order_acquire);
   const bool take =
-      lock != nullptr && _lineLockHolder.load(std::memory_order_relaxed) != currentThreadKey() && _takeLock(*lock);
+      lock != nullptr && _lineLockHolder.load(std::memory_order_relaxed) != currentThreadKey() &&
+      _takeLock(*lock, currentThreadKey());
   _mutexEnabled = on;
   if (take) lock->release(nullptr);
 }
 
-bool tTrace::_takeLock(iSync& lock) {
+bool tTrace::_takeLock(iSync& lock, const void* self) {
   // Only the stop steps wait with a limit; a line of another thread waits as always (and may
   // well wait until the process has ended; a wait that goes on for seconds says who holds the lock
   // and where that line began).
-  if (_stoppingThread.load(std::memory_order_relaxed) != currentThreadKey()) {
+  if (_stoppingThread.load(std::memory_order_relaxed) != self) {
+    // Lines hold the lock for a short while: a waiter first watches the holder word for a few
+    // turns and tries again once it is clear, without a timed wait.
+    for (unsigned int turn = 0; turn < kLockSpins; ++turn) {
+      if (_lineLockHolder.load(std::memory_order_relaxed) == nullptr) {
+        long status = 0;
+        lock.acquire(0, &status);
+        if (status >= 0) return true;
+      }
+      pauseBriefly();
+    }
     _lineLockWatch.acquire(lock);
     return true;
   }
@@ -309,7 +340,7 @@ tTrace::tLineLockPin::tLineLockPin(tTrace& trace) : _trace(trace) {
   if (lock == nullptr) return;
   const void* self = currentThreadKey();
   if (trace._lineLockHolder.load(std::memory_order_relaxed) != self) {
-    if (trace._mutexEnabled == 0 || !trace._takeLock(*lock)) return;
+    if (trace._mutexEnabled == 0 || !trace._takeLock(*lock, self)) return;
     trace._lineLockHolder.store(self, std::memory_order_relaxed);
     trace._lineLockWatch.holdForConfiguration(currentThreadId(currentThread()));
     _took = true;

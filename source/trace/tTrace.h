@@ -409,7 +409,10 @@ class TOVALU_API tTrace : public tConfigurable {
   void _setMutexSwitch(std::uint32_t on);
   // Takes the line lock: without a time limit, or bounded for the stop steps of shutDown. False
   // when the bounded wait ran out (the lock is then not held).
-  bool _takeLock(iSync& lock);
+  // self: the calling thread's key.
+  bool _takeLock(iSync& lock, const void* self);
+  // Turns a waiter watches the lock before it blocks in a wait.
+  static constexpr unsigned int kLockSpins = 200;
   // Keeps the line lock (when the mutex switch is on) for a configuration step that writes its
   // own lines or changes what lines use, so that it does not cut into another thread's line.
   class tLineLockPin {
