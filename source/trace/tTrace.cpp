@@ -138,8 +138,18 @@ void tTrace::_append(tThreadLine& line, const char* text, std::size_t length) {
 }
 
 void tTrace::_appendRun(tThreadLine& line, const char* text, std::size_t length, bool newline) {
+  // The common case, without a call of the library: the whole text fits before the buffer is full
+  // and holds no newline.
+  if (!newline && length < static_cast<std::size_t>(line.end() - line.position)) {
+    copyText(line.position, text, length);
+    line.position += length;
+    return;
+  }
+  _appendRunAndSend(line, text, length, newline);
+}
+
+void tTrace::_appendRunAndSend(tThreadLine& line, const char* text, std::size_t length, bool newline) {
   char* const end = line.end();
-  // The common case: the whole text fits before the buffer is full.
   if (length < static_cast<std::size_t>(end - line.position)) {
     copyText(line.position, text, length);
     line.position += length;

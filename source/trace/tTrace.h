@@ -318,6 +318,8 @@ class TOVALU_API tTrace : public tConfigurable {
   // The same for a text of at least one byte, whose newline the caller already knows of, on a
   // line that is written.
   void _appendRun(tThreadLine& line, const char* text, std::size_t length, bool newline);
+  // The rest of _appendRun: a text that holds a newline or fills the buffer.
+  void _appendRunAndSend(tThreadLine& line, const char* text, std::size_t length, bool newline);
   // Appends a NUL-terminated text (null is empty).
   void _appendText(const char* text);
   // The two texts of a prefix with what is known of them where putPrefix is called: for a literal
