@@ -102,6 +102,14 @@ class tTrace::tPrefixText {
 
 namespace {
 
+// Copies a kept prefix text to p, which has room characters before the end of the buffer: all of
+// the kept text in one fixed-size copy when that fits, else its length. Returns the end.
+inline char* copyKept(char* p, const tPrefixHead& kept, std::size_t room) {
+  if (room > tPrefixHead::kTextSize) std::memcpy(p, kept.text, tPrefixHead::kTextSize);
+  else copyText(p, kept.text, kept.length);
+  return p + kept.length;
+}
+
 // The walk of a published list, kept out of the line's own path so that a line that the gate
 // decides carries none of it.
 #if defined(__GNUC__)
@@ -138,11 +146,7 @@ inline void tTrace::_writePrefix(tThreadLine& line, const tPrefixTexts& texts, c
     const std::size_t room = static_cast<std::size_t>(line.end() - line.position);
     if (entry.complete && entry.holds(texts.component, texts.file, lineNumber, packedVersion, layout, width) &&
         entry.length + indent < room) {
-      char* p = line.position;
-      // One fixed-size copy when the buffer has room for all of the kept text, else its length.
-      if (room > tPrefixHead::kTextSize) std::memcpy(p, entry.text, tPrefixHead::kTextSize);
-      else copyText(p, entry.text, entry.length);
-      p += entry.length;
+      char* p = copyKept(line.position, entry, room);
       if (indent > 0) {
         std::memset(p, ' ', static_cast<std::size_t>(indent));
         p += indent;
@@ -238,6 +242,22 @@ void tTrace::_writePrefixFields(tThreadLine& line, const tPrefixTexts& texts, co
     const char* const first = tNumberText::decimalBackwards(v, end);
     fields[fieldCount++] = {first, static_cast<std::size_t>(end - first), false};
   };
+  // Copies the fields to p, each after "--", the first after "[" unless opened (a head before
+  // them); returns the end.
+  const auto joinFields = [&](char* p, bool opened) {
+    for (std::size_t i = 0; i < fieldCount; ++i) {
+      if (i == 0 && !opened) {
+        *p++ = '[';
+      } else {
+        p[0] = '-';
+        p[1] = '-';
+        p += 2;
+      }
+      copyText(p, fields[i].text, fields[i].length);
+      p += fields[i].length;
+    }
+    return p;
+  };
   char version[32];
   // The head: component, version, line number and file.
   const auto headFields = [&] {
@@ -301,18 +321,7 @@ void tTrace::_writePrefixFields(tThreadLine& line, const tPrefixTexts& texts, co
       // field by field.
       if (!newline && kept <= tPrefixHead::kTextSize) {
         entry.layout = 0;
-        char* p = entry.text;
-        for (std::size_t i = 0; i < fieldCount; ++i) {
-          if (i == 0) {
-            *p++ = '[';
-          } else {
-            p[0] = '-';
-            p[1] = '-';
-            p += 2;
-          }
-          copyText(p, fields[i].text, fields[i].length);
-          p += fields[i].length;
-        }
+        char* p = joinFields(entry.text, false);
         if (complete) _closePrefix(p, padded - length, length > 0, closes, 0);
         entry.length = static_cast<std::uint32_t>(kept);
         entry.complete = complete;
@@ -331,10 +340,7 @@ void tTrace::_writePrefixFields(tThreadLine& line, const tPrefixTexts& texts, co
   if (head != nullptr && head->complete) {
     // The whole prefix: one copy and the indent.
     if (head->length + indent < room) {
-      char* p = line.position;
-      if (room > tPrefixHead::kTextSize) std::memcpy(p, head->text, tPrefixHead::kTextSize);
-      else copyText(p, head->text, head->length);
-      p += head->length;
+      char* p = copyKept(line.position, *head, room);
       if (indent > 0) {
         std::memset(p, ' ', static_cast<std::size_t>(indent));
         p += indent;
@@ -348,22 +354,7 @@ void tTrace::_writePrefixFields(tThreadLine& line, const tPrefixTexts& texts, co
     for (std::size_t i = 0; i < fieldCount; ++i) fieldsLength += (i == 0 && fieldsLength == 0 ? 1 : 2) + fields[i].length;
     const std::size_t padded = fieldsLength > padTarget ? fieldsLength : padTarget;
     if (fieldsLength <= budget && padded + 2 + indent < room) {
-      char* p = line.position;
-      // The whole kept text when the buffer has room for it (one fixed-size copy), else its length.
-      if (room > tPrefixHead::kTextSize) std::memcpy(p, head->text, tPrefixHead::kTextSize);
-      else copyText(p, head->text, head->length);
-      p += head->length;
-      for (std::size_t i = 0; i < fieldCount; ++i) {
-        if (p == line.position) {
-          *p++ = '[';
-        } else {
-          p[0] = '-';
-          p[1] = '-';
-          p += 2;
-        }
-        copyText(p, fields[i].text, fields[i].length);
-        p += fields[i].length;
-      }
+      char* p = joinFields(copyKept(line.position, *head, room), head->length > 0);
       _closePrefix(p, padded - fieldsLength, fieldsLength > 0, closes, indent);
       line.position = p;
       return;
@@ -388,18 +379,7 @@ void tTrace::_writePrefixFields(tThreadLine& line, const tPrefixTexts& texts, co
   }
   const std::size_t padded = fieldsLength > padTarget ? fieldsLength : padTarget;
   if (!newline && fieldsLength <= budget && padded + 2 + indent < room) {
-    char* p = line.position;
-    for (std::size_t i = 0; i < fieldCount; ++i) {
-      if (i == 0) {
-        *p++ = '[';
-      } else {
-        p[0] = '-';
-        p[1] = '-';
-        p += 2;
-      }
-      copyText(p, fields[i].text, fields[i].length);
-      p += fields[i].length;
-    }
+    char* p = joinFields(line.position, false);
     _closePrefix(p, padded - fieldsLength, fieldWritten, closes, indent);
     line.position = p;
     return;

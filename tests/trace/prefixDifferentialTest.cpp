@@ -13,41 +13,17 @@
 #include <vector>
 
 #include "platform/tSSVersion.h"
-#include "trace/iTraceDestination.h"
 #include "trace/tBlockTracer.h"
 #include "trace/tPrefixHead.h"
 #include "trace/tTrace.h"
 #include "tEnvironment.h"
+#include "tRecordingTraceDestination.h"
 
 using nTOVAL100::tBlockTracer;
 using nTOVAL100::tPrefixHead;
 using nTOVAL100::tTrace;
 
 namespace {
-
-// Keeps every piece the trace sends, in order.
-class tPiecesDestination final : public nTOVAL100::iTraceDestination {
- public:
-  iTraceDestination& put(const char* text, unsigned int length) override {
-    pieces.emplace_back(text, length);
-    return *this;
-  }
-  iTraceDestination& put(const char* text) override {
-    pieces.emplace_back(text);
-    return *this;
-  }
-  void configure(int, char** const) override {}
-  char* inquire(char* buffer, unsigned int size, unsigned int* needed) override {
-    if (buffer != nullptr && size > 0) buffer[0] = '\0';
-    if (needed != nullptr) *needed = 1;
-    return buffer;
-  }
-  unsigned long open() override { return 1; }
-  void close() override {}
-  const char* getDescription() const override { return "pieces"; }
-
-  std::vector<std::string> pieces;
-};
 
 unsigned __int64 gTicks = 0;
 unsigned __int64 ticks() { return gTicks += 37; }
@@ -85,7 +61,7 @@ tTrace& prefixAt(tTrace& trace, unsigned int site, unsigned int verbosity, tTrac
 std::vector<std::string> run(unsigned long seed, bool kept) {
   tPrefixHead::setEnabled(kept);
   gTicks = 0;
-  tPiecesDestination destination;
+  tovaluTest::tRecordingTraceDestination destination;
   {
     tTrace trace;
     trace.setCounterSource(&ticks);
@@ -164,7 +140,7 @@ std::vector<std::string> run(unsigned long seed, bool kept) {
     trace.shutDown();
   }
   tPrefixHead::setEnabled(true);
-  return destination.pieces;
+  return destination.writes;
 }
 
 TEST(PrefixDifferential, KeptPrefixesSendTheSameBytesAsPlainOnes) {
