@@ -350,8 +350,18 @@ tTrace::tLineLockPin::tLineLockPin(tTrace& trace) : _trace(trace) {
   if (lock == nullptr) return;
   const void* self = currentThreadKey();
   if (trace._lineLockHolder.load(std::memory_order_relaxed) != self) {
-    if (trace._mutexEnabled == 0 || !trace._takeLock(*lock, self)) return;
-    trace._lineLockHolder.store(self, std::memory_order_relaxed);
+    if (trace._mutexEnabled == 0) return;
+    // Marked in the thread's line until the holder word names this thread, so that a line of a
+    // signal handler meanwhile does not wait for the lock its own thread is taking.
+    tThreadLine& line = trace._threadLine();
+    const std::uint32_t wasLocking = line.locking;
+    line.locking = 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    const bool taken = trace._takeLock(*lock, self);
+    if (taken) trace._lineLockHolder.store(self, std::memory_order_relaxed);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    line.locking = wasLocking;
+    if (!taken) return;
     trace._lineLockWatch.holdForConfiguration(currentThreadId(currentThread()));
     _took = true;
   }
