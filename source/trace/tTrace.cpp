@@ -204,12 +204,7 @@ tTrace& tTrace::put(const iTraceable& object) {
   return *this;
 }
 
-tThreadLine& tTrace::_beginLine() {
-  tThreadLine& line = _threadLine();
-  if (line.open == tThreadLine::kClosed) {
-    line.open = tThreadLine::kOpen;
-    return line;
-  }
+tThreadLine& tTrace::_beginNestedLine(tThreadLine& line) {
   tThreadLine& nested = tThreadLine::beginNested(line);
   // No line of last resort left: the line goes on as the one it interrupted.
   if (&nested == &line) line.open = tThreadLine::kOpen;

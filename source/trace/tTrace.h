@@ -383,7 +383,15 @@ class TOVALU_API tTrace : public tConfigurable {
   tTrace& _endLine(tThreadLine& line);
   // The line a prefix begins: the thread's line, or, while that one is open (a signal handler, an
   // iTraceable that traces while it is traced), a line assembled apart and sent whole.
-  tThreadLine& _beginLine();
+  tThreadLine& _beginLine() {
+    tThreadLine& line = _threadLine();
+    if (line.open == tThreadLine::kClosed) {
+      line.open = tThreadLine::kOpen;
+      return line;
+    }
+    return _beginNestedLine(line);
+  }
+  tThreadLine& _beginNestedLine(tThreadLine& line);
   void _putText(tThreadLine& line, const char* text, std::size_t length);
   void _putWide(tThreadLine& line, const std::wstring& text);
   void _putByte(tThreadLine& line, char c);

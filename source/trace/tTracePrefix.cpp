@@ -175,7 +175,7 @@ tTrace& tTrace::_putPrefix(const tPrefixTexts& texts, tSSVersion componentVersio
   // A trace that has stopped (the process ends) keeps its state as it is.
   if (_stopped.load(std::memory_order_relaxed)) return *this;
   tThreadLine& line = _beginLine();
-  const std::uint64_t holder = _acquireLineLock(line);
+  const std::uint64_t holder = _mutexEnabled != 0 ? _acquireLineLock(line) : 0;
   if (_stopped.load(std::memory_order_relaxed)) {
     if (line.open != tThreadLine::kNested) _releaseLineLock();
     return *this;
