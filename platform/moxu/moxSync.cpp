@@ -20,8 +20,15 @@ namespace {
 // ended holding a lock, and would then pass for its holder).
 std::atomic<std::uint64_t> gNextThreadNumber{1};
 
+// One word a thread: read directly (initial-exec) on ELF, without a call of the loader.
+#if defined(__ELF__) && defined(__GNUC__)
+__thread std::uint64_t tThreadNumber __attribute__((tls_model("initial-exec"))) = 0;
+#else
+thread_local std::uint64_t tThreadNumber = 0;
+#endif
+
 std::uint64_t currentThreadKey() {
-  static thread_local std::uint64_t key = 0;
+  std::uint64_t& key = tThreadNumber;
   if (key == 0) key = gNextThreadNumber.fetch_add(1, std::memory_order_relaxed);
   return key;
 }
@@ -44,6 +51,11 @@ class tMoxLock final : public iSync {
       if (status != nullptr && *status >= 0) *status = kMoxStatusSyncTimeout;
       return;
     } else if (!_mutex.try_lock()) {
+      // No wait at all: only a try, without reading the clock.
+      if (timeout == 0) {
+        if (status != nullptr && *status >= 0) *status = kMoxStatusSyncTimeout;
+        return;
+      }
       // A free lock is taken at once, without reading the clock. The deadline is on the system
       // clock, whose wait (pthread_mutex_timedlock) the thread sanitizer sees as taking a lock;
       // a steady-clock wait it does not.

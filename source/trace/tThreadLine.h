@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "../tovaluExport.h"
+#include "tPrefixHead.h"
 
 // Where the object format lets a module read another module's thread-local variable directly,
 // the trace's inline operations find the calling thread's line with one load; elsewhere they ask
@@ -25,6 +26,10 @@ class TOVALU_API tThreadLine {
   static constexpr unsigned int kSize = 256;
   // Traces a thread can have unfinished lines on at the same time.
   static constexpr unsigned int kSlots = 4;
+  // What open says of a line.
+  static constexpr std::uint32_t kClosed = 0;  // no line begun
+  static constexpr std::uint32_t kOpen = 1;    // begun by putPrefix, not yet ended
+  static constexpr std::uint32_t kNested = 2;  // begun while another line of the thread on the trace was open
 
   // The trace the line belongs to (its owner number; 0: the slot is unused).
   std::uint64_t owner;
@@ -32,8 +37,23 @@ class TOVALU_API tThreadLine {
   char* position;
   // Set by putPrefix when the filter rejects the line; cleared by endl.
   std::uint32_t suppressed;
+  // Whether a line is begun on it (kClosed, kOpen, kNested); cleared by endl.
+  std::uint32_t open;
+  // The thread's block nesting level on the trace.
+  std::int32_t nesting;
+  // Set while this line takes or holds the trace's line lock, so that a line begun inside it
+  // (a signal handler) never waits for the lock its own thread is taking.
+  std::uint32_t locking;
+  // A nested line: the line it interrupted, hidden from lookups until the nested line ends.
+  tThreadLine* interrupted;
+  // The thread's key and id for the line lock, kept here when the thread first takes it (0:
+  // not yet); a slot never changes threads.
+  const void* threadKey;
+  std::uint64_t threadId;
   // The line being assembled; its last byte always stays NUL.
   char text[kSize];
+  // The prefix heads of the call sites this line met last (valid whatever trace owns the line).
+  tPrefixHead heads[tPrefixHead::kEntries];
 
   // The calling thread's line for the trace with this owner number.
   static tThreadLine& of(std::uint64_t owner) {
@@ -49,14 +69,30 @@ class TOVALU_API tThreadLine {
   // Frees the calling thread's line of a trace that goes away; its text is dropped.
   static void release(std::uint64_t owner);
 
+  // A line begun while line (the calling thread's line of the same trace) is open: it is
+  // assembled in another slot, and line is hidden from lookups until endNested. Without a free
+  // slot the nested line is one whose text is dropped. Plain stores on the thread's own data only,
+  // so a signal handler may call it.
+  static tThreadLine& beginNested(tThreadLine& line);
+  // Ends a nested line: its slot goes back and the line it interrupted is found again.
+  static void endNested(tThreadLine& nested);
+
   // The end of the buffer: the buffer is full when position reaches it.
   char* end() { return text + (kSize - 1); }
-  // An empty line that is not suppressed: its slot can serve another trace.
-  bool isIdle() const { return owner == 0 || (position == text && suppressed == 0); }
+  // An empty line that is not suppressed, not begun and inside no block: its slot can serve
+  // another trace.
+  bool isIdle() const {
+    return owner == 0 || (position == text && suppressed == 0 && open == kClosed && nesting == 0);
+  }
 
  private:
   // Looks the line up among the thread's slots, or takes an idle slot for it.
   static tThreadLine& find(std::uint64_t owner);
+  // Makes this slot the empty line of owner (owner stored last, so that a signal handler that
+  // interrupts it finds either the old idle slot or the new one whole).
+  void take(std::uint64_t owner);
+  // Set in the owner of a line that a nested line interrupted: no lookup matches it.
+  static constexpr std::uint64_t kHidden = std::uint64_t{1} << 63;
 
 #if TOVALU_INLINE_THREAD_LINE
   // The line the thread used last, never null (initial-exec: a direct load, also from other

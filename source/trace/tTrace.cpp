@@ -46,6 +46,14 @@ tThreadKey& keptCurrentThread() {
 #endif
   return *thread;
 }
+// One turn of a waiter that watches the line lock.
+inline void pauseBriefly() {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+  __builtin_ia32_pause();
+#elif defined(__GNUC__) && defined(__aarch64__)
+  __asm__ __volatile__("yield");
+#endif
+}
 std::uint64_t currentThreadId(tThreadKey& thread) {
   if (thread.id == 0) thread.id = tThreadUtility::getCurrentThreadId();
   return thread.id;
@@ -133,8 +141,18 @@ void tTrace::_append(tThreadLine& line, const char* text, std::size_t length) {
 }
 
 void tTrace::_appendRun(tThreadLine& line, const char* text, std::size_t length, bool newline) {
+  // The common case, without a call of the library: the whole text fits before the buffer is full
+  // and holds no newline.
+  if (!newline && length < static_cast<std::size_t>(line.end() - line.position)) {
+    copyText(line.position, text, length);
+    line.position += length;
+    return;
+  }
+  _appendRunAndSend(line, text, length, newline);
+}
+
+void tTrace::_appendRunAndSend(tThreadLine& line, const char* text, std::size_t length, bool newline) {
   char* const end = line.end();
-  // The common case: the whole text fits before the buffer is full.
   if (length < static_cast<std::size_t>(end - line.position)) {
     copyText(line.position, text, length);
     line.position += length;
@@ -189,36 +207,79 @@ tTrace& tTrace::put(const iTraceable& object) {
   return *this;
 }
 
+tThreadLine& tTrace::_beginNestedLine(tThreadLine& line) {
+  tThreadLine& nested = tThreadLine::beginNested(line);
+  // No line of last resort left: the line goes on as the one it interrupted.
+  if (&nested == &line) line.open = tThreadLine::kOpen;
+  return nested;
+}
+
 tTrace& tTrace::_endLine(tThreadLine& line) {
-  if (_stopped.load(std::memory_order_relaxed)) {
-    if (_lineLockHolder.load(std::memory_order_relaxed) != nullptr) _releaseLineLock();
-    return *this;
-  }
-  if (_isWriting(line)) {
-    if (tLineFields::anyWanted() && tLineFields::wantedBy(_destination.load(std::memory_order_relaxed))) {
-      tLineFields::ending(line);
+  if (!_stopped.load(std::memory_order_relaxed)) {
+    if (_isWriting(line)) {
+      if (tLineFields::anyWanted() && tLineFields::wantedBy(_destination.load(std::memory_order_relaxed))) {
+        tLineFields::ending(line);
+      }
+      _appendRun(line, "\n", 1, true);
     }
-    _appendRun(line, "\n", 1, true);
+    // Taken while the line still holds the lock, so that lines of several threads do not race on it.
+    _lastLineEnd = _counterSource();
   }
   line.suppressed = 0;
-  // Taken while the line still holds the lock, so that lines of several threads do not race on it.
-  _lastLineEnd = _counterSource();
-  if (_lineLockHolder.load(std::memory_order_relaxed) != nullptr) _releaseLineLock();
+  if (line.open == tThreadLine::kNested) {
+    // A nested line gives back only a lock it took itself; the line it interrupted keeps its own.
+    if (line.locking != 0) {
+      _lineLockHolder.store(nullptr, std::memory_order_relaxed);
+      _lineLockWatch.released();
+      iSync* const lock = _mutex.load(std::memory_order_acquire);
+      if (lock != nullptr) lock->release(nullptr);
+    }
+    tThreadLine::endNested(line);
+    return *this;
+  }
+  if (line.locking != 0 && !_lineLockPinned) {
+    // The lock this line took: given back here, without looking the thread up again.
+    _lineLockHolder.store(nullptr, std::memory_order_relaxed);
+    _lineLockWatch.released();
+    iSync* const lock = _mutex.load(std::memory_order_acquire);
+    if (lock != nullptr) lock->release(nullptr);
+  } else if (_lineLockHolder.load(std::memory_order_relaxed) != nullptr) {
+    _releaseLineLock();
+  }
+  line.locking = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  line.open = tThreadLine::kClosed;
   return *this;
 }
 
 // ---------------------------------------------------------------------------------------------
 // The line lock
 
-std::uint64_t tTrace::_acquireLineLock() {
+std::uint64_t tTrace::_acquireLineLock(tThreadLine& line) {
   if (_mutexEnabled == 0) return 0;
   iSync* const lock = _mutex.load(std::memory_order_acquire);
   if (lock == nullptr) return 0;
-  tThreadKey& thread = keptCurrentThread();
-  const void* self = keyOf(thread);
+  if (line.threadKey == nullptr) {
+    tThreadKey& thread = keptCurrentThread();
+    line.threadKey = keyOf(thread);
+    line.threadId = currentThreadId(thread);
+  }
+  const void* const self = line.threadKey;
   if (_lineLockHolder.load(std::memory_order_relaxed) == self) return 0;  // already held by this line
-  const std::uint64_t id = currentThreadId(thread);
-  if (!_takeLock(*lock)) return 0;  // lost while shutting down: the line goes without it
+  // A line that interrupted lines of its own thread (a signal handler): when one of them is taking
+  // the lock, this thread may hold it already, and waiting for it would never end.
+  for (const tThreadLine* around = line.open == tThreadLine::kNested ? line.interrupted : nullptr;
+       around != nullptr; around = around->open == tThreadLine::kNested ? around->interrupted : nullptr) {
+    if (around->locking != 0) return 0;
+  }
+  if (line.locking != 0) return 0;
+  const std::uint64_t id = line.threadId;
+  line.locking = 1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (!_takeLock(*lock, self)) {  // lost while shutting down: the line goes without it
+    line.locking = 0;
+    return 0;
+  }
   _lineLockHolder.store(self, std::memory_order_relaxed);
   return id;
 }
@@ -239,16 +300,27 @@ void tTrace::_setMutexSwitch(std::uint32_t on) {
   // that holds the lock for its own line already has it (the lock is not recursive).
   iSync* const lock = _mutex.load(std::memory_order_acquire);
   const bool take =
-      lock != nullptr && _lineLockHolder.load(std::memory_order_relaxed) != currentThreadKey() && _takeLock(*lock);
+      lock != nullptr && _lineLockHolder.load(std::memory_order_relaxed) != currentThreadKey() &&
+      _takeLock(*lock, currentThreadKey());
   _mutexEnabled = on;
   if (take) lock->release(nullptr);
 }
 
-bool tTrace::_takeLock(iSync& lock) {
+bool tTrace::_takeLock(iSync& lock, const void* self) {
   // Only the stop steps wait with a limit; a line of another thread waits as always (and may
   // well wait until the process has ended; a wait that goes on for seconds says who holds the lock
   // and where that line began).
-  if (_stoppingThread.load(std::memory_order_relaxed) != currentThreadKey()) {
+  if (_stoppingThread.load(std::memory_order_relaxed) != self) {
+    // Lines hold the lock for a short while: a waiter first watches the holder word for a few
+    // turns and tries again once it is clear, without a timed wait.
+    for (unsigned int turn = 0; turn < kLockSpins; ++turn) {
+      if (_lineLockHolder.load(std::memory_order_relaxed) == nullptr) {
+        long status = 0;
+        lock.acquire(0, &status);
+        if (status >= 0) return true;
+      }
+      pauseBriefly();
+    }
     _lineLockWatch.acquire(lock);
     return true;
   }
@@ -281,8 +353,18 @@ tTrace::tLineLockPin::tLineLockPin(tTrace& trace) : _trace(trace) {
   if (lock == nullptr) return;
   const void* self = currentThreadKey();
   if (trace._lineLockHolder.load(std::memory_order_relaxed) != self) {
-    if (trace._mutexEnabled == 0 || !trace._takeLock(*lock)) return;
-    trace._lineLockHolder.store(self, std::memory_order_relaxed);
+    if (trace._mutexEnabled == 0) return;
+    // Marked in the thread's line until the holder word names this thread, so that a line of a
+    // signal handler meanwhile does not wait for the lock its own thread is taking.
+    tThreadLine& line = trace._threadLine();
+    const std::uint32_t wasLocking = line.locking;
+    line.locking = 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    const bool taken = trace._takeLock(*lock, self);
+    if (taken) trace._lineLockHolder.store(self, std::memory_order_relaxed);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    line.locking = wasLocking;
+    if (!taken) return;
     trace._lineLockWatch.holdForConfiguration(currentThreadId(currentThread()));
     _took = true;
   }

@@ -139,7 +139,9 @@ class TOVALU_API tTrace : public tConfigurable {
 
   unsigned long getMinPrefixWidth() const { return _minPrefixWidth; }
   void setMinPrefixWidth(unsigned long width) { _minPrefixWidth = static_cast<std::uint32_t>(width); }
-  long getNestingLevel() const { return _nestingLevel; }
+  // The calling thread's block nesting level on this trace: each thread's lines are indented by
+  // its own blocks.
+  long getNestingLevel() const { return _threadLine().nesting; }
 
   // --- line prefix and timing ----------------------------------------------------------------
   // A line that the verbosity alone rejects is decided here, without a call: when the published
@@ -150,8 +152,13 @@ class TOVALU_API tTrace : public tConfigurable {
     if (!_verbosityGateLets(_verbosityGate, verbosity) && (_mutexEnabled | _timeDelta) == 0 &&
         type != kTraceBlockEntry && type != kTraceBlockExit) {
       _currentPrefixTime = _counterSource();
-      _threadLine().suppressed = 1;
-      return *this;
+      tThreadLine& line = _threadLine();
+      // A line begun inside an open one (a signal handler) takes the general path.
+      if (line.open == tThreadLine::kClosed) {
+        line.open = tThreadLine::kOpen;
+        line.suppressed = 1;
+        return *this;
+      }
     }
     return _putPrefix(tPrefixTexts::of(componentName, fileName), componentVersion, lineNumber, verbosity, type);
   }
@@ -221,8 +228,10 @@ class TOVALU_API tTrace : public tConfigurable {
   // line end time, inline.
   tTrace& endl() {
     tThreadLine& line = _threadLine();
-    if (line.suppressed != 0 && _lineLockHolder.load(std::memory_order_relaxed) == nullptr) {
+    if (line.suppressed != 0 && line.open != tThreadLine::kNested &&
+        _lineLockHolder.load(std::memory_order_relaxed) == nullptr) {
       line.suppressed = 0;
+      line.open = tThreadLine::kClosed;
       _lastLineEnd = _counterSource();
       return *this;
     }
@@ -322,6 +331,8 @@ class TOVALU_API tTrace : public tConfigurable {
   // The same for a text of at least one byte, whose newline the caller already knows of, on a
   // line that is written.
   void _appendRun(tThreadLine& line, const char* text, std::size_t length, bool newline);
+  // The rest of _appendRun: a text that holds a newline or fills the buffer.
+  void _appendRunAndSend(tThreadLine& line, const char* text, std::size_t length, bool newline);
   // Appends a NUL-terminated text (null is empty).
   void _appendText(const char* text);
   // The two texts of a prefix with what is known of them where putPrefix is called: for a literal
@@ -370,7 +381,30 @@ class TOVALU_API tTrace : public tConfigurable {
                     tSSVersion componentVersion, unsigned int lineNumber, unsigned int verbosity, std::uint64_t t,
                     std::uint64_t delta, std::uint32_t width, std::uint32_t padTarget, std::uint32_t budget,
                     std::int32_t nesting);
+  // The same, field by field (keeping the prefix of a call site with literal names).
+  void _writePrefixFields(tThreadLine& line, const tPrefixTexts& texts, const char* componentName,
+                          const char* fileName, tSSVersion componentVersion, unsigned int lineNumber,
+                          unsigned int verbosity, std::uint64_t t, std::uint64_t delta, std::uint32_t width,
+                          std::uint32_t padTarget, std::uint32_t budget, std::int32_t nesting);
+  // The prefix switches that a kept prefix depends on, packed (tPrefixHead::layout).
+  std::uint32_t _keptLayout() const {
+    return tPrefixHead::kValid | _componentName << 1 | _componentVersion << 2 | _lineNumber << 3 | _fileName << 4 |
+           _filePath << 5 | (_threadId | _timeStamp | _timeDelta | _verbosity) << 6 | _truncation << 7;
+  }
+  // Writes the padding, the closing bracket and the indent of a prefix that fits the buffer.
+  static void _closePrefix(char*& p, std::size_t padding, bool fieldWritten, bool closes, std::uint64_t indent);
   tTrace& _endLine(tThreadLine& line);
+  // The line a prefix begins: the thread's line, or, while that one is open (a signal handler, an
+  // iTraceable that traces while it is traced), a line assembled apart and sent whole.
+  tThreadLine& _beginLine() {
+    tThreadLine& line = _threadLine();
+    if (line.open == tThreadLine::kClosed) {
+      line.open = tThreadLine::kOpen;
+      return line;
+    }
+    return _beginNestedLine(line);
+  }
+  tThreadLine& _beginNestedLine(tThreadLine& line);
   void _putText(tThreadLine& line, const char* text, std::size_t length);
   void _putWide(tThreadLine& line, const std::wstring& text);
   void _putByte(tThreadLine& line, char c);
@@ -390,13 +424,18 @@ class TOVALU_API tTrace : public tConfigurable {
 
   // The line lock, held by this thread: acquire in putPrefix, release in endl. Returns the
   // thread's id when it took the lock now (the line then records where it begins), else 0.
-  std::uint64_t _acquireLineLock();
+  // A line begun inside an open line of its own thread never waits for the lock that thread
+  // holds or is taking: it goes without it.
+  std::uint64_t _acquireLineLock(tThreadLine& line);
   void _releaseLineLock();
   // Sets the mutex switch while holding the lock (when it exists).
   void _setMutexSwitch(std::uint32_t on);
   // Takes the line lock: without a time limit, or bounded for the stop steps of shutDown. False
   // when the bounded wait ran out (the lock is then not held).
-  bool _takeLock(iSync& lock);
+  // self: the calling thread's key.
+  bool _takeLock(iSync& lock, const void* self);
+  // Turns a waiter watches the lock before it blocks in a wait.
+  static constexpr unsigned int kLockSpins = 200;
   // Keeps the line lock (when the mutex switch is on) for a configuration step that writes its
   // own lines or changes what lines use, so that it does not cut into another thread's line.
   class tLineLockPin {
@@ -450,8 +489,7 @@ class TOVALU_API tTrace : public tConfigurable {
   tRelaxed<std::uint32_t> _truncation{1};
   // The line suppressed switch lives in each thread's line (tThreadLine).
   tRelaxed<std::uint32_t> _minPrefixWidth{50};
-  // Shared by the lines of all threads, as the indent is.
-  tRelaxed<std::int32_t> _nestingLevel{0};
+  // The block nesting level lives in each thread's line (tThreadLine).
   tRelaxed<std::uint64_t> _lastLineEnd{0};
   tRelaxed<std::uint64_t> _entryOverhead{0};
   tRelaxed<std::uint64_t> _exitOverhead{0};

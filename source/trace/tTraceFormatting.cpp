@@ -26,11 +26,41 @@ char* putHex(char* p, std::uint64_t v, unsigned int digits) {
   return p;
 }
 
-// The number of decimal digits of v.
+// The number of decimal digits of v: from its bit width (log10 2 is about 1233 / 4096), less one
+// when v is below the power of ten that width suggests.
 std::size_t decimalDigits(std::uint64_t v) {
+  static constexpr std::uint64_t kPowers[20] = {1ull,
+                                                10ull,
+                                                100ull,
+                                                1000ull,
+                                                10000ull,
+                                                100000ull,
+                                                1000000ull,
+                                                10000000ull,
+                                                100000000ull,
+                                                1000000000ull,
+                                                10000000000ull,
+                                                100000000000ull,
+                                                1000000000000ull,
+                                                10000000000000ull,
+                                                100000000000000ull,
+                                                1000000000000000ull,
+                                                10000000000000000ull,
+                                                100000000000000000ull,
+                                                1000000000000000000ull,
+                                                10000000000000000000ull};
+#if defined(__GNUC__)
+  // v | 1 has as many digits as v (a power of ten is never one more than an even number) and is
+  // never 0.
+  const std::uint64_t w = v | 1;
+  const unsigned int bits = 64 - static_cast<unsigned int>(__builtin_clzll(w));
+  const unsigned int guess = (bits * 1233) >> 12;  // digits - 1, or one more than that
+  return guess + 1 - (w < kPowers[guess] ? 1 : 0);
+#else
   std::size_t n = 1;
-  for (; v >= 10000; v /= 10000) n += 4;
-  return n + (v >= 10) + (v >= 100) + (v >= 1000);
+  while (n < 20 && v >= kPowers[n]) ++n;
+  return n;
+#endif
 }
 
 }  // namespace
@@ -63,6 +93,14 @@ void tTrace::_putSigned(tThreadLine& line, __int64 v, unsigned long radix) {
   if (radix == 10 || radix < 2) {
     // The magnitude in unsigned arithmetic, so the most negative value prints correctly.
     const std::uint64_t magnitude = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    // Straight into the line buffer when the sign and digits fit without filling it.
+    const std::size_t length = decimalDigits(magnitude) + (v < 0 ? 1 : 0);
+    if (length < static_cast<std::size_t>(line.end() - line.position)) {
+      line.position += length;
+      char* const digits = tNumberText::decimalBackwards(magnitude, line.position);
+      if (v < 0) digits[-1] = '-';
+      return;
+    }
     char* first = tNumberText::decimalBackwards(magnitude, text + sizeof text);
     if (v < 0) *--first = '-';
     _appendRun(line, first, static_cast<std::size_t>(text + sizeof text - first), false);

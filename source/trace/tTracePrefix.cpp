@@ -103,6 +103,14 @@ class tTrace::tPrefixText {
 
 namespace {
 
+// Copies a kept prefix text to p, which has room characters before the end of the buffer: all of
+// the kept text in one fixed-size copy when that fits, else its length. Returns the end.
+inline char* copyKept(char* p, const tPrefixHead& kept, std::size_t room) {
+  if (room > tPrefixHead::kTextSize) std::memcpy(p, kept.text, tPrefixHead::kTextSize);
+  else copyText(p, kept.text, kept.length);
+  return p + kept.length;
+}
+
 // The walk of a published list, kept out of the line's own path so that a line that the gate
 // decides carries none of it.
 #if defined(__GNUC__)
@@ -121,6 +129,37 @@ bool walkFilter(const std::atomic<tTraceFilter*>& published, const char* compone
 
 }  // namespace
 
+// A kept whole prefix is copied here, inline in putPrefix; anything else is written by
+// _writePrefixFields (which also keeps the prefixes).
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline void tTrace::_writePrefix(tThreadLine& line, const tPrefixTexts& texts, const char* componentName,
+                                 const char* fileName, tSSVersion componentVersion, unsigned int lineNumber,
+                                 unsigned int verbosity, std::uint64_t t, std::uint64_t delta, std::uint32_t width,
+                                 std::uint32_t padTarget, std::uint32_t budget, std::int32_t nesting) {
+  if (texts.componentLength != tPrefixTexts::kUnmeasured && texts.fileLength != tPrefixTexts::kUnmeasured &&
+      tPrefixHead::isEnabled()) {
+    const tPrefixHead& entry = line.heads[tPrefixHead::slotOf(texts.file, lineNumber)];
+    const std::uint32_t layout = _keptLayout();
+    const std::uint32_t packedVersion = _componentVersion != 0 ? componentVersion.getPacked() : 0;
+    const std::uint64_t indent = _indenting != 0 && nesting > 0 ? 2ull * static_cast<std::uint64_t>(nesting) : 0;
+    const std::size_t room = static_cast<std::size_t>(line.end() - line.position);
+    if (entry.complete && entry.holds(texts.component, texts.file, lineNumber, packedVersion, layout, width) &&
+        entry.length + indent < room) {
+      char* p = copyKept(line.position, entry, room);
+      if (indent > 0) {
+        std::memset(p, ' ', static_cast<std::size_t>(indent));
+        p += indent;
+      }
+      line.position = p;
+      return;
+    }
+  }
+  _writePrefixFields(line, texts, componentName, fileName, componentVersion, lineNumber, verbosity, t, delta, width,
+                     padTarget, budget, nesting);
+}
+
 tTrace& tTrace::_putPrefix(const tPrefixTexts& texts, tSSVersion componentVersion, unsigned int lineNumber,
                            unsigned int verbosity, tTraceType type) {
   const std::uint64_t t = _counterSource();
@@ -136,9 +175,10 @@ tTrace& tTrace::_putPrefix(const tPrefixTexts& texts, tSSVersion componentVersio
 
   // A trace that has stopped (the process ends) keeps its state as it is.
   if (_stopped.load(std::memory_order_relaxed)) return *this;
-  const std::uint64_t holder = _acquireLineLock();
+  tThreadLine& line = _beginLine();
+  const std::uint64_t holder = _mutexEnabled != 0 ? _acquireLineLock(line) : 0;
   if (_stopped.load(std::memory_order_relaxed)) {
-    _releaseLineLock();
+    if (line.open != tThreadLine::kNested) _releaseLineLock();
     return *this;
   }
   // A line that takes the lock says where it begins, for a thread that waits too long.
@@ -158,8 +198,8 @@ tTrace& tTrace::_putPrefix(const tPrefixTexts& texts, tSSVersion componentVersio
   } else {
     passes = walkFilter(_filter, componentName, componentVersion, lineNumber, fileName, verbosity);
   }
-  tThreadLine& line = _threadLine();
-  line.suppressed = passes ? 0 : 1;
+  // Every line begins unsuppressed but the nested line of last resort, whose text is dropped.
+  if (!passes) line.suppressed = 1;
   const bool writing = _isWriting(line);
 
   std::uint64_t delta = 0;
@@ -170,11 +210,11 @@ tTrace& tTrace::_putPrefix(const tPrefixTexts& texts, tSSVersion componentVersio
     _carriedDelta = writing ? 0 : delta;
   }
 
-  // Read once: without the line lock other threads' lines change the level meanwhile.
-  const std::int32_t level = _nestingLevel;
+  // The thread's own level: lines of other threads never change it.
+  const std::int32_t level = line.nesting;
   std::int32_t nesting = type == kTraceBlockExit ? level - 1 : level;
   if (nesting < 0) nesting = 0;
-  if (nesting != level) _nestingLevel = nesting;
+  line.nesting = nesting;
 
   // Nothing below is appended for a line that is not written, so its field texts are not built. A
   // destination that records typed events takes the prefix's parts instead of its text.
@@ -186,14 +226,14 @@ tTrace& tTrace::_putPrefix(const tPrefixTexts& texts, tSSVersion componentVersio
                  padTarget, budget, nesting);
   }
 
-  if (type == kTraceBlockEntry && nesting < 0x7FFFFFFF) _nestingLevel = nesting + 1;
+  if (type == kTraceBlockEntry && nesting < 0x7FFFFFFF) line.nesting = nesting + 1;
   return *this;
 }
 
-void tTrace::_writePrefix(tThreadLine& line, const tPrefixTexts& texts, const char* componentName,
-                          const char* fileName, tSSVersion componentVersion, unsigned int lineNumber,
-                          unsigned int verbosity, std::uint64_t t, std::uint64_t delta, std::uint32_t width,
-                          std::uint32_t padTarget, std::uint32_t budget, std::int32_t nesting) {
+void tTrace::_writePrefixFields(tThreadLine& line, const tPrefixTexts& texts, const char* componentName,
+                                const char* fileName, tSSVersion componentVersion, unsigned int lineNumber,
+                                unsigned int verbosity, std::uint64_t t, std::uint64_t delta, std::uint32_t width,
+                                std::uint32_t padTarget, std::uint32_t budget, std::int32_t nesting) {
   // The switched-on fields in their order; a name may hold a newline, which ends a piece.
   struct tField {
     const char* text;
@@ -209,37 +249,131 @@ void tTrace::_writePrefix(tThreadLine& line, const tPrefixTexts& texts, const ch
     const char* const first = tNumberText::decimalBackwards(v, end);
     fields[fieldCount++] = {first, static_cast<std::size_t>(end - first), false};
   };
-
-  if (_componentName != 0) {
-    const std::size_t length =
-        texts.componentLength != tPrefixTexts::kUnmeasured ? texts.componentLength : std::strlen(componentName);
-    fields[fieldCount++] = {componentName, length, true};
-  }
+  // Copies the fields to p, each after "--", the first after "[" unless opened (a head before
+  // them); returns the end.
+  const auto joinFields = [&](char* p, bool opened) {
+    for (std::size_t i = 0; i < fieldCount; ++i) {
+      if (i == 0 && !opened) {
+        *p++ = '[';
+      } else {
+        p[0] = '-';
+        p[1] = '-';
+        p += 2;
+      }
+      copyText(p, fields[i].text, fields[i].length);
+      p += fields[i].length;
+    }
+    return p;
+  };
   char version[32];
-  if (_componentVersion != 0) {
-    const unsigned int length = componentVersion.toStringInterface(version, sizeof version);
-    fields[fieldCount++] = {version, length < sizeof version ? length : sizeof version - 1, false};
-  }
-  if (_lineNumber != 0) decimalField(lineNumber);
-  if (_fileName != 0) {
-    const bool known = texts.fileLength != tPrefixTexts::kUnmeasured;
-    const std::size_t length = known ? texts.fileLength : std::strlen(fileName);
-    const std::size_t offset =
-        _filePath != 0 ? 0 : known ? texts.shownFileOffset : tPrefixTexts::shownFileStart(fileName);
-    fields[fieldCount++] = {fileName + offset, length - offset, true};
-  }
-  if (_threadId != 0) {
-    char* const number = numbers[numberCount++];
-    const std::uint32_t id = static_cast<std::uint32_t>(tThreadUtility::getCurrentThreadId());
-    fields[fieldCount++] = {number, tNumberText::format(id, 16, number), false};
-  }
-  if (_timeStamp != 0) decimalField(t);
-  if (_timeDelta != 0) decimalField(delta);
-  if (_verbosity != 0) decimalField(verbosity);
+  // The head: component, version, line number and file.
+  const auto headFields = [&] {
+    if (_componentName != 0) {
+      const std::size_t length =
+          texts.componentLength != tPrefixTexts::kUnmeasured ? texts.componentLength : std::strlen(componentName);
+      fields[fieldCount++] = {componentName, length, true};
+    }
+    if (_componentVersion != 0) {
+      const unsigned int length = componentVersion.toStringInterface(version, sizeof version);
+      fields[fieldCount++] = {version, length < sizeof version ? length : sizeof version - 1, false};
+    }
+    if (_lineNumber != 0) decimalField(lineNumber);
+    if (_fileName != 0) {
+      const bool known = texts.fileLength != tPrefixTexts::kUnmeasured;
+      const std::size_t length = known ? texts.fileLength : std::strlen(fileName);
+      const std::size_t offset =
+          _filePath != 0 ? 0 : known ? texts.shownFileOffset : tPrefixTexts::shownFileStart(fileName);
+      fields[fieldCount++] = {fileName + offset, length - offset, true};
+    }
+  };
+  const auto tailFields = [&] {
+    if (_threadId != 0) {
+      char* const number = numbers[numberCount++];
+      const std::uint32_t id = static_cast<std::uint32_t>(tThreadUtility::getCurrentThreadId());
+      fields[fieldCount++] = {number, tNumberText::format(id, 16, number), false};
+    }
+    if (_timeStamp != 0) decimalField(t);
+    if (_timeDelta != 0) decimalField(delta);
+    if (_verbosity != 0) decimalField(verbosity);
+  };
 
-  const bool fieldWritten = fieldCount > 0;
   const bool closes = _truncation == 0 || width > 0;
   const std::uint64_t indent = _indenting != 0 && nesting > 0 ? 2ull * static_cast<std::uint64_t>(nesting) : 0;
+  const std::size_t room = static_cast<std::size_t>(line.end() - line.position);
+
+  // A call site whose texts are literals finds its head kept in the line: the head is copied whole,
+  // measured and searched for a newline only when it is first kept.
+  const tPrefixHead* head = nullptr;
+  if (texts.componentLength != tPrefixTexts::kUnmeasured && texts.fileLength != tPrefixTexts::kUnmeasured &&
+      tPrefixHead::isEnabled()) {
+    const std::uint32_t tail = _threadId | _timeStamp | _timeDelta | _verbosity;
+    const std::uint32_t layout = _keptLayout();
+    const std::uint32_t packedVersion = _componentVersion != 0 ? componentVersion.getPacked() : 0;
+    tPrefixHead& entry = line.heads[tPrefixHead::slotOf(texts.file, lineNumber)];
+    if (entry.holds(texts.component, texts.file, lineNumber, packedVersion, layout, width)) {
+      head = &entry;
+    } else {
+      headFields();
+      std::size_t length = 0;
+      bool newline = false;
+      for (std::size_t i = 0; i < fieldCount; ++i) {
+        length += (i == 0 ? 1 : 2) + fields[i].length;
+        newline = newline || (fields[i].mayHoldNewline && holdsNewline(fields[i].text, fields[i].length));
+      }
+      // Without tail fields the whole prefix is kept, when no field is cut by the budget.
+      const bool complete = tail == 0 && length <= budget;
+      const std::size_t padded = length > padTarget ? length : padTarget;
+      const std::size_t kept = complete ? padded + (closes ? 2 : 0) : length;
+      // A head with a newline is sent in pieces, and one that does not fit is not kept: both go
+      // field by field.
+      if (!newline && kept <= tPrefixHead::kTextSize) {
+        entry.layout = 0;
+        char* p = joinFields(entry.text, false);
+        if (complete) _closePrefix(p, padded - length, length > 0, closes, 0);
+        entry.length = static_cast<std::uint32_t>(kept);
+        entry.complete = complete;
+        entry.component = texts.component;
+        entry.file = texts.file;
+        entry.lineNumber = lineNumber;
+        entry.version = packedVersion;
+        entry.width = width;
+        entry.layout = layout;
+        head = &entry;
+      }
+      fieldCount = 0;
+      numberCount = 0;
+    }
+  }
+  if (head != nullptr && head->complete) {
+    // The whole prefix: one copy and the indent.
+    if (head->length + indent < room) {
+      char* p = copyKept(line.position, *head, room);
+      if (indent > 0) {
+        std::memset(p, ' ', static_cast<std::size_t>(indent));
+        p += indent;
+      }
+      line.position = p;
+      return;
+    }
+  } else if (head != nullptr) {
+    tailFields();
+    std::size_t fieldsLength = head->length;
+    for (std::size_t i = 0; i < fieldCount; ++i) fieldsLength += (i == 0 && fieldsLength == 0 ? 1 : 2) + fields[i].length;
+    const std::size_t padded = fieldsLength > padTarget ? fieldsLength : padTarget;
+    if (fieldsLength <= budget && padded + 2 + indent < room) {
+      char* p = joinFields(copyKept(line.position, *head, room), head->length > 0);
+      _closePrefix(p, padded - fieldsLength, fieldsLength > 0, closes, indent);
+      line.position = p;
+      return;
+    }
+    // Cut by the budget or longer than the buffer's room: field by field below.
+    fieldCount = 0;
+    numberCount = 0;
+  }
+
+  headFields();
+  tailFields();
+  const bool fieldWritten = fieldCount > 0;
 
   // The common line: every field fits the budget uncut, no name holds a newline and the whole
   // prefix fits the buffer without filling it. It is written with plain copies; the result is
@@ -250,34 +384,10 @@ void tTrace::_writePrefix(tThreadLine& line, const tPrefixTexts& texts, const ch
     fieldsLength += (i == 0 ? 1 : 2) + fields[i].length;
     newline = newline || (fields[i].mayHoldNewline && holdsNewline(fields[i].text, fields[i].length));
   }
-  const std::size_t room = static_cast<std::size_t>(line.end() - line.position);
   const std::size_t padded = fieldsLength > padTarget ? fieldsLength : padTarget;
   if (!newline && fieldsLength <= budget && padded + 2 + indent < room) {
-    char* p = line.position;
-    for (std::size_t i = 0; i < fieldCount; ++i) {
-      if (i == 0) {
-        *p++ = '[';
-      } else {
-        p[0] = '-';
-        p[1] = '-';
-        p += 2;
-      }
-      copyText(p, fields[i].text, fields[i].length);
-      p += fields[i].length;
-    }
-    if (padded > fieldsLength) {
-      std::memset(p, fieldWritten ? '-' : ' ', padded - fieldsLength);
-      p += padded - fieldsLength;
-    }
-    if (closes) {
-      p[0] = fieldWritten ? ']' : ' ';
-      p[1] = ' ';
-      p += 2;
-    }
-    if (indent > 0) {
-      std::memset(p, ' ', static_cast<std::size_t>(indent));
-      p += indent;
-    }
+    char* p = joinFields(line.position, false);
+    _closePrefix(p, padded - fieldsLength, fieldWritten, closes, indent);
     line.position = p;
     return;
   }
@@ -296,6 +406,22 @@ void tTrace::_writePrefix(tThreadLine& line, const tPrefixTexts& texts, const ch
   }
   if (indent > 0) text.addRepeated(' ', indent);
   text.finish();
+}
+
+void tTrace::_closePrefix(char*& p, std::size_t padding, bool fieldWritten, bool closes, std::uint64_t indent) {
+  if (padding > 0) {
+    std::memset(p, fieldWritten ? '-' : ' ', padding);
+    p += padding;
+  }
+  if (closes) {
+    p[0] = fieldWritten ? ']' : ' ';
+    p[1] = ' ';
+    p += 2;
+  }
+  if (indent > 0) {
+    std::memset(p, ' ', static_cast<std::size_t>(indent));
+    p += indent;
+  }
 }
 
 tTrace& tTrace::putPrefixPrototype() {
@@ -373,7 +499,7 @@ void tTrace::_measureOverheads() {
 
   tDroppingDestination dropping;
   iTraceDestination* const destination = getDestination();
-  const std::int32_t nesting = _nestingLevel;
+  const std::int32_t nesting = _threadLine().nesting;
   const std::uint32_t enabled = _enabled;
   _destination = &dropping;
   // Measured on written lines, as the lines a delta is shown on are. No work the switch governs
@@ -394,7 +520,7 @@ void tTrace::_measureOverheads() {
       putPrefix("calibrate", tSSVersion(), 0, "calibrate", 0xFFFFFFFFu, types[i]);
       // Read inside the line, so that the bookkeeping is not part of the gap it measures.
       gap = _currentPrefixTime - _lastLineEnd;
-      _nestingLevel = nesting;
+      _threadLine().nesting = nesting;
       endl();
     }
     std::uint64_t* const middle = gaps + kLines / 2;
@@ -405,7 +531,7 @@ void tTrace::_measureOverheads() {
 
   _destination = destination;
   _enabled = enabled;
-  _nestingLevel = nesting;
+  _threadLine().nesting = nesting;
 }
 
 }  // namespace nTOVAL100

@@ -90,6 +90,7 @@ TEST_F(TraceCore, NewlineSendsTheWholeBufferAtTheEndOfTheAppend) {
 TEST_F(TraceCore, LiteralsAndNumbersKeepTheChunksAtEveryFillLevel) {
   const std::string literalText = "0123456789abcde";  // what the literal puts below append
   const std::string numberText = "4294967295";
+  const std::string signedTexts[] = {"-9223372036854775808", "-7", "12"};
   const std::string newlineText = "ab\ncd";
   for (std::size_t fill = 230; fill <= 255; ++fill) {
     SCOPED_TRACE(fill);
@@ -103,8 +104,11 @@ TEST_F(TraceCore, LiteralsAndNumbersKeepTheChunksAtEveryFillLevel) {
       t.endl();
       return recorded.writes;
     };
-    const std::string measured[] = {literalText, numberText, newlineText};
-    const auto literal = writesOf([](tTrace& t) { t.put("0123456789abcde").put(4294967295u).put("ab\ncd"); });
+    const std::string measured[] = {literalText, numberText, signedTexts[0], signedTexts[1], signedTexts[2],
+                                    newlineText};
+    const auto literal = writesOf([](tTrace& t) {
+      t.put("0123456789abcde").put(4294967295u).put(static_cast<__int64>(INT64_MIN)).put(-7).put(12).put("ab\ncd");
+    });
     const auto viaStrings = writesOf([&](tTrace& t) {
       for (const std::string& text : measured) t.put(std::string(text));
     });
