@@ -12,10 +12,17 @@ namespace {
 
 typedef int (*tBacktrace)(void** frames, int size);
 
+// Whether the process runs under ThreadSanitizer (the program or any library built with it):
+// its runtime's entry point is then in the global scope, whichever way this module was built.
+bool underThreadSanitizer() { return ::dlsym(RTLD_DEFAULT, "__tsan_init") != nullptr; }
+
 // libunwind's unw_backtrace walks frames through a per-thread cache of their layouts, many times
 // faster than the C library's backtrace. It is loaded privately (RTLD_LOCAL) so that its copy of
 // the exception-handling entry points never replaces the C++ runtime's; without it, backtrace.
+// Not under ThreadSanitizer: the cache's destructor at thread exit runs inside the sanitizer's
+// lock hooks and crashes there, so such a process walks with backtrace, which keeps no cache.
 tBacktrace findUnwinder() {
+  if (underThreadSanitizer()) return &::backtrace;
   void* library = ::dlopen("libunwind.so.8", RTLD_NOW | RTLD_LOCAL);
   if (library != nullptr) {
     if (void* entry = ::dlsym(library, "unw_backtrace")) return reinterpret_cast<tBacktrace>(entry);
