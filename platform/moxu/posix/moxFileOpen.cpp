@@ -20,8 +20,8 @@ std::FILE* _moxOpenAppendFile(const char* path) {
     ::close(descriptor);
     return nullptr;
   }
-  // A pipe takes each write at once or refuses it: nothing stays behind in a buffer to come out
-  // torn later.
-  if (pipe) std::setvbuf(stream, nullptr, _IONBF, 0);
+  // Unbuffered: each fwrite is one write of the whole text, so a writer's text is never split
+  // between a buffer and the file around another writer's; a pipe takes it at once or refuses it.
+  std::setvbuf(stream, nullptr, _IONBF, 0);
   return stream;
 }
