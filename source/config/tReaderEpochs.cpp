@@ -1,7 +1,10 @@
 #include "tReaderEpochs.h"
 
+#include <chrono>
 #include <new>
+#include <thread>
 
+#include "../platform/moxDiagnostics.h"
 #include "../platform/tThreadUtility.h"
 
 namespace nTOVAL100 {
@@ -82,7 +85,9 @@ tReaderEpochs::tSlot* tReaderEpochs::claim() {
 
 std::uint64_t tReaderEpochs::advance() { return gEpoch.fetch_add(1, std::memory_order_seq_cst) + 1; }
 
-std::uint64_t tReaderEpochs::oldestReading() {
+std::uint64_t tReaderEpochs::oldestReading() { return _oldestReadingBesides(nullptr); }
+
+std::uint64_t tReaderEpochs::_oldestReadingBesides(const tSlot* except) {
   // Readers announce with a plain store and no fence. This barrier makes each reader's
   // announcement visible here, or else orders the reader's loads of the published pointer after
   // its replacement, which happened before this call: a reader that may hold the old snapshot
@@ -91,10 +96,35 @@ std::uint64_t tReaderEpochs::oldestReading() {
   if (sharedSlot().epoch.load(std::memory_order_acquire) != 0) return 0;
   std::uint64_t oldest = ~static_cast<std::uint64_t>(0);
   for (tSlot* s = gSlots.load(std::memory_order_acquire); s != nullptr; s = s->next) {
+    if (s == except) continue;
     const std::uint64_t announced = s->epoch.load(std::memory_order_acquire);
     if (announced != 0 && announced < oldest) oldest = announced;
   }
   return oldest;
+}
+
+void tReaderEpochs::waitForReaders() {
+  const std::uint64_t epoch = advance();
+  // The calling thread's own slot, when it holds one: a reading of its own it is inside of
+  // cannot end while it waits.
+  tSlot* const own = tCurrentSlot != nullptr && tCurrentSlot->owner == &tCurrentSlot ? tCurrentSlot : nullptr;
+  if (_oldestReadingBesides(own) >= epoch) return;
+  // Readings are short (a filter walk, one line handed to its destination): yield at first, then
+  // sleep briefly; a reader paused for long (a debugger) is waited for all the same.
+  const auto start = std::chrono::steady_clock::now();
+  bool said = false;
+  for (unsigned int attempt = 0; _oldestReadingBesides(own) < epoch; ++attempt) {
+    if (attempt < 64) {
+      std::this_thread::yield();
+      continue;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    if (!said && std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(kLongWaitMs)) {
+      said = true;
+      ssprintf("\ntovalu: waiting for a thread that is still inside the trace (it has not come back for %u ms)\n",
+               kLongWaitMs);
+    }
+  }
 }
 
 unsigned int tReaderEpochs::slotCount() { return gSlotCount.load(std::memory_order_relaxed); }

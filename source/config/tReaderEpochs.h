@@ -27,6 +27,15 @@ class TOVALU_API tReaderEpochs {
   // longer be held once e <= oldestReading().
   static std::uint64_t oldestReading();
 
+  // Returns once every reader that started before the call has left: what such a reader loaded
+  // is no longer in use (an object unpublished before the call may go). Readers that start
+  // later do not hold it up, so the wait is as long as the longest reading in progress; the
+  // calling thread's own reading does not count. A wait that goes on for long is said once on
+  // the debugger output, and goes on.
+  static void waitForReaders();
+  // When waitForReaders says that it still waits, in milliseconds.
+  static constexpr unsigned int kLongWaitMs = 1000;
+
   // Slots ever made (they are kept and reused) and slots held by live threads, for tests.
   static unsigned int slotCount();
   static unsigned int slotsInUse();
@@ -35,6 +44,8 @@ class TOVALU_API tReaderEpochs {
   // Takes a free slot (or the shared one) for the calling thread and arranges for it to go back
   // at thread exit; the shared one for a thread whose slot went back already.
   static tSlot* claim();
+  // oldestReading() without the reading of the slot except (null: every slot counts).
+  static std::uint64_t _oldestReadingBesides(const tSlot* except);
 };
 
 // One thread's announcement.

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "../config/tReaderEpochs.h"
 #include "../platform/moxDiagnostics.h"
 #include "../platform/moxMemory.h"
 #include "../platform/tThreadUtility.h"
@@ -120,7 +121,12 @@ std::uint64_t tTrace::_verbosityGateOf(const tTraceFilter* filter) {
 
 void tTrace::_flush(tThreadLine& line) {
   *line.position = '\0';
-  _destination.load(std::memory_order_acquire)->put(line.text);
+  {
+    // A destination switched away from is waited for until no line is inside it any more, so
+    // that its owner may delete it then.
+    const tReaderEpochs::tGuard reading;
+    reading.read(_destination)->put(line.text);
+  }
   line.position = line.text;
 }
 

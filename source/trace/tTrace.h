@@ -89,7 +89,8 @@ class TOVALU_API tTrace : public tConfigurable {
   void pushConfiguration() override;
   void popConfiguration() override;
 
-  // Switches to destination; returns the destination current when the call began.
+  // Switches to destination; returns the destination current when the call began. Once it
+  // returns, no line of any thread writes into a destination it switched away from.
   iTraceDestination* setDestination(iTraceDestination& destination);
   iTraceDestination* getDestination() const { return _destination.load(std::memory_order_acquire); }
 

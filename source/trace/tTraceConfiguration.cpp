@@ -504,6 +504,11 @@ void tTrace::popConfiguration() {
 iTraceDestination* tTrace::setDestination(iTraceDestination& destination) {
   // Lines of other threads are not cut by the messages, nor written to a closed destination.
   const tLineLockPin pin(*this);
+  // Whatever the call switches away from (the old destination, or the new one that did not
+  // open) is no longer used by any line once it returns: its owner may delete it.
+  struct tSwitchedAway {
+    ~tSwitchedAway() { tReaderEpochs::waitForReaders(); }
+  } const switchedAway;
   const tConfigFindings::tSource source("tTrace::setDestination", true);
   iTraceDestination* const old = getDestination();
   put("Switching trace destination to ").put(destination.getDescription()).endl();
