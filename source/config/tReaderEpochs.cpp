@@ -127,6 +127,14 @@ void tReaderEpochs::waitForReaders() {
   }
 }
 
+void tReaderEpochs::continueInForkChild() {
+  const tSlot* const own = tCurrentSlot != nullptr && tCurrentSlot->owner == &tCurrentSlot ? tCurrentSlot : nullptr;
+  for (tSlot* s = gSlots.load(std::memory_order_acquire); s != nullptr; s = s->next) {
+    if (s != own) giveBack(s);
+  }
+  sharedSlot().epoch.store(0, std::memory_order_release);
+}
+
 unsigned int tReaderEpochs::slotCount() { return gSlotCount.load(std::memory_order_relaxed); }
 
 unsigned int tReaderEpochs::slotsInUse() {

@@ -36,6 +36,10 @@ class TOVALU_API tReaderEpochs {
   // When waitForReaders says that it still waits, in milliseconds.
   static constexpr unsigned int kLongWaitMs = 1000;
 
+  // In the child of a fork: the slots of the parent's other threads, which the child lacks (and
+  // which never give them back), are free again and announce nothing.
+  static void continueInForkChild();
+
   // Slots ever made (they are kept and reused) and slots held by live threads, for tests.
   static unsigned int slotCount();
   static unsigned int slotsInUse();

@@ -274,6 +274,13 @@ bool tTrace::_takeLock(iSync& lock) {
   return false;
 }
 
+void tTrace::continueInForkChild() {
+  if (_lineLockHolder.load(std::memory_order_relaxed) == currentThreadKey()) return;
+  _lineLockHolder.store(nullptr, std::memory_order_relaxed);
+  _lineLockPinned = false;
+  _lineLockWatch.released();
+}
+
 tTrace::tLineLockPin::tLineLockPin(tTrace& trace) : _trace(trace) {
   iSync* const lock = trace._mutex.load(std::memory_order_acquire);
   if (lock == nullptr) return;
