@@ -7,9 +7,10 @@
 //   --quick        shorter repetitions (a smoke run)
 //   --control      runs the written and rejected rows again with the control endpoint open
 //   --only ROW     runs one row: written, rejected, rejected-spdlog, putf, threads1, threads2,
-//                  threads4, threads8, setCode, toString, file
+//                  threads4, threads8, setCode, toString, file, file-write
 //   --iterations N runs N iterations of each side once, without timing (instruction counts)
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
 #include <stdlib.h>
@@ -244,6 +245,26 @@ bool checkEqualLines(tTrace& trace, tDroppingDestination& ours, spdlog::logger& 
   return true;
 }
 
+// The file line against its floor: the same bytes (one captured line, CR LF line end) written
+// with a bare write(2) to a file of their own, one call per line.
+// trace writes to dropping, which captures the line.
+tRow bareWriteRow(tTrace& trace, tDroppingDestination& dropping, tTrace& fileTrace, const std::string& barePath) {
+  dropping.capturing = true;
+  dropping.captured.clear();
+  tovaluLine(trace, 4711);
+  dropping.capturing = false;
+  auto bytes = std::make_shared<std::string>(dropping.captured);
+  if (!bytes->empty() && bytes->back() == '\n') bytes->insert(bytes->size() - 1, "\r");
+  const int descriptor = open(barePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
+  return {"file-write", "file line, flushed per write", "a bare write(2) of the same bytes", 0,
+          {[&fileTrace](std::uint64_t n) {
+            for (std::uint64_t i = 0; i < n; ++i) tovaluLine(fileTrace, static_cast<unsigned>(i));
+          }},
+          {[bytes, descriptor](std::uint64_t n) {
+            for (std::uint64_t i = 0; i < n; ++i) benchmark::DoNotOptimize(write(descriptor, bytes->data(), bytes->size()));
+          }}};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -385,6 +406,8 @@ int main(int argc, char** argv) {
                   {[&](std::uint64_t n) {
                     for (std::uint64_t i = 0; i < n; ++i) peerLine(*fileLogger, static_cast<unsigned>(i));
                   }}});
+  const std::string barePath = std::string(folder) + "/write.log";
+  rows.push_back(bareWriteRow(trace, dropping, fileTrace, barePath));
 
   if (options.iterations == 0) {
     std::printf("\n| path | tovalu | peer | peer side | ratio | goal |\n|---|---:|---:|---|---:|---|\n");
@@ -420,6 +443,7 @@ int main(int argc, char** argv) {
   fileTrace.setDestination(nTOVAL100::tMOXTraceDestination::getInstance());
   unlink(ourPath.c_str());
   unlink(peerPath.c_str());
+  unlink(barePath.c_str());
   rmdir(folder);
   return 0;
 }
