@@ -52,8 +52,9 @@ class TOVALU_API tReaderEpochs {
   static std::uint64_t _oldestReadingBesides(const tSlot* except);
 };
 
-// One thread's announcement.
-struct tReaderEpochs::tSlot {
+// One thread's announcement, on a cache line of its own: readers on different threads write their
+// slots at the same time.
+struct alignas(64) tReaderEpochs::tSlot {
   explicit tSlot(bool isShared) : shared(isShared) {}
   // The epoch the owning thread announced, 0 while it reads nothing. In the shared slot: the
   // number of readers without a slot of their own that are reading.
