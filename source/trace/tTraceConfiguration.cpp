@@ -162,7 +162,8 @@ void describeDestinationArguments(tDestinationKind kind, int argc, char** const 
 
 void tTrace::configure(int argc, char** const argv) {
   const tConfigurationGuard guard(!_kernelSide);
-  if (argv == nullptr || argc <= 0) return;
+  // A trace that has stopped writes nothing, whatever a late configuration (at exit) asks.
+  if (argv == nullptr || argc <= 0 || _stopped.load(std::memory_order_relaxed)) return;
   // The twin's own trace was given its text where the library said what it found in it.
   const tConfigFindings::tSilence silence(_kernelSide);
   const tConfigFindings::tSource source("tTrace::configure", true);
