@@ -77,8 +77,13 @@ void watchdog(unsigned int seconds) {
 
 // --- fork -----------------------------------------------------------------------------------
 
+// Set in a forked child: what the parent's other threads were building when the child was made
+// is out of reach there (those threads are not there), which is no leak of the child's.
+bool gInForkChild = false;
+
 // What a forked child checks; its exit code names the first check that failed (0: none).
 int checkChild() {
+  gInForkChild = true;
   // A child that hangs on a lock held by a thread it does not have ends here.
   ::alarm(10);
   // Configures through a handle and reads the setting back.
@@ -208,6 +213,9 @@ int pluginRounds(const char* module) {
 }
 
 }  // namespace
+
+// Asked by LeakSanitizer (where it is linked in) before it looks for leaks at exit.
+extern "C" int __lsan_is_turned_off() { return gInForkChild ? 1 : 0; }
 
 int main(int argc, char** argv) {
   const std::string shape = argc > 1 ? argv[1] : "";

@@ -56,9 +56,11 @@ class BufferDestinationDelete : public ::testing::Test {
     for (tRound& round : rounds) {
       auto* destination = new tCTFTraceDestination(round.buffer.get(), round.index, kSize, nullptr);
       trace.setDestination(*destination);
-      for (int spin = 0; spin < 50 && round.index < 200; ++spin) std::this_thread::yield();
+      // The writers move the index atomically.
+      for (int spin = 0; spin < 50 && __atomic_load_n(&round.index, __ATOMIC_RELAXED) < 200; ++spin)
+        std::this_thread::yield();
       const bool deleted = end(destination);
-      round.indexWhenGone = round.index;
+      round.indexWhenGone = __atomic_load_n(&round.index, __ATOMIC_SEQ_CST);
       if (!deleted) delete destination;
     }
     stop = true;
