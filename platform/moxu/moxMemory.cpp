@@ -2,7 +2,9 @@
 #include "../../source/platform/moxMemory.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "moxSystem.h"
 #include "moxuTesting.h"
@@ -18,6 +20,10 @@ std::atomic<unsigned long> gFailSerial{0};
 // ... and every allocation with a serial number above this one fails (0: none).
 std::atomic<unsigned long> gFailAfterSerial{0};
 
+// ... and the allocation with this serial number waits gStallMilliseconds first (0: none).
+std::atomic<unsigned long> gStallSerial{0};
+std::atomic<unsigned int> gStallMilliseconds{0};
+
 bool shouldFail(unsigned long serial) {
   const unsigned long nth = gFailSerial.load();
   if (nth != 0 && serial == nth) return true;
@@ -27,6 +33,7 @@ bool shouldFail(unsigned long serial) {
 
 void* allocateAligned(std::size_t size, std::size_t alignment, long* status) {
   const unsigned long serial = ++gAllocations;
+  if (serial == gStallSerial.load()) std::this_thread::sleep_for(std::chrono::milliseconds(gStallMilliseconds.load()));
   std::size_t largest = gLargest.load(std::memory_order_relaxed);
   while (size > largest && !gLargest.compare_exchange_weak(largest, size, std::memory_order_relaxed)) {
   }
@@ -69,11 +76,17 @@ namespace moxuTesting {
 
 void failNthAllocation(unsigned long n) { gFailSerial = n == 0 ? 0 : gAllocations.load() + n; }
 
+void stallNthAllocation(unsigned long n, unsigned int milliseconds) {
+  gStallMilliseconds = milliseconds;
+  gStallSerial = n == 0 ? 0 : gAllocations.load() + n;
+}
+
 void failAllocationsAfter(unsigned long n) { gFailAfterSerial = gAllocations.load() + n; }
 
 void resetAllocationFaults() {
   gFailSerial = 0;
   gFailAfterSerial = 0;
+  gStallSerial = 0;
 }
 
 unsigned long allocationCount() { return gAllocations.load(); }

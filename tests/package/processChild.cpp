@@ -5,6 +5,8 @@
 //                                  trace and main returns
 //   process_child plugin MODULE    loads MODULE, which installs a buffer destination it owns,
 //                                  while four threads trace, and unloads it again, round after round
+//   process_child registry-stall MS  main returns while a thread holds the registry lock, stalled
+//                                  for MS milliseconds inside the allocation of a handle
 // Exit code 0 when every check passed; a watchdog ends a process that hangs with kHungExitCode.
 #include <dlfcn.h>
 #include <signal.h>
@@ -21,10 +23,12 @@
 #include <vector>
 
 #include "config/configurationApi.h"
+#include "config/tInstanceRegistry.h"
 #include "control/controlEndpoint.h"
 #include "status/tStatus2.h"
 #include "trace/tCTFTraceDestination.h"
 #include "trace/tTrace.h"
+#include "moxuTesting.h"
 
 namespace {
 
@@ -212,6 +216,33 @@ int pluginRounds(const char* module) {
   return 0;
 }
 
+// --- a thread stalled inside the registry lock when main returns --------------------------------
+
+int registryStallAtExit(unsigned int stallMs) {
+  watchdog(30);
+  nTOVAL100::tInstanceRegistry& registry = nTOVAL100::tInstanceRegistry::getInstance();
+  // Handles until the registry's storage is full, so that the next one grows it under the lock.
+  std::vector<unsigned long> handles;
+  for (std::size_t count = registry.instanceCount(); count < 8 || (count & (count - 1)) != 0; count = registry.instanceCount())
+    handles.push_back(nTOVAL100::acquireInstance("user/trace"));
+  std::atomic<bool> inside{false};
+  std::thread([stallMs, &inside] {
+    moxuTesting::stallNthAllocation(1, stallMs);
+    inside = true;
+    const unsigned long handle = nTOVAL100::acquireInstance("user/trace");
+    // Resumed: a handle whose entry is whole, or none once the registry has shut down; calls on
+    // it work or do nothing.
+    nTOVAL100::configure(handle, "--threadid off");
+    nTOVAL100::releaseInstance(handle);
+    std::fprintf(stderr, "resumed with handle %#lx\n", handle);
+  }).detach();
+  while (!inside.load()) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::printf("returning from main\n");
+  std::fflush(stdout);
+  return 3;
+}
+
 }  // namespace
 
 // Asked by LeakSanitizer (where it is linked in) before it looks for leaks at exit.
@@ -222,6 +253,7 @@ int main(int argc, char** argv) {
   if (shape == "fork" && argc > 2) return forkWhileThreadsTrace(std::strcmp(argv[2], "on") == 0);
   if (shape == "static-buffer") return staticBufferAtExit();
   if (shape == "plugin" && argc > 2) return pluginRounds(argv[2]);
-  std::fprintf(stderr, "usage: %s fork on|off | static-buffer | plugin MODULE\n", argv[0]);
+  if (shape == "registry-stall" && argc > 2) return registryStallAtExit(static_cast<unsigned int>(std::atoi(argv[2])));
+  std::fprintf(stderr, "usage: %s fork on|off | static-buffer | plugin MODULE | registry-stall MS\n", argv[0]);
   return 2;
 }

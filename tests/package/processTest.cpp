@@ -3,6 +3,8 @@
 // threads trace. Each must end with exit code 0 and no sanitizer report.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,29 @@ TEST(ProcessBufferDestination, APlugInsOneGoesWithThePlugIn) {
   const tovaluTest::tChildResult child =
       tovaluTest::runChild(kChild, {"plugin", BUFFER_PLUGIN}, {"MOXU_DEBUG_OUTPUT=none", "TVL_TRACE_CONFIG"});
   expectClean(child);
+}
+
+// main returns while a thread holds the registry lock, stalled inside the allocation of a handle:
+// for a stall shorter than the registry's wait at exit (the caller resumes and finishes first)
+// and a longer one (the stop goes on without the lock), the process ends in time with main's
+// exit code, and a caller that resumes finds a whole entry or a shut-down registry.
+TEST(ProcessRegistry, AThreadStalledInsideTheRegistryLockWhenMainReturns) {
+  for (const char* stall : {"100", "3000"}) {
+    SCOPED_TRACE(std::string("stall ") + stall + " ms");
+    const auto start = std::chrono::steady_clock::now();
+    const tovaluTest::tChildResult child =
+        tovaluTest::runChild(kChild, {"registry-stall", stall}, {"MOXU_DEBUG_OUTPUT=none", "TVL_TRACE_CONFIG"});
+    const auto took = std::chrono::steady_clock::now() - start;
+    expectClean(child, 3);
+    EXPECT_TRUE(contains(child.output, "returning from main")) << child.output;
+    EXPECT_LT(took, std::chrono::milliseconds(2500)) << child.output;
+    // A resumed caller got a handle of the range or none.
+    const std::size_t resumed = child.output.find("resumed with handle ");
+    if (resumed != std::string::npos) {
+      const unsigned long handle = std::strtoul(child.output.c_str() + resumed + 20, nullptr, 16);
+      EXPECT_TRUE(handle == 0 || (handle >= 0xC0000000ul && handle <= 0xCFFFFFFEul)) << child.output;
+    }
+  }
 }
 
 }  // namespace
