@@ -28,7 +28,9 @@
 #include "status/tStatus2.h"
 #include "trace/tCTFTraceDestination.h"
 #include "trace/tTrace.h"
+#include "lateWriteCheck.h"
 #include "moxuTesting.h"
+#include "workerLine.h"
 
 namespace {
 
@@ -52,16 +54,7 @@ constexpr bool kThreadSanitizer = false;
 std::atomic<bool> gStop{false};
 std::atomic<long> gLines{0};
 
-void traceLine(int worker, long i) {
-  tTrace::getInstance()
-      .putPrefix("process", tSSVersion(), 1u, "processChild.cpp", 100u, tTrace::kTraceLine)
-      .put("worker ")
-      .put(worker)
-      .put(" line ")
-      .put(i)
-      .put(" end")
-      .endl();
-}
+void traceLine(int worker, long i) { workerLine::write("process", "processChild.cpp", 1u, worker, i); }
 
 void keepTracing(int worker) {
   for (long i = 0; !gStop.load(std::memory_order_relaxed); ++i) {
@@ -171,18 +164,7 @@ int forkWhileThreadsTrace(bool mutex) {
 char gStaticBuffer[1 << 23];  // room for every line until the exit
 long gStaticIndex = 0;
 
-// Destroyed after the destination: once its destructor has returned, the buffer's index stays
-// (exit code 5 when a line still writes into it).
-struct tLateWriteCheck {
-  ~tLateWriteCheck() {
-    const long index = __atomic_load_n(&gStaticIndex, __ATOMIC_SEQ_CST);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (__atomic_load_n(&gStaticIndex, __ATOMIC_SEQ_CST) == index) return;
-    std::fprintf(stderr, "a line wrote into the static buffer after its destination was destroyed\n");
-    std::_Exit(5);
-  }
-} gLateWriteCheck;
-
+lateWriteCheck::tLateWriteCheck gLateWriteCheck(gStaticIndex, "static buffer");
 nTOVAL100::tCTFTraceDestination gStaticDestination(gStaticBuffer, gStaticIndex, sizeof gStaticBuffer, nullptr);
 
 int staticBufferAtExit() {
