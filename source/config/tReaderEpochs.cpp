@@ -31,6 +31,8 @@ using nReaderEpochs::tCurrentSlot;
 // the same time.
 std::atomic<tSlot*> gSlots{nullptr};
 std::atomic<unsigned int> gSlotCount{0};
+// Set once the module stops: waits for readers are bounded from then on.
+std::atomic<bool> gStopping{false};
 
 // Serves readers that have no slot of their own (a thread whose slot could not be made, or not
 // be arranged to go back at its exit). While any of them reads, nothing is freed.
@@ -103,12 +105,14 @@ std::uint64_t tReaderEpochs::_oldestReadingBesides(const tSlot* except) {
   return oldest;
 }
 
-void tReaderEpochs::waitForReaders() {
+void tReaderEpochs::stopping() { gStopping.store(true, std::memory_order_relaxed); }
+
+bool tReaderEpochs::waitForReaders() {
   const std::uint64_t epoch = advance();
   // The calling thread's own slot, when it holds one: a reading of its own it is inside of
   // cannot end while it waits.
   tSlot* const own = tCurrentSlot != nullptr && tCurrentSlot->owner == &tCurrentSlot ? tCurrentSlot : nullptr;
-  if (_oldestReadingBesides(own) >= epoch) return;
+  if (_oldestReadingBesides(own) >= epoch) return true;
   // Readings are short (a filter walk, one line handed to its destination): yield at first, then
   // sleep briefly; a reader paused for long (a debugger) is waited for all the same.
   const auto start = std::chrono::steady_clock::now();
@@ -119,12 +123,18 @@ void tReaderEpochs::waitForReaders() {
       continue;
     }
     std::this_thread::sleep_for(std::chrono::microseconds(200));
-    if (!said && std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(kLongWaitMs)) {
+    const auto waited = std::chrono::steady_clock::now() - start;
+    if (gStopping.load(std::memory_order_relaxed) && waited >= std::chrono::milliseconds(kStopWaitMs)) {
+      ssprintf("\ntovalu: the module stops without waiting longer for a thread inside the trace\n");
+      return false;
+    }
+    if (!said && waited >= std::chrono::milliseconds(kLongWaitMs)) {
       said = true;
       ssprintf("\ntovalu: waiting for a thread that is still inside the trace (it has not come back for %u ms)\n",
                kLongWaitMs);
     }
   }
+  return true;
 }
 
 void tReaderEpochs::continueInForkChild() {

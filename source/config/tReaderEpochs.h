@@ -31,10 +31,16 @@ class TOVALU_API tReaderEpochs {
   // is no longer in use (an object unpublished before the call may go). Readers that start
   // later do not hold it up, so the wait is as long as the longest reading in progress; the
   // calling thread's own reading does not count. A wait that goes on for long is said once on
-  // the debugger output, and goes on.
-  static void waitForReaders();
-  // When waitForReaders says that it still waits, in milliseconds.
+  // the debugger output, and goes on; once the module stops (stopping()), the wait gives up
+  // after kStopWaitMs, since the system may have ended a reader's thread inside its reading
+  // (Windows ends the other threads before the modules stop). Returns false when it gave up.
+  static bool waitForReaders();
+  // When waitForReaders says that it still waits, and how long it waits once the module stops,
+  // in milliseconds.
   static constexpr unsigned int kLongWaitMs = 1000;
+  static constexpr unsigned int kStopWaitMs = 500;
+  // The module stops (its detach has begun): waits for readers are bounded from now on.
+  static void stopping();
 
   // In the child of a fork: the slots of the parent's other threads, which the child lacks (and
   // which never give them back), are free again and announce nothing.

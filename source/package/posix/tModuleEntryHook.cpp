@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "../../config/tReaderEpochs.h"
 #include "../../platform/iLib.h"
 #include "../../platform/moxDiagnostics.h"
 #include "../../platform/moxTypes.h"
@@ -63,6 +64,10 @@ tModuleEntryHook::tModuleEntryHook() {
   package.processDetach();
 }
 
-tModuleEntryHook::~tModuleEntryHook() { tModulePackage::getInstance().processDetach(); }
+tModuleEntryHook::~tModuleEntryHook() {
+  // The module stops: the stop steps wait for lines of other threads only so long.
+  tReaderEpochs::stopping();
+  tModulePackage::getInstance().processDetach();
+}
 
 }  // namespace nTOVAL100
