@@ -112,9 +112,20 @@ void tFileTraceDestination::_write(std::FILE* stream, const char* text, unsigned
   bool failed = false;
   while (p < end) {
     std::size_t n = 0;
-    for (; p < end && n + 2 <= sizeof copy; ++p) {
-      if (*p == '\n') copy[n++] = '\r';
-      copy[n++] = *p;
+    // Runs between line feeds are copied whole; a run leaves room for the CR LF that may end it.
+    for (std::size_t room = sizeof copy; p < end && room >= 2; room = sizeof copy - n) {
+      const std::size_t left = static_cast<std::size_t>(end - p);
+      std::size_t run = left < room - 1 ? left : room - 1;
+      const void* const feed = std::memchr(p, '\n', run);
+      if (feed != nullptr) run = static_cast<std::size_t>(static_cast<const char*>(feed) - p);
+      std::memcpy(copy + n, p, run);
+      n += run;
+      p += run;
+      if (feed != nullptr) {
+        copy[n++] = '\r';
+        copy[n++] = '\n';
+        ++p;
+      }
     }
     failed = std::fwrite(copy, 1, n, stream) != n || failed;
   }
