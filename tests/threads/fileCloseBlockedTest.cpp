@@ -3,6 +3,7 @@
 // and says so once on the debugger output.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -31,15 +32,17 @@ TEST(FileCloseBlocked, ACloseBesideAStuckWriteReturnsInTimeAndSaysItLeftTheFileO
   // Nobody reads the terminal: its buffer fills and a write blocks.
   std::atomic<long> written{0};
   std::atomic<bool> stop{false};
+  std::atomic<bool> finished{false};
   std::thread writer([&] {
     const std::string line(200, 'x');
     while (!stop.load()) {
       file->put((line + "\n").c_str());
       written.fetch_add(1);
     }
+    finished = true;
   });
   long seen = -1;
-  for (int still = 0; still < 20;) {
+  for (int still = 0; still < 50;) {  // no write came back for half a second
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const long now = written.load();
     still = now == seen ? still + 1 : 0;
@@ -58,7 +61,9 @@ TEST(FileCloseBlocked, ACloseBesideAStuckWriteReturnsInTimeAndSaysItLeftTheFileO
   // The writer comes back once the terminal is read, and finds the file closed to new writes.
   stop = true;
   char drain[4096];
-  while (written.load() == seen && ::read(terminal.master(), drain, sizeof drain) > 0) {
+  while (!finished.load()) {
+    pollfd readable{terminal.master(), POLLIN, 0};
+    if (::poll(&readable, 1, 10) > 0 && ::read(terminal.master(), drain, sizeof drain) <= 0) break;
   }
   writer.join();
   std::string defaultPath = tFileTraceDestination::kDefaultPath;

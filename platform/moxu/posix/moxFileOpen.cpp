@@ -8,8 +8,9 @@
 std::FILE* _moxOpenAppendFile(const char* path) {
   if (path == nullptr) return nullptr;
   // One open for every kind of file, so that what the path names cannot change in between. Not
-  // blocking: a FIFO without a reader fails the open (ENXIO) instead of waiting for one.
-  const int descriptor = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+  // blocking: a FIFO without a reader fails the open (ENXIO) instead of waiting for one. A
+  // terminal never becomes the process's controlling terminal (a daemon tracing to one).
+  const int descriptor = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (descriptor < 0) return nullptr;
   struct stat status {};
   const bool pipe = ::fstat(descriptor, &status) == 0 && S_ISFIFO(status.st_mode);
