@@ -7,10 +7,11 @@
 //   --quick        shorter repetitions (a smoke run)
 //   --control      runs the written and rejected rows again with the control endpoint open
 //   --only ROW     runs one row: written, rejected, rejected-spdlog, putf, threads1, threads2,
-//                  threads4, threads8, setCode, toString, file, and where LTTng-UST was found
-//                  lttng-disabled, lttng, lttng-text (a session daemon must run)
+//                  threads4, threads8, setCode, toString, file, file-write, and where LTTng-UST
+//                  was found lttng-disabled, lttng, lttng-text (a session daemon must run)
 //   --iterations N runs N iterations of each side once, without timing (instruction counts)
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
 #include <stdlib.h>
@@ -338,6 +339,26 @@ void addLttngRows(std::vector<tRow>& rows, tTrace& lttngTrace, tTrace& bufferTra
 }
 #endif
 
+// The file line against its floor: the same bytes (one captured line, CR LF line end) written
+// with a bare write(2) to a file of their own, one call per line.
+// trace writes to dropping, which captures the line.
+tRow bareWriteRow(tTrace& trace, tDroppingDestination& dropping, tTrace& fileTrace, const std::string& barePath) {
+  dropping.capturing = true;
+  dropping.captured.clear();
+  tovaluLine(trace, 4711);
+  dropping.capturing = false;
+  auto bytes = std::make_shared<std::string>(dropping.captured);
+  if (!bytes->empty() && bytes->back() == '\n') bytes->insert(bytes->size() - 1, "\r");
+  const int descriptor = open(barePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
+  return {"file-write", "file line, flushed per write", "a bare write(2) of the same bytes", 0,
+          {[&fileTrace](std::uint64_t n) {
+            for (std::uint64_t i = 0; i < n; ++i) tovaluLine(fileTrace, static_cast<unsigned>(i));
+          }},
+          {[bytes, descriptor](std::uint64_t n) {
+            for (std::uint64_t i = 0; i < n; ++i) benchmark::DoNotOptimize(write(descriptor, bytes->data(), bytes->size()));
+          }}};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -479,6 +500,8 @@ int main(int argc, char** argv) {
                   {[&](std::uint64_t n) {
                     for (std::uint64_t i = 0; i < n; ++i) peerLine(*fileLogger, static_cast<unsigned>(i));
                   }}});
+  const std::string barePath = std::string(folder) + "/write.log";
+  rows.push_back(bareWriteRow(trace, dropping, fileTrace, barePath));
 
 #if TOVALU_PEER_LTTNG
   // The lttng rows' traces: one into LTTng, one into a caller's buffer that wraps around.
@@ -526,6 +549,7 @@ int main(int argc, char** argv) {
   fileTrace.setDestination(nTOVAL100::tMOXTraceDestination::getInstance());
   unlink(ourPath.c_str());
   unlink(peerPath.c_str());
+  unlink(barePath.c_str());
   rmdir(folder);
   return 0;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "moxEventLogFile.h"
+#include "moxFork.h"
 #include "moxSystem.h"
 #include "moxuTesting.h"
 #if !defined(_WIN32)
@@ -149,6 +150,10 @@ class tDebugOutput {
 #endif
   }
 
+  // Around a fork: no thread of the parent is inside the output when the child is made.
+  void holdForFork() { _mutex.lock(); }
+  void releaseAfterFork() { _mutex.unlock(); }
+
   void capture(bool on) {
     std::lock_guard<std::mutex> guard(_mutex);
     _capturing = on;
@@ -194,6 +199,13 @@ tDebugOutput& debugOutput() {
 }
 
 void flushDebugOutput() { debugOutput().flush(); }
+
+}  // namespace
+
+void moxuFork::holdDebugOutput() { debugOutput().holdForFork(); }
+void moxuFork::releaseDebugOutput() { debugOutput().releaseAfterFork(); }
+
+namespace {
 
 std::string formatV(const char* format, va_list args) MOX_PRINTF_FORMAT(1, 0);
 std::string formatV(const char* format, va_list args) {

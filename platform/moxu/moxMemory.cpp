@@ -2,7 +2,9 @@
 #include "../../source/platform/moxMemory.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "moxSystem.h"
 #include "moxuTesting.h"
@@ -29,6 +31,10 @@ std::atomic<unsigned long> gFailSerial{0};
 // ... and every allocation with a serial number above this one fails (0: none).
 std::atomic<unsigned long> gFailAfterSerial{0};
 
+// ... and the allocation with this serial number waits gStallMilliseconds first (0: none).
+std::atomic<unsigned long> gStallSerial{0};
+std::atomic<unsigned int> gStallMilliseconds{0};
+
 bool shouldFail(unsigned long serial) {
   const unsigned long nth = gFailSerial.load();
   if (nth != 0 && serial == nth) return true;
@@ -41,6 +47,7 @@ void* allocateAligned(std::size_t size, std::size_t alignment, long* status) {
   bool fails = false;
   if (armed) {
     const unsigned long serial = ++gAllocations;
+    if (serial == gStallSerial.load()) std::this_thread::sleep_for(std::chrono::milliseconds(gStallMilliseconds.load()));
     std::size_t largest = gLargest.load(std::memory_order_relaxed);
     while (size > largest && !gLargest.compare_exchange_weak(largest, size, std::memory_order_relaxed)) {
     }
@@ -88,6 +95,12 @@ void failNthAllocation(unsigned long n) {
   gFailSerial = n == 0 ? 0 : gAllocations.load() + n;
 }
 
+void stallNthAllocation(unsigned long n, unsigned int milliseconds) {
+  arm();
+  gStallMilliseconds = milliseconds;
+  gStallSerial = n == 0 ? 0 : gAllocations.load() + n;
+}
+
 void failAllocationsAfter(unsigned long n) {
   arm();
   gFailAfterSerial = gAllocations.load() + n;
@@ -96,6 +109,7 @@ void failAllocationsAfter(unsigned long n) {
 void resetAllocationFaults() {
   gFailSerial = 0;
   gFailAfterSerial = 0;
+  gStallSerial = 0;
 }
 
 unsigned long allocationCount() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../../source/platform/iSync.h"
+#include "moxFork.h"
 #include "moxSystem.h"
 #include "moxuTesting.h"
 
@@ -86,6 +87,16 @@ class tMoxLock final : public iSync {
   const std::string& name() const { return _name; }
   std::uint32_t tokenId() const { return _tokenId; }
   bool isHeld() const { return _owner.load(std::memory_order_relaxed) != 0; }
+  // In the child of a fork: a lock held by a thread of the parent (any thread but the calling
+  // one, the only thread the child has) is made free, since its holder will never give it back.
+  // The owner word is written just after taking the mutex and cleared just before giving it
+  // back, so a lock without an owner may still be taken: every lock not held by the calling
+  // thread is made new.
+  void freeInChild() {
+    if (_owner.load(std::memory_order_relaxed) == currentThreadKey()) return;
+    new (&_mutex) std::timed_mutex;
+    _owner.store(0, std::memory_order_relaxed);
+  }
   // Makes a closed lock ready to be handed out again.
   void reuse(std::string name, std::uint32_t tokenId) {
     _name = std::move(name);
@@ -110,13 +121,24 @@ struct tLockTable {
   std::map<std::string, tMoxLock*> byName;
   std::vector<tMoxLock*> closed;
   std::vector<tMoxLock*> closedWhileHeld;
+  // Every lock ever made, so that a fork's child can free those held by threads it lacks.
+  std::vector<tMoxLock*> all;
   std::uint32_t nextTokenId = 1;
   bool failNextOpen = false;
 
   // A lock for a new opener (null when memory ran out), guard held.
   tMoxLock* make(const std::string& name) {
     const std::uint32_t tokenId = nextTokenId++;
-    if (closed.empty()) return new (std::nothrow) tMoxLock(name, tokenId);
+    if (closed.empty()) {
+      tMoxLock* const lock = new (std::nothrow) tMoxLock(name, tokenId);
+      if (lock == nullptr) return nullptr;
+      try {
+        all.push_back(lock);
+      } catch (const std::bad_alloc&) {
+        // Still a working lock; only a fork's child could not free it.
+      }
+      return lock;
+    }
     tMoxLock* lock = closed.back();
     closed.pop_back();
     lock->reuse(name, tokenId);
@@ -194,6 +216,20 @@ void syncClose(iSync* sync, long*) {
     // Not kept for reuse then; still never freed under a thread that may use it.
   }
 }
+
+namespace moxuFork {
+
+void holdLocks() { table().guard.lock(); }
+
+void releaseLocks(bool inChild) {
+  tLockTable& t = table();
+  if (inChild) {
+    for (tMoxLock* lock : t.all) lock->freeInChild();
+  }
+  t.guard.unlock();
+}
+
+}  // namespace moxuFork
 
 namespace moxuTesting {
 

@@ -17,6 +17,10 @@ void alignedFree(void* block);
 // --- processes ----------------------------------------------------------------------------------
 std::uint32_t processId();
 
+// Calls prepare before the process forks, then parent in the parent and child in the child (the
+// child has only the thread that forked). Nothing where processes do not fork.
+void atFork(void (*prepare)(), void (*parent)(), void (*child)());
+
 // --- diagnostics --------------------------------------------------------------------------------
 // The system's own debugger print: the MOXU_DEBUG_OUTPUT setting that names it, and whether it is
 // the output when nothing is set (else standard error is).

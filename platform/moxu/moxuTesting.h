@@ -18,6 +18,9 @@ namespace moxuTesting {
 // --- memory -----------------------------------------------------------------------------------
 // Makes the nth allocation from now fail (1 is the next one); the ones before and after succeed.
 MOXU_API void failNthAllocation(unsigned long n);
+// Makes the nth allocation from now (1 is the next one) wait milliseconds before it is made, so
+// that a test can hold a thread inside an allocation (0 for n: none).
+MOXU_API void stallNthAllocation(unsigned long n, unsigned int milliseconds);
 // Makes every allocation after the next n succeed-then-fail: n succeed, all later ones fail.
 MOXU_API void failAllocationsAfter(unsigned long n);
 // Ends any fault injection.

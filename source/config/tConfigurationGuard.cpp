@@ -1,6 +1,7 @@
 #include "tConfigurationGuard.h"
 
 #include <mutex>
+#include <new>
 
 #include "tLasting.h"
 
@@ -22,6 +23,16 @@ tConfigurationGuard::tConfigurationGuard(bool engaged) : _engaged(engaged) {
 
 tConfigurationGuard::~tConfigurationGuard() {
   if (_engaged) configurationLock().unlock();
+}
+
+void tConfigurationGuard::holdForFork() { configurationLock().lock(); }
+
+void tConfigurationGuard::releaseAfterFork(bool inChild) {
+  if (inChild) {
+    new (&configurationLock()) std::recursive_mutex;
+  } else {
+    configurationLock().unlock();
+  }
 }
 
 }  // namespace nTOVAL100

@@ -15,6 +15,12 @@ class TOVALU_API tConfigurationGuard {
   // Takes the lock when engaged is true; a guard that is not engaged does nothing.
   explicit tConfigurationGuard(bool engaged = true);
   ~tConfigurationGuard();
+  // Around a fork: no configuration runs while the child is made, and the child finds the lock
+  // free (made new there: the lock records its holder by a thread id the child's thread no
+  // longer has).
+  static void holdForFork();
+  static void releaseAfterFork(bool inChild);
+
   tConfigurationGuard(const tConfigurationGuard&) = delete;
   tConfigurationGuard& operator=(const tConfigurationGuard&) = delete;
 

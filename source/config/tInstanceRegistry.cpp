@@ -74,6 +74,14 @@ void tInstanceRegistry::shutDown() {
   syncClose(_lock, nullptr);
 }
 
+void tInstanceRegistry::holdForFork() {
+  if (_lock != nullptr) _lock->acquire(iSync::kWaitForever, nullptr);
+}
+
+void tInstanceRegistry::releaseAfterFork() {
+  if (_lock != nullptr) _lock->release(nullptr);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Handles
 

@@ -42,6 +42,9 @@ class TOVALU_API tInstanceRegistry {
   // lock is bounded; when it runs out the storage is left as it is. The process-wide registry
   // ends this way at unload; it is never destroyed, so late calls find it stopped.
   void shutDown();
+  // Around a fork: no handle is allocated, looked up or released while the child is made.
+  void holdForFork();
+  void releaseAfterFork();
   // Longest wait for the lock while shutting down, in milliseconds.
   static constexpr unsigned int kShutDownLockWait = 200;
   // The registry status once it has shut down.

@@ -1,7 +1,10 @@
 #include "tReaderEpochs.h"
 
+#include <chrono>
 #include <new>
+#include <thread>
 
+#include "../platform/moxDiagnostics.h"
 #include "../platform/tThreadUtility.h"
 
 namespace nTOVAL100 {
@@ -28,6 +31,8 @@ using nReaderEpochs::tCurrentSlot;
 // the same time.
 std::atomic<tSlot*> gSlots{nullptr};
 std::atomic<unsigned int> gSlotCount{0};
+// Set once the module stops: waits for readers are bounded from then on.
+std::atomic<bool> gStopping{false};
 
 // Serves readers that have no slot of their own (a thread whose slot could not be made, or not
 // be arranged to go back at its exit). While any of them reads, nothing is freed.
@@ -82,7 +87,9 @@ tReaderEpochs::tSlot* tReaderEpochs::claim() {
 
 std::uint64_t tReaderEpochs::advance() { return gEpoch.fetch_add(1, std::memory_order_seq_cst) + 1; }
 
-std::uint64_t tReaderEpochs::oldestReading() {
+std::uint64_t tReaderEpochs::oldestReading() { return _oldestReadingBesides(nullptr); }
+
+std::uint64_t tReaderEpochs::_oldestReadingBesides(const tSlot* except) {
   // Readers announce with a plain store and no fence. This barrier makes each reader's
   // announcement visible here, or else orders the reader's loads of the published pointer after
   // its replacement, which happened before this call: a reader that may hold the old snapshot
@@ -91,10 +98,51 @@ std::uint64_t tReaderEpochs::oldestReading() {
   if (sharedSlot().epoch.load(std::memory_order_acquire) != 0) return 0;
   std::uint64_t oldest = ~static_cast<std::uint64_t>(0);
   for (tSlot* s = gSlots.load(std::memory_order_acquire); s != nullptr; s = s->next) {
+    if (s == except) continue;
     const std::uint64_t announced = s->epoch.load(std::memory_order_acquire);
     if (announced != 0 && announced < oldest) oldest = announced;
   }
   return oldest;
+}
+
+void tReaderEpochs::stopping() { gStopping.store(true, std::memory_order_relaxed); }
+
+bool tReaderEpochs::waitForReaders() {
+  const std::uint64_t epoch = advance();
+  // The calling thread's own slot, when it holds one: a reading of its own it is inside of
+  // cannot end while it waits.
+  tSlot* const own = tCurrentSlot != nullptr && tCurrentSlot->owner == &tCurrentSlot ? tCurrentSlot : nullptr;
+  if (_oldestReadingBesides(own) >= epoch) return true;
+  // Readings are short (a filter walk, one line handed to its destination): yield at first, then
+  // sleep briefly; a reader paused for long (a debugger) is waited for all the same.
+  const auto start = std::chrono::steady_clock::now();
+  bool said = false;
+  for (unsigned int attempt = 0; _oldestReadingBesides(own) < epoch; ++attempt) {
+    if (attempt < 64) {
+      std::this_thread::yield();
+      continue;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    if (gStopping.load(std::memory_order_relaxed) && waited >= std::chrono::milliseconds(kStopWaitMs)) {
+      ssprintf("\ntovalu: the module stops without waiting longer for a thread inside the trace\n");
+      return false;
+    }
+    if (!said && waited >= std::chrono::milliseconds(kLongWaitMs)) {
+      said = true;
+      ssprintf("\ntovalu: waiting for a thread that is still inside the trace (it has not come back for %u ms)\n",
+               kLongWaitMs);
+    }
+  }
+  return true;
+}
+
+void tReaderEpochs::continueInForkChild() {
+  const tSlot* const own = tCurrentSlot != nullptr && tCurrentSlot->owner == &tCurrentSlot ? tCurrentSlot : nullptr;
+  for (tSlot* s = gSlots.load(std::memory_order_acquire); s != nullptr; s = s->next) {
+    if (s != own) giveBack(s);
+  }
+  sharedSlot().epoch.store(0, std::memory_order_release);
 }
 
 unsigned int tReaderEpochs::slotCount() { return gSlotCount.load(std::memory_order_relaxed); }

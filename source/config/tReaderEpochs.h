@@ -27,6 +27,25 @@ class TOVALU_API tReaderEpochs {
   // longer be held once e <= oldestReading().
   static std::uint64_t oldestReading();
 
+  // Returns once every reader that started before the call has left: what such a reader loaded
+  // is no longer in use (an object unpublished before the call may go). Readers that start
+  // later do not hold it up, so the wait is as long as the longest reading in progress; the
+  // calling thread's own reading does not count. A wait that goes on for long is said once on
+  // the debugger output, and goes on; once the module stops (stopping()), the wait gives up
+  // after kStopWaitMs, since the system may have ended a reader's thread inside its reading
+  // (Windows ends the other threads before the modules stop). Returns false when it gave up.
+  static bool waitForReaders();
+  // When waitForReaders says that it still waits, and how long it waits once the module stops,
+  // in milliseconds.
+  static constexpr unsigned int kLongWaitMs = 1000;
+  static constexpr unsigned int kStopWaitMs = 500;
+  // The module stops (its detach has begun): waits for readers are bounded from now on.
+  static void stopping();
+
+  // In the child of a fork: the slots of the parent's other threads, which the child lacks (and
+  // which never give them back), are free again and announce nothing.
+  static void continueInForkChild();
+
   // Slots ever made (they are kept and reused) and slots held by live threads, for tests.
   static unsigned int slotCount();
   static unsigned int slotsInUse();
@@ -35,10 +54,13 @@ class TOVALU_API tReaderEpochs {
   // Takes a free slot (or the shared one) for the calling thread and arranges for it to go back
   // at thread exit; the shared one for a thread whose slot went back already.
   static tSlot* claim();
+  // oldestReading() without the reading of the slot except (null: every slot counts).
+  static std::uint64_t _oldestReadingBesides(const tSlot* except);
 };
 
-// One thread's announcement.
-struct tReaderEpochs::tSlot {
+// One thread's announcement, on a cache line of its own: readers on different threads write their
+// slots at the same time.
+struct alignas(64) tReaderEpochs::tSlot {
   explicit tSlot(bool isShared) : shared(isShared) {}
   // The epoch the owning thread announced, 0 while it reads nothing. In the shared slot: the
   // number of readers without a slot of their own that are reading.

@@ -69,6 +69,13 @@ void tControlEndpoint::closeCurrent(bool processExit) {
   gEndpoint = nullptr;
 }
 
+void tControlEndpoint::holdForFork() { endpointLock().lock(); }
+
+void tControlEndpoint::continueAfterFork(bool inChild) {
+  endpointLock().unlock();
+  if (inChild) closeCurrent(false);
+}
+
 void closeControlEndpoint() { tControlEndpoint::closeCurrent(false); }
 
 bool controlEndpointIsOpen() {

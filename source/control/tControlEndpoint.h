@@ -23,6 +23,12 @@ class tControlEndpoint {
   // Closes the process's endpoint, when one is open (the exit-time step and closeControlEndpoint).
   static void closeCurrent(bool processExit);
 
+  // Around a fork: the endpoint is not being opened or closed while the child is made. The
+  // child has no serving thread, so its copy counts as closed: the listening socket it inherited
+  // is closed there (the parent's socket file stays), and the child may open an endpoint of its own.
+  static void holdForFork();
+  static void continueAfterFork(bool inChild);
+
   // What the system's part keeps: sockets or pipes, the serving thread, the frame buffers.
   struct tState;
 

@@ -8,5 +8,6 @@
 // Opens the file at path for appending in binary mode, creating a missing file, and returns the
 // stream (null on failure). A pipe is opened for writing without ever blocking: with no reader
 // the open fails, and once the pipe is full a write fails (errno EAGAIN) instead of waiting, so
-// that a writer is never held up by a reader that does not read.
+// that a writer is never held up by a reader that does not read. The stream is unbuffered: each
+// fwrite reaches the file as one write of all its bytes.
 MOXU_API std::FILE* _moxOpenAppendFile(const char* path);

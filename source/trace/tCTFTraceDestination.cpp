@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "../config/tInquireWriter.h"
+#include "../config/tReaderEpochs.h"
 #include "tTrace.h"
 
 namespace nTOVAL100 {
@@ -66,7 +67,14 @@ tCTFTraceDestination::tCTFTraceDestination(char* buffer, long& index, long size,
 
 tCTFTraceDestination::~tCTFTraceDestination() {
   tTrace& trace = tTrace::getInstance();
-  if (trace.getDestination() == this) trace.configure("--destination mox");
+  // The switch waits for the lines still being written into this buffer. One that is not current
+  // may still be in use by a line that picked it up before the trace let go of it otherwise (its
+  // stop at exit): that line is waited for here.
+  if (trace.getDestination() == this) {
+    trace.configure("--destination mox");
+  } else {
+    tReaderEpochs::waitForReaders();
+  }
 }
 
 iTraceDestination& tCTFTraceDestination::put(const char* text) {

@@ -16,6 +16,7 @@ class TOVALU_API tCTFTraceDestination : public iTraceDestination {
   // accepted and not used.
   tCTFTraceDestination(char* buffer, long& index, long size, tStatus2* status);
   // When this is the trace's current destination, the trace falls back to the debugger first.
+  // Returns once no line of any thread writes into this destination any more.
   ~tCTFTraceDestination() override;
 
   tCTFTraceDestination(const tCTFTraceDestination&) = delete;

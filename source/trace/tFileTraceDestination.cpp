@@ -14,6 +14,7 @@
 #include "../platform/moxDiagnostics.h"
 #include "../platform/moxFile.h"
 #include "../platform/moxMemory.h"
+#include "tThreadLine.h"
 
 namespace nTOVAL100 {
 
@@ -100,19 +101,33 @@ iTraceDestination& tFileTraceDestination::put(const char* text, unsigned int len
 
 void tFileTraceDestination::_write(std::FILE* stream, const char* text, unsigned int length) {
   if (text == nullptr) length = 0;  // no text to read: only the flush
-  // Runs between line feeds go out whole; each line feed becomes CR LF.
+  // Each line feed becomes CR LF in a copy, and the copy goes out in one write (the stream is
+  // unbuffered), so that lines of other threads never come between a text and its line end, and a
+  // text the file refuses (a full pipe) leaves no line end behind. A line of the trace (at most a
+  // full line buffer) always fits the copy; a longer text of a direct caller goes in several
+  // writes, never split inside a CR LF.
+  char copy[2 * tThreadLine::kSize];
   const char* p = text;
   const char* const end = text + length;
   bool failed = false;
   while (p < end) {
-    const void* found = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-    const char* const stop = found != nullptr ? static_cast<const char*>(found) : end;
-    const std::size_t run = static_cast<std::size_t>(stop - p);
-    bool written = std::fwrite(p, 1, run, stream) == run;
-    if (stop != end) written = std::fwrite("\r\n", 1, 2, stream) == 2 && written;
-    failed = failed || !written;
-    if (stop == end) break;
-    p = stop + 1;
+    std::size_t n = 0;
+    // Runs between line feeds are copied whole; a run leaves room for the CR LF that may end it.
+    for (std::size_t room = sizeof copy; p < end && room >= 2; room = sizeof copy - n) {
+      const std::size_t left = static_cast<std::size_t>(end - p);
+      std::size_t run = left < room - 1 ? left : room - 1;
+      const void* const feed = std::memchr(p, '\n', run);
+      if (feed != nullptr) run = static_cast<std::size_t>(static_cast<const char*>(feed) - p);
+      std::memcpy(copy + n, p, run);
+      n += run;
+      p += run;
+      if (feed != nullptr) {
+        copy[n++] = '\r';
+        copy[n++] = '\n';
+        ++p;
+      }
+    }
+    failed = std::fwrite(copy, 1, n, stream) != n || failed;
   }
   failed = std::fflush(stream) != 0 || failed;
   if (!failed) return;

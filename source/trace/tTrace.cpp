@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "../config/tReaderEpochs.h"
 #include "../platform/moxDiagnostics.h"
 #include "../platform/moxMemory.h"
 #include "../platform/tThreadUtility.h"
@@ -130,7 +131,12 @@ std::uint64_t tTrace::_verbosityGateOf(const tTraceFilter* filter) {
 
 void tTrace::_flush(tThreadLine& line) {
   *line.position = '\0';
-  _destination.load(std::memory_order_acquire)->put(line.text);
+  {
+    // A destination switched away from is waited for until no line is inside it any more, so
+    // that its owner may delete it then.
+    const tReaderEpochs::tGuard reading;
+    reading.read(_destination)->put(line.text);
+  }
   _tap.offer(line.text, static_cast<std::size_t>(line.position - line.text));
   line.position = line.text;
 }
@@ -346,6 +352,13 @@ bool tTrace::_takeLock(iSync& lock, const void* self) {
   _lockLost.store(true, std::memory_order_relaxed);
   ssprintf("\ntovalu: the trace stops without its line lock: a thread holds it and does not end its line\n");
   return false;
+}
+
+void tTrace::continueInForkChild() {
+  if (_lineLockHolder.load(std::memory_order_relaxed) == currentThreadKey()) return;
+  _lineLockHolder.store(nullptr, std::memory_order_relaxed);
+  _lineLockPinned = false;
+  _lineLockWatch.released();
 }
 
 tTrace::tLineLockPin::tLineLockPin(tTrace& trace) : _trace(trace) {

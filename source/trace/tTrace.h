@@ -90,7 +90,12 @@ class TOVALU_API tTrace : public tConfigurable {
   void pushConfiguration() override;
   void popConfiguration() override;
 
-  // Switches to destination; returns the destination current when the call began.
+  // In the child of a fork: a line of the parent's other threads that held the line lock never
+  // ends there; the lock (made free by the platform) is no longer recorded as theirs.
+  void continueInForkChild();
+
+  // Switches to destination; returns the destination current when the call began. Once it
+  // returns, no line of any thread writes into a destination it switched away from.
   iTraceDestination* setDestination(iTraceDestination& destination);
   iTraceDestination* getDestination() const { return _destination.load(std::memory_order_acquire); }
 

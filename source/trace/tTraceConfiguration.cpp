@@ -168,7 +168,8 @@ void describeDestinationArguments(tDestinationKind kind, int argc, char** const 
 
 void tTrace::configure(int argc, char** const argv) {
   const tConfigurationGuard guard(!_kernelSide);
-  if (argv == nullptr || argc <= 0) return;
+  // A trace that has stopped writes nothing, whatever a late configuration (at exit) asks.
+  if (argv == nullptr || argc <= 0 || _stopped.load(std::memory_order_relaxed)) return;
   // The twin's own trace was given its text where the library said what it found in it.
   const tConfigFindings::tSilence silence(_kernelSide);
   const tConfigFindings::tSource source("tTrace::configure", true);
@@ -527,6 +528,11 @@ void tTrace::popConfiguration() {
 iTraceDestination* tTrace::setDestination(iTraceDestination& destination) {
   // Lines of other threads are not cut by the messages, nor written to a closed destination.
   const tLineLockPin pin(*this);
+  // Whatever the call switches away from (the old destination, or the new one that did not
+  // open) is no longer used by any line once it returns: its owner may delete it.
+  struct tSwitchedAway {
+    ~tSwitchedAway() { tReaderEpochs::waitForReaders(); }
+  } const switchedAway;
   const tConfigFindings::tSource source("tTrace::setDestination", true);
   iTraceDestination* const old = getDestination();
   put("Switching trace destination to ").put(destination.getDescription()).endl();

@@ -173,12 +173,17 @@ tTrace& tTrace::_putPrefix(const tPrefixTexts& texts, tSSVersion componentVersio
   const std::uint32_t padTarget = width > 0 ? width - 1 : 0;
   const std::uint32_t budget = _truncation != 0 ? padTarget : kUnlimited;
 
-  // A trace that has stopped (the process ends) keeps its state as it is.
-  if (_stopped.load(std::memory_order_relaxed)) return *this;
+  // A trace that has stopped (the process ends) keeps its state as it is, and the line is
+  // dropped whole: what is put into it until its end goes nowhere.
+  if (_stopped.load(std::memory_order_relaxed)) {
+    _threadLine().suppressed = 1;
+    return *this;
+  }
   tThreadLine& line = _beginLine();
   const std::uint64_t holder = _mutexEnabled != 0 ? _acquireLineLock(line) : 0;
   if (_stopped.load(std::memory_order_relaxed)) {
     if (line.open != tThreadLine::kNested) _releaseLineLock();
+    line.suppressed = 1;
     return *this;
   }
   // A line that takes the lock says where it begins, for a thread that waits too long.

@@ -102,6 +102,31 @@ TEST_F(FileDestination, LineFeedsBecomeCrLfAndEveryWriteIsFlushed) {
   EXPECT_EQ(readFile(p), "a\r\nx\r\n");
 }
 
+// A text longer than a line buffer (a direct caller's) goes out in several writes: each line feed
+// still becomes CR LF, wherever the writes split the text, and nothing is lost or doubled.
+TEST_F(FileDestination, LongTextsKeepEveryLineEndWhereverTheyAreSplit) {
+  const std::string p = path("long.log");
+  configure({p, "overwrite"});
+  ASSERT_EQ(file->open(), 1u);
+  std::string expected;
+  // Line feeds right at, before and after the points where a copy of twice a line buffer fills.
+  for (std::size_t at : {0u, 1u, 254u, 255u, 256u, 509u, 510u, 511u, 512u, 1020u, 1021u, 1022u, 1023u}) {
+    std::string text(1100, 'z');
+    text[at] = '\n';
+    text[at + 3] = '\n';
+    text[at + 4] = '\n';
+    file->put(text.c_str());
+    std::string converted;
+    for (char c : text) converted += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    expected += converted;
+  }
+  std::string feeds(700, '\n');
+  file->put(feeds.c_str());
+  for (std::size_t i = 0; i < feeds.size(); ++i) expected += "\r\n";
+  file->close();
+  EXPECT_TRUE(readFile(p) == expected);
+}
+
 TEST_F(FileDestination, OverwriteEmptiesAtEachOpenAppendKeeps) {
   const std::string p = path("modes.log");
   writeFile(p, "old\r\n");

@@ -23,6 +23,7 @@
 #include "assert/tovaluContracts.h"
 #include "config/configurationApi.h"
 #include "trace/tTrace.h"
+#include "workerLine.h"
 
 namespace {
 
@@ -40,16 +41,7 @@ std::atomic<long> gStarted{0};
 // One counter per worker; the writer beside the handle users and the line starters is the last.
 std::atomic<long> gProgress[kWorkers + 1];
 
-void writeLine(int worker, long i) {
-  tTrace::getInstance()
-      .putPrefix("exitchild", tSSVersion(), 100u, "exitChild.cpp", 100u, tTrace::kTraceLine)
-      .put("worker ")
-      .put(worker)
-      .put(" line ")
-      .put(i)
-      .put(" end")
-      .endl();
-}
+void writeLine(int worker, long i) { workerLine::write("exitchild", "exitChild.cpp", 100u, worker, i); }
 
 // Keeps writing lines and checking until the process ends.
 void keepWriting(int worker) {

@@ -8,8 +8,9 @@
 std::FILE* _moxOpenAppendFile(const char* path) {
   if (path == nullptr) return nullptr;
   // One open for every kind of file, so that what the path names cannot change in between. Not
-  // blocking: a FIFO without a reader fails the open (ENXIO) instead of waiting for one.
-  const int descriptor = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+  // blocking: a FIFO without a reader fails the open (ENXIO) instead of waiting for one. A
+  // terminal never becomes the process's controlling terminal (a daemon tracing to one).
+  const int descriptor = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (descriptor < 0) return nullptr;
   struct stat status {};
   const bool pipe = ::fstat(descriptor, &status) == 0 && S_ISFIFO(status.st_mode);
@@ -20,8 +21,8 @@ std::FILE* _moxOpenAppendFile(const char* path) {
     ::close(descriptor);
     return nullptr;
   }
-  // A pipe takes each write at once or refuses it: nothing stays behind in a buffer to come out
-  // torn later.
-  if (pipe) std::setvbuf(stream, nullptr, _IONBF, 0);
+  // Unbuffered: each fwrite is one write of the whole text, so a writer's text is never split
+  // between a buffer and the file around another writer's; a pipe takes it at once or refuses it.
+  std::setvbuf(stream, nullptr, _IONBF, 0);
   return stream;
 }

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "../../../source/platform/tThreadUtility.h"
+#include "../moxFork.h"
 
 namespace {
 
@@ -26,10 +27,15 @@ bool registerExpedited() {
   return ::syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0) == 0;
 }
 
+// Serialises the fallback; held around a fork, so that the child finds it free.
+std::mutex& protectionGuard() {
+  static std::mutex* const guard = new std::mutex;  // lives to the very end of the process
+  return *guard;
+}
+
 void flushByProtection() {
-  static std::mutex guard;
   static void* page = nullptr;
-  std::lock_guard<std::mutex> lock(guard);
+  std::lock_guard<std::mutex> lock(protectionGuard());
   const long size = ::sysconf(_SC_PAGESIZE);
   if (page == nullptr) {
     void* mapped = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -53,3 +59,6 @@ void tThreadUtility::flushProcessWriteBuffers() {
   if (!expedited || ::syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0) != 0) flushByProtection();
   fullBarrier();
 }
+
+void moxuFork::holdBarrier() { protectionGuard().lock(); }
+void moxuFork::releaseBarrier() { protectionGuard().unlock(); }

@@ -3,6 +3,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <syslog.h>
 #include <unistd.h>
@@ -20,6 +21,8 @@ void* alignedAllocate(std::size_t size, std::size_t alignment) { return std::ali
 void alignedFree(void* block) { std::free(block); }
 
 std::uint32_t processId() { return static_cast<std::uint32_t>(::getpid()); }
+
+void atFork(void (*prepare)(), void (*parent)(), void (*child)()) { ::pthread_atfork(prepare, parent, child); }
 
 const char* const kSystemDebugOutputName = "syslog";
 const bool kSystemDebugOutputIsDefault = false;

@@ -9,5 +9,7 @@ std::FILE* _moxOpenAppendFile(const char* path) {
 #else
   stream = std::fopen(path, "ab");
 #endif
+  // Unbuffered: each fwrite is one write of the whole text, never split around another writer's.
+  if (stream != nullptr) std::setvbuf(stream, nullptr, _IONBF, 0);
   return stream;
 }

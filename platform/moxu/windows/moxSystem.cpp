@@ -15,6 +15,8 @@ void alignedFree(void* block) { _aligned_free(block); }
 
 std::uint32_t processId() { return static_cast<std::uint32_t>(GetCurrentProcessId()); }
 
+void atFork(void (*)(), void (*)(), void (*)()) {}
+
 const char* const kSystemDebugOutputName = "debugger";
 const bool kSystemDebugOutputIsDefault = true;
 

@@ -2,12 +2,15 @@
 #include "../tModuleEntryHook.h"
 
 #include <dlfcn.h>
+#include <pthread.h>
 
 #include <cstring>
 
+#include "../../config/tReaderEpochs.h"
 #include "../../platform/iLib.h"
 #include "../../platform/moxDiagnostics.h"
 #include "../../platform/moxTypes.h"
+#include "../tForkSafety.h"
 #include "../tModulePackage.h"
 
 namespace nTOVAL100 {
@@ -45,6 +48,9 @@ const char* reasonOf(long status) {
 }  // namespace
 
 tModuleEntryHook::tModuleEntryHook() {
+  // Every object the fork steps reach is built by now. The system forgets them when the library
+  // is unloaded.
+  ::pthread_atfork(&tForkSafety::prepare, &tForkSafety::parent, &tForkSafety::child);
   // A load-time constructor cannot refuse the load. A failed start (the kernel twin cannot be
   // loaded) is logged, the detach path undoes what the start did, and the library stays usable
   // without its twin: kernel targets give no handle. The event log is not where a developer
@@ -58,6 +64,10 @@ tModuleEntryHook::tModuleEntryHook() {
   package.processDetach();
 }
 
-tModuleEntryHook::~tModuleEntryHook() { tModulePackage::getInstance().processDetach(); }
+tModuleEntryHook::~tModuleEntryHook() {
+  // The module stops: the stop steps wait for lines of other threads only so long.
+  tReaderEpochs::stopping();
+  tModulePackage::getInstance().processDetach();
+}
 
 }  // namespace nTOVAL100

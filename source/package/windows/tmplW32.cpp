@@ -4,6 +4,7 @@
 // fails.
 #include <windows.h>
 
+#include "../../config/tReaderEpochs.h"
 #include "../../control/tControlStartUp.h"
 #include "../tModuleEntryHook.h"
 #include "../tModulePackage.h"
@@ -48,8 +49,10 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
       package.threadDetach();
       return TRUE;
     case DLL_PROCESS_DETACH:
-      // The endpoint closes before the module stops; at process exit (reserved not null) the
-      // system has already ended its thread.
+      // At process exit (reserved not null) the system has already ended the other threads, the
+      // endpoint's and maybe some inside a line: the stop steps wait for lines only so long.
+      nTOVAL100::tReaderEpochs::stopping();
+      // The endpoint closes before the module stops.
       nTOVAL100::tControlStartUp::shutDown(reserved != nullptr);
       package.processDetach();
       return TRUE;
