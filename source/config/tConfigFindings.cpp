@@ -31,6 +31,8 @@ const char* sourceName() {
 
 iConfigListener::~iConfigListener() = default;
 
+void iConfigListener::message(const char*, const char*, bool) {}
+
 tConfigFindings::tSource::tSource(const char* name, bool keepOuter) : _previous(state().source) {
   if (!keepOuter || _previous == nullptr) state().source = name;
 }
@@ -77,6 +79,17 @@ void tConfigFindings::effect(const char* format, ...) {
   std::vsnprintf(text, sizeof text, format, arguments);
   va_end(arguments);
   s.listener->effect(sourceName(), text);
+}
+
+void tConfigFindings::message(bool failed, const char* format, ...) {
+  tThreadState& s = state();
+  if (s.silenced != 0 || s.listener == nullptr) return;
+  char text[kMaxText];
+  std::va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(text, sizeof text, format, arguments);
+  va_end(arguments);
+  s.listener->message(sourceName(), text, failed);
 }
 
 bool tConfigFindings::effectsWanted() { return state().silenced == 0 && state().listener != nullptr; }
