@@ -1,6 +1,7 @@
 // The control endpoint's request parser: any bytes either decode to a request whose fields lie
 // inside the payload and encode back to the same bytes, or are refused; the service answers every
 // payload with one well-formed answer frame, configure, push and pop included.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,7 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        request.operation >= tControlFrame::kConfigure && request.operation <= tControlFrame::kPop;
   if (changes && request.operation == tControlFrame::kConfigure && namesDevice(request.text, request.textLength))
     return 0;
-  tovaluFuzz::tLeakCheck leakCheck;
+  // A configure may add assertion categories, which a pop keeps (they are never removed): only
+  // the requests that change nothing are held to keeping no memory.
+  std::optional<tovaluFuzz::tLeakCheck> leakCheck;
+  if (!changes) leakCheck.emplace();
   unsigned long handle = 0;
   if (changes) {
     const std::string target(request.target, request.targetLength);
@@ -92,6 +96,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (handle != 0 && request.operation != tControlFrame::kPop) nTOVAL100::popConfiguration(handle);
   TOVALU_FUZZ_CHECK(answered >= tControlFrame::kLengthSize + tControlFrame::kAnswerHeader);
   TOVALU_FUZZ_CHECK(tControlFrame::readLength(answer.data()) == answered - tControlFrame::kLengthSize);
+  if (result == tControlFrame::kUnsupportedVersion && request.version == tControlFrame::kFirstVersion) {
+    // Answered in the earlier layout: version, result, text, nothing after.
+    const std::uint8_t* payload = answer.data() + tControlFrame::kLengthSize;
+    TOVALU_FUZZ_CHECK(tControlFrame::readLength(payload) == tControlFrame::kFirstVersion);
+    TOVALU_FUZZ_CHECK(static_cast<std::int32_t>(tControlFrame::readLength(payload + 4)) == result);
+    TOVALU_FUZZ_CHECK(tControlFrame::kAnswerHeader + tControlFrame::readLength(payload + 8) ==
+                      answered - tControlFrame::kLengthSize);
+    return 0;
+  }
   tControlFrame::tAnswer decoded;
   TOVALU_FUZZ_CHECK(tControlFrame::decodeAnswer(answer.data() + tControlFrame::kLengthSize,
                                                 answered - tControlFrame::kLengthSize, decoded));

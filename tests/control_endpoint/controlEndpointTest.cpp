@@ -277,6 +277,22 @@ TEST_F(ControlEndpoint, ASquattedPipeNameIsRefused) {
   PeekNamedPipe(squatter, nullptr, 0, nullptr, &waiting, nullptr);
   EXPECT_EQ(waiting, 0u) << "the request reached the squatter";
   CloseHandle(squatter);
+
+  // The process whose name is taken opens no endpoint, and says why.
+  ASSERT_TRUE(tControlAddress::endpoint(tControlAddress::currentProcessId(), name, sizeof name));
+  squatter = CreateNamedPipeA(name, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, 4096, 4096,
+                              0, nullptr);
+  ASSERT_NE(squatter, INVALID_HANDLE_VALUE);
+  moxuTesting::captureDebugOutput(true);
+  tStatus2 status;
+  nTOVAL100::openControlEndpoint(status);
+  EXPECT_EQ(status.getCode(), -50610);
+  EXPECT_FALSE(nTOVAL100::controlEndpointIsOpen());
+  EXPECT_EQ(moxuTesting::takeDebugOutput(),
+            std::string("tovalu: control endpoint not opened: the pipe ") + name +
+                " exists already (made by another process)\n");
+  moxuTesting::captureDebugOutput(false);
+  CloseHandle(squatter);
 }
 #endif
 

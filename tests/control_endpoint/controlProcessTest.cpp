@@ -745,11 +745,13 @@ TEST(ControlProcess, AnEndpointUnderAnotherRuntimeFolderIsFoundByItsProcessId) {
 
   // Not found: the message names every folder searched, and why each did not serve.
   EXPECT_EQ(child.stop(), 0) << child.output();
-  tRunningChild closed(folder, "trace", "TVL_CONTROL=off");
+  tovaluTest::tTempFolder closedFolder("control");
+  ASSERT_EQ(::mkdir(closedFolder.file("tovalu").c_str(), 0700), 0);
+  tRunningChild closed(closedFolder, "trace", "TVL_CONTROL=off");
   ASSERT_TRUE(closed.waitForOutput("ready")) << closed.output();
   const tChildResult none = tovalu({"inquire", closed.pid(), "user/trace"}, elsewhere.path());
   EXPECT_EQ(none.exitCode, kNoEndpoint) << none.output;
-  EXPECT_NE(none.output.find("searched " + folder.file("tovalu") + " (no " + closed.pid() + ".sock)"),
+  EXPECT_NE(none.output.find("searched " + closedFolder.file("tovalu") + " (no " + closed.pid() + ".sock)"),
             std::string::npos)
       << none.output;
   EXPECT_NE(none.output.find(elsewhere.file("tovalu") + " (missing)"), std::string::npos) << none.output;
