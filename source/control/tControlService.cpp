@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "../assert/tAssertConfiguration.h"
 #include "../config/configurationApi.h"
 #include "../config/tConfigFindings.h"
 #include "../config/tConfigurationGuard.h"
 #include "../config/tDiagnosticOutput.h"
 #include "../platform/moxMemory.h"
+#include "../trace/tTrace.h"
 #include "tControlAddress.h"
 #include "tControlFrame.h"
 
@@ -97,6 +99,34 @@ class tAnswerNotes final : public iConfigListener {
   unsigned long _dropped = 0;
 };
 
+// The kernel twin's services say nothing of the text they are given: the same text is read by a
+// scratch configuration of the library's own grammar first, as a dry run, and what it finds is
+// noted for the answer.
+class tKernelTextCheck final : public iConfigListener {
+ public:
+  explicit tKernelTextCheck(tAnswerNotes& notes) : _notes(notes) {}
+  void finding(const char* source, const char* text) override { _notes.finding(source, text); }
+  void effect(const char*, const char*) override {}
+  bool isDryRun() const override { return true; }
+
+  void check(const char* target, const char* text) {
+    const tConfigFindings::tListen listen(*this);
+    const tConfigFindings::tSource source(target);
+    // Nothing a component configured starts them: no environment variable, no twin.
+    const tConfigurable::tHost scratchHost = {nullptr, false};
+    if (std::strcmp(target, "kernel/trace") == 0) {
+      tTrace scratch(scratchHost);
+      scratch.configure(text);
+    } else {
+      tAssertConfiguration scratch(scratchHost);
+      scratch.configure(text);
+    }
+  }
+
+ private:
+  tAnswerNotes& _notes;
+};
+
 }  // namespace
 
 constexpr std::size_t tControlService::kAnswerRoom;
@@ -155,6 +185,8 @@ std::size_t tControlService::serve(const std::uint8_t* payload, std::size_t leng
     size = inquireInto(handle, out);
   } else {
     tAnswerNotes notes(out);
+    if (request.operation == tControlFrame::kConfigure && std::strncmp(target, "kernel/", 7) == 0)
+      tKernelTextCheck(notes).check(target, text);
     {
       const tConfigFindings::tListen listen(notes);
       switch (request.operation) {

@@ -254,6 +254,18 @@ TEST_F(ControlEndpoint, AnswersCarryEveryFindingOfTheirRequest) {
   ASSERT_EQ(ask(tControlFrame::kPop, "user/assert", "", reply), tControlClient::kAnswered);
   ASSERT_EQ(reply.notes.size(), 1u);
   EXPECT_EQ(reply.notes[0].text, "user/assert: popConfiguration: no configuration was pushed; nothing is restored");
+
+  // The kernel twin's services say nothing themselves: the text is read by the same grammar first.
+  const std::string before = inquired("kernel/assert");
+  ASSERT_EQ(ask(tControlFrame::kConfigure, "kernel/assert", "--category default --chekcs off", reply),
+            tControlClient::kAnswered);
+  ASSERT_EQ(reply.notes.size(), 2u);
+  EXPECT_EQ(reply.notes[0].text, "kernel/assert: unknown option \"--chekcs\" is ignored");
+  ASSERT_EQ(ask(tControlFrame::kConfigure, "kernel/trace", "--timestamp on", reply), tControlClient::kAnswered);
+  EXPECT_TRUE(reply.notes.empty()) << reply.notes[0].text;
+  EXPECT_NE(inquired("kernel/trace").find("--timestamp on"), std::string::npos);
+  ASSERT_EQ(ask(tControlFrame::kConfigure, "kernel/trace", "--timestamp off", reply), tControlClient::kAnswered);
+  EXPECT_EQ(inquired("kernel/assert"), before);
 }
 
 #if defined(_WIN32)

@@ -94,8 +94,8 @@ int run(std::uint32_t operation, const tRequestOptions& options, bool printText)
     printReceived(stdout, finding ? "tovalu: " : "", note.text);
   }
   if (notApplied == 0) return kControlDone;
-  std::fprintf(stderr, "tovalu: process %lu: %u of the notes above say what was not done\n", options.processId,
-               notApplied);
+  std::fprintf(stderr, "tovalu: process %lu: not everything asked was done (%u %s above)\n", options.processId,
+               notApplied, notApplied == 1 ? "note" : "notes");
   return kControlFailed;
 }
 
