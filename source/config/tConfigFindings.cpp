@@ -31,6 +31,8 @@ const char* sourceName() {
 
 iConfigListener::~iConfigListener() = default;
 
+void iConfigListener::message(const char*, const char*, bool) {}
+
 tConfigFindings::tSource::tSource(const char* name, bool keepOuter) : _previous(state().source) {
   if (!keepOuter || _previous == nullptr) state().source = name;
 }
@@ -68,15 +70,36 @@ void tConfigFindings::finding(const char* format, ...) {
   tDiagnosticOutput::say(line);
 }
 
-void tConfigFindings::effect(const char* format, ...) {
+namespace {
+
+// Hands an effect or a message to this thread's listener, when there is one to hear it.
+void tellListener(bool isMessage, bool failed, const char* format, std::va_list arguments) TOVALU_FINDING_FORMAT(3, 0);
+void tellListener(bool isMessage, bool failed, const char* format, std::va_list arguments) {
   tThreadState& s = state();
   if (s.silenced != 0 || s.listener == nullptr) return;
-  char text[kMaxText];
+  char text[tConfigFindings::kMaxText];
+  std::vsnprintf(text, sizeof text, format, arguments);
+  if (isMessage) {
+    s.listener->message(sourceName(), text, failed);
+  } else {
+    s.listener->effect(sourceName(), text);
+  }
+}
+
+}  // namespace
+
+void tConfigFindings::effect(const char* format, ...) {
   std::va_list arguments;
   va_start(arguments, format);
-  std::vsnprintf(text, sizeof text, format, arguments);
+  tellListener(false, false, format, arguments);
   va_end(arguments);
-  s.listener->effect(sourceName(), text);
+}
+
+void tConfigFindings::message(bool failed, const char* format, ...) {
+  std::va_list arguments;
+  va_start(arguments, format);
+  tellListener(true, failed, format, arguments);
+  va_end(arguments);
 }
 
 bool tConfigFindings::effectsWanted() { return state().silenced == 0 && state().listener != nullptr; }

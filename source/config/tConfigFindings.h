@@ -27,6 +27,9 @@ class TOVALU_API iConfigListener {
   // switched to, no lock is opened, nothing reaches the kernel twin and nothing is calibrated.
   // The run reports what it would have done as effects instead.
   virtual bool isDryRun() const = 0;
+  // A message the configuration wrote as a trace line (a destination switch and its failure);
+  // failed: what the message says could not be done. Not heard by default.
+  virtual void message(const char* source, const char* text, bool failed);
 };
 
 class TOVALU_API tConfigFindings {
@@ -80,6 +83,9 @@ class TOVALU_API tConfigFindings {
   static void finding(const char* format, ...) TOVALU_FINDING_FORMAT(1, 2);
   // Reports what an option does; only a listener hears it.
   static void effect(const char* format, ...) TOVALU_FINDING_FORMAT(1, 2);
+  // Reports a message line the configuration writes (only a listener hears it; the line itself
+  // goes where the configuration writes it).
+  static void message(bool failed, const char* format, ...) TOVALU_FINDING_FORMAT(2, 3);
   // Whether effects are heard at all (a parser builds their texts only then).
   static bool effectsWanted();
   // Whether the run on this thread is a dry run (iConfigListener::isDryRun).

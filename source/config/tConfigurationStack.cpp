@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "../platform/moxMemory.h"
+#include "tConfigFindings.h"
 #include "tConfigurable.h"
 #include "tOptionTokens.h"
 
@@ -48,20 +49,33 @@ bool tConfigurationStack::pushInquired(tConfigurable& source, const void* tag) {
   unsigned int needed = 0;
   source.inquire(nullptr, 0, &needed);
   char* text = needed > 0 ? static_cast<char*>(_memNewUsingCRT(needed, 0, nullptr)) : nullptr;
-  if (text == nullptr) return false;
-  source.inquire(text, needed, nullptr);
-  return push(text, tag);
+  bool pushed = false;
+  if (text != nullptr) {
+    source.inquire(text, needed, nullptr);
+    pushed = push(text, tag);
+  }
+  if (!pushed)
+    tConfigFindings::finding("pushConfiguration: the configuration could not be saved (out of memory after %u saved "
+                             "ones); a later pop restores an earlier one",
+                             _count);
+  return pushed;
 }
 
 bool tConfigurationStack::popAndApply(tConfigurable& target, const void*& tag) {
   char* text = nullptr;
-  if (!pop(text, tag)) return false;
+  if (!pop(text, tag)) {
+    tConfigFindings::finding("popConfiguration: no configuration was pushed; nothing is restored");
+    return false;
+  }
   bool applied = false;
   {
     tOptionTokens tokens(text);
     if (tokens.vector() != nullptr || tokens.count() == 0) {
       target.configure(tokens.count(), tokens.vector());
       applied = true;
+    } else {
+      tConfigFindings::finding("popConfiguration: the saved configuration could not be split (out of memory); it is "
+                               "dropped unapplied");
     }
   }
   _memDelete(text);

@@ -11,7 +11,8 @@ namespace nTOVAL100 {
 
 // Opens the endpoint and starts its serving thread; an endpoint already open stays as it is.
 // A status that already holds an error does nothing. Failures: -50352 (memory), -50610 (the
-// endpoint's folder exists with another owner or a mode open to others), -50611 (the system
+// endpoint's folder exists with another owner or a mode open to others; on Windows a pipe of its
+// name exists already), -50611 (the system
 // refused the socket, pipe or thread).
 TOVALU_API void openControlEndpoint(tStatus2& status);
 

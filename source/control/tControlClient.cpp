@@ -12,11 +12,13 @@ tControlClient::tOutcome tControlClient::request(unsigned long processId, std::u
   reply = tReply();
   std::vector<std::uint8_t> frame(tControlFrame::requestFrameSize(target.size(), text.size()));
   if (tControlFrame::encodeRequest(operation, target.data(), target.size(), text.data(), text.size(), frame.data(),
-                                   frame.size()) == 0)
-    return kFailed;
-  char endpoint[tControlAddress::kMaxPath];
-  if (!tControlAddress::endpoint(processId, endpoint, sizeof endpoint)) return kNoEndpoint;
-  return _exchange(endpoint, frame, timeoutMs, reply);
+                                   frame.size()) == 0) {
+    const std::size_t room = tControlFrame::requestFrameSize(target.size(), 0) - tControlFrame::kLengthSize;
+    reply.problem = "the option text has " + std::to_string(text.size()) + " bytes; a request holds at most " +
+                    std::to_string(tControlFrame::kMaxPayload - room) + ": nothing was sent";
+    return kTooLarge;
+  }
+  return _exchange(processId, frame, timeoutMs, reply);
 }
 
 tControlClient::tOutcome tControlClient::stream(unsigned long processId, std::uint32_t operation,
@@ -25,14 +27,12 @@ tControlClient::tOutcome tControlClient::stream(unsigned long processId, std::ui
   reply = tReply();
   std::vector<std::uint8_t> frame(tControlFrame::requestFrameSize(0, 0));
   if (tControlFrame::encodeRequest(operation, "", 0, "", 0, frame.data(), frame.size()) == 0) return kFailed;
-  char endpoint[tControlAddress::kMaxPath];
-  if (!tControlAddress::endpoint(processId, endpoint, sizeof endpoint)) return kNoEndpoint;
-  return _stream(endpoint, frame, timeoutMs, streamMs, reply, receive, context);
+  return _stream(processId, frame, timeoutMs, streamMs, reply, receive, context);
 }
 
-tControlClient::tOutcome tControlClient::_exchange(const char* endpoint, const std::vector<std::uint8_t>& frame,
+tControlClient::tOutcome tControlClient::_exchange(unsigned long processId, const std::vector<std::uint8_t>& frame,
                                                    unsigned int timeoutMs, tReply& reply) {
-  return _stream(endpoint, frame, timeoutMs, 0, reply, nullptr, nullptr);
+  return _stream(processId, frame, timeoutMs, 0, reply, nullptr, nullptr);
 }
 
 tControlClient::tOutcome tControlClient::_readAnswer(tRead read, void* connection, tReply& reply) {
@@ -40,14 +40,27 @@ tControlClient::tOutcome tControlClient::_readAnswer(tRead read, void* connectio
   tOutcome outcome = read(connection, lengthBytes, sizeof lengthBytes);
   if (outcome != kAnswered) return outcome;
   const std::uint32_t length = tControlFrame::readLength(lengthBytes);
-  if (length > tControlFrame::kMaxPayload) return kFailed;
+  if (length > tControlFrame::kMaxPayload) {
+    reply.problem = "the answer announces " + std::to_string(length) + " bytes, more than a frame holds";
+    return kFailed;
+  }
   std::vector<std::uint8_t> payload(length);
   outcome = read(connection, payload.data(), length);
   if (outcome != kAnswered) return outcome;
   tControlFrame::tAnswer answer;
-  if (!tControlFrame::decodeAnswer(payload.data(), length, answer)) return kFailed;
+  if (!tControlFrame::decodeAnswer(payload.data(), length, answer)) {
+    reply.problem = answer.version != tControlFrame::kVersion && answer.version != 0
+                        ? "the process speaks protocol version " + std::to_string(answer.version) + ", expected " +
+                              std::to_string(tControlFrame::kVersion)
+                        : std::string("the answer is not well-formed");
+    return kFailed;
+  }
   reply.result = answer.result;
   reply.text.assign(answer.text, answer.textLength);
+  const std::uint8_t* at = answer.notes;
+  std::size_t left = answer.notesLength;
+  tControlFrame::tNote note;
+  while (tControlFrame::nextNote(at, left, note)) reply.notes.push_back({note.kind, std::string(note.text, note.textLength)});
   return answer.result == tControlFrame::kRefused ? kRefused : kAnswered;
 }
 

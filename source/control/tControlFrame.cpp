@@ -46,6 +46,10 @@ std::uint8_t* putText(std::uint8_t* out, const char* text, std::size_t length) {
 }  // namespace
 
 constexpr std::uint32_t tControlFrame::kVersion;
+constexpr std::uint32_t tControlFrame::kFirstVersion;
+constexpr std::uint32_t tControlFrame::kAnswerFixed;
+constexpr std::uint32_t tControlFrame::kNoteHeader;
+constexpr std::size_t tControlFrame::kNotesOffset;
 constexpr std::size_t tControlFrame::kLengthSize;
 constexpr std::uint32_t tControlFrame::kMaxPayload;
 constexpr std::uint32_t tControlFrame::kMaxTarget;
@@ -101,26 +105,63 @@ tControlFrame::tResult tControlFrame::decodeRequest(const std::uint8_t* payload,
 }
 
 std::size_t tControlFrame::encodeAnswer(std::int32_t result, const char* text, std::size_t textLength,
-                                        std::uint8_t* out, std::size_t room) {
-  if (textLength > kMaxAnswerText) textLength = kMaxAnswerText;
-  const std::size_t size = kLengthSize + kAnswerHeader + textLength;
+                                        std::uint8_t* out, std::size_t room, std::uint32_t version) {
+  const bool first = version == kFirstVersion;
+  const std::size_t fixed = first ? kAnswerHeader : kAnswerFixed;
+  if (textLength > kMaxPayload - fixed) textLength = kMaxPayload - fixed;
+  const std::size_t size = kLengthSize + fixed + textLength;
   if (size > room) return 0;
   std::uint8_t* at = putWord(out, static_cast<std::uint32_t>(size - kLengthSize));
-  at = putWord(at, kVersion);
+  at = putWord(at, first ? kFirstVersion : kVersion);
   at = putWord(at, static_cast<std::uint32_t>(result));
-  putText(at, text, textLength);
+  at = putText(at, text, textLength);
+  if (!first) putWord(at, 0);
   return size;
 }
 
+std::size_t tControlFrame::encodeNotedAnswer(std::int32_t result, std::uint32_t noteCount, std::size_t notesLength,
+                                             std::uint8_t* out) {
+  std::uint8_t* at = putWord(out, static_cast<std::uint32_t>(kAnswerFixed + notesLength));
+  at = putWord(at, kVersion);
+  at = putWord(at, static_cast<std::uint32_t>(result));
+  at = putWord(at, 0);
+  putWord(at, noteCount);
+  return kNotesOffset + notesLength;
+}
+
+std::size_t tControlFrame::writeNote(std::uint32_t kind, const char* text, std::size_t textLength, std::uint8_t* out,
+                                     std::size_t room) {
+  if (room < kNoteHeader || textLength > room - kNoteHeader) return 0;
+  putText(putWord(out, kind), text, textLength);
+  return kNoteHeader + textLength;
+}
+
 bool tControlFrame::decodeAnswer(const std::uint8_t* payload, std::size_t length, tAnswer& answer) {
-  answer = tAnswer{0, nullptr, 0};
+  answer = tAnswer{0, 0, nullptr, 0, 0, nullptr, 0};
   if (length > kMaxPayload) return false;
   tCursor cursor(payload, length);
-  std::uint32_t version = 0;
   std::uint32_t result = 0;
-  if (!cursor.word(version) || version != kVersion || !cursor.word(result)) return false;
-  if (!cursor.text(kMaxAnswerText, answer.text, answer.textLength) || cursor.left() != 0) return false;
+  if (!cursor.word(answer.version) || answer.version != kVersion || !cursor.word(result)) return false;
+  if (!cursor.text(kMaxAnswerText, answer.text, answer.textLength) || !cursor.word(answer.noteCount)) return false;
+  answer.notes = payload + (length - cursor.left());
+  answer.notesLength = cursor.left();
+  // Every note lies inside the payload and they fill it exactly.
+  const std::uint8_t* at = answer.notes;
+  std::size_t left = answer.notesLength;
+  tNote note;
+  for (std::uint32_t i = 0; i < answer.noteCount; ++i) {
+    if (!nextNote(at, left, note)) return false;
+  }
+  if (left != 0) return false;
   answer.result = static_cast<std::int32_t>(result);
+  return true;
+}
+
+bool tControlFrame::nextNote(const std::uint8_t*& at, std::size_t& left, tNote& note) {
+  tCursor cursor(at, left);
+  if (!cursor.word(note.kind) || !cursor.text(kMaxPayload, note.text, note.textLength)) return false;
+  at += left - cursor.left();
+  left = cursor.left();
   return true;
 }
 
@@ -136,6 +177,7 @@ const char* tControlFrame::describe(std::int32_t result) {
     case kTooLarge: return "the request is larger than 64 KiB";
     case kNoInstance: return "the process has no instance of the target";
     case kTimeOut: return "the request did not arrive in time";
+    case kNoMemory: return "the process is out of memory";
     case kTooManyTails: return "the process serves no more tails at the moment";
     default: return "unknown result";
   }

@@ -1,9 +1,15 @@
 #include "tControlService.h"
 
+#include <cstdio>
 #include <cstring>
 
+#include "../assert/tAssertConfiguration.h"
 #include "../config/configurationApi.h"
+#include "../config/tConfigFindings.h"
 #include "../config/tConfigurationGuard.h"
+#include "../config/tDiagnosticOutput.h"
+#include "../platform/moxMemory.h"
+#include "../trace/tTrace.h"
 #include "tControlAddress.h"
 #include "tControlFrame.h"
 
@@ -31,12 +37,95 @@ std::size_t inquireInto(unsigned long handle, std::uint8_t* out) {
   const std::int32_t result = needed - 1 > length ? tControlFrame::kTextCut : tControlFrame::kOk;
   // encodeAnswer copies the text onto itself: memcpy to the same place is not allowed, so the
   // frame's header is written around the text instead.
-  tControlFrame::writeLength(out, static_cast<std::uint32_t>(tControlFrame::kAnswerHeader + length));
+  tControlFrame::writeLength(out, static_cast<std::uint32_t>(tControlFrame::kAnswerFixed + length));
   tControlFrame::writeLength(out + 4, tControlFrame::kVersion);
   tControlFrame::writeLength(out + 8, static_cast<std::uint32_t>(result));
   tControlFrame::writeLength(out + 12, static_cast<std::uint32_t>(length));
-  return kTextOffset + length;
+  tControlFrame::writeLength(out + kTextOffset + length, 0);  // no notes
+  return kTextOffset + length + 4;
 }
+
+// Hears what a configure, push or pop says and writes it as the answer's notes, in place. The
+// process's own debugger output still says each finding (once, as it always does); the answer
+// carries every one of them, whatever was said before.
+class tAnswerNotes final : public iConfigListener {
+ public:
+  explicit tAnswerNotes(std::uint8_t* out) : _out(out) {}
+
+  void finding(const char* source, const char* text) override {
+    char line[tConfigFindings::kMaxText + 64];
+    std::snprintf(line, sizeof line, "%s: %s", source, text);
+    tDiagnosticOutput::say(line);
+    add(tControlFrame::kFinding, line);
+  }
+  void effect(const char*, const char*) override {}
+  void message(const char*, const char* text, bool failed) override {
+    add(failed ? tControlFrame::kFailureMessage : tControlFrame::kMessage, text);
+  }
+  bool isDryRun() const override { return false; }
+
+  // The answer frame, with a last finding that counts the notes there was no room for.
+  std::size_t answer(std::int32_t result) {
+    if (_dropped != 0) {
+      char line[96];
+      std::snprintf(line, sizeof line, "%lu more notes did not fit into the answer", _dropped);
+      const std::size_t size = tControlFrame::writeNote(tControlFrame::kFinding, line, std::strlen(line),
+                                                        _out + tControlFrame::kNotesOffset + _length, kRoom - _length);
+      if (size != 0) _length += size, ++_count;
+    }
+    return tControlFrame::encodeNotedAnswer(result, _count, _length, _out);
+  }
+
+ private:
+  // Room for the notes; the last kReserve bytes are kept for the count of those that did not fit.
+  static constexpr std::size_t kRoom = tControlFrame::kMaxPayload - tControlFrame::kAnswerFixed;
+  static constexpr std::size_t kReserve = 128;
+
+  void add(std::uint32_t kind, const char* text) {
+    const std::size_t size = tControlFrame::writeNote(kind, text, std::strlen(text),
+                                                      _out + tControlFrame::kNotesOffset + _length,
+                                                      kRoom - kReserve - _length);
+    if (size == 0) {
+      ++_dropped;
+      return;
+    }
+    _length += size;
+    ++_count;
+  }
+
+  std::uint8_t* _out;
+  std::size_t _length = 0;
+  std::uint32_t _count = 0;
+  unsigned long _dropped = 0;
+};
+
+// The kernel twin's services say nothing of the text they are given: the same text is read by a
+// scratch configuration of the library's own grammar first, as a dry run, and what it finds is
+// noted for the answer.
+class tKernelTextCheck final : public iConfigListener {
+ public:
+  explicit tKernelTextCheck(tAnswerNotes& notes) : _notes(notes) {}
+  void finding(const char* source, const char* text) override { _notes.finding(source, text); }
+  void effect(const char*, const char*) override {}
+  bool isDryRun() const override { return true; }
+
+  void check(const char* target, const char* text) {
+    const tConfigFindings::tListen listen(*this);
+    const tConfigFindings::tSource source(target);
+    // Nothing a component configured starts them: no environment variable, no twin.
+    const tConfigurable::tHost scratchHost = {nullptr, false};
+    if (std::strcmp(target, "kernel/trace") == 0) {
+      tTrace scratch(scratchHost);
+      scratch.configure(text);
+    } else {
+      tAssertConfiguration scratch(scratchHost);
+      scratch.configure(text);
+    }
+  }
+
+ private:
+  tAnswerNotes& _notes;
+};
 
 }  // namespace
 
@@ -54,6 +143,13 @@ std::size_t tControlService::fail(std::int32_t result, std::uint8_t* out) { retu
 std::size_t tControlService::serve(const std::uint8_t* payload, std::size_t length, std::uint8_t* out) {
   tControlFrame::tRequest request;
   const tControlFrame::tResult decoded = tControlFrame::decodeRequest(payload, length, request);
+  if (decoded == tControlFrame::kUnsupportedVersion) {
+    // Said in the layout the client reads, when it is the earlier one.
+    char why[64];
+    std::snprintf(why, sizeof why, "protocol version %lu, expected %lu", static_cast<unsigned long>(request.version),
+                  static_cast<unsigned long>(tControlFrame::kVersion));
+    return tControlFrame::encodeAnswer(decoded, why, std::strlen(why), out, kAnswerRoom, request.version);
+  }
   if (decoded != tControlFrame::kOk) return fail(decoded, out);
 
   if (request.operation == tControlFrame::kIdentify) {
@@ -65,39 +161,50 @@ std::size_t tControlService::serve(const std::uint8_t* payload, std::size_t leng
     return fail(tControlFrame::kUnknownOperation, out);
   if (!isServedTarget(request.target, request.targetLength)) return fail(tControlFrame::kUnknownTarget, out);
 
-  // The decoded fields are not terminated: the target is short, the text is copied next to the
-  // answer, whose room is unused until the answer is written.
+  // The decoded fields are not terminated: the target is short, the text gets a copy.
   char target[tControlFrame::kMaxTarget + 1];
   std::memcpy(target, request.target, request.targetLength);
   target[request.targetLength] = '\0';
+  char* text = nullptr;
+  if (request.operation == tControlFrame::kConfigure) {
+    text = static_cast<char*>(_memNewUsingCRT(request.textLength + 1, 0, nullptr));
+    if (text == nullptr) return fail(tControlFrame::kNoMemory, out);
+    std::memcpy(text, request.text, request.textLength);
+    text[request.textLength] = '\0';
+  }
 
   // Acquire, act and release as one configuration step, so that no local change runs between.
   const tConfigurationGuard guard;
   const unsigned long handle = acquireInstance(target);
-  if (handle == 0) return fail(tControlFrame::kNoInstance, out);
+  if (handle == 0) {
+    _memDelete(text);
+    return fail(tControlFrame::kNoInstance, out);
+  }
   std::size_t size = 0;
-  switch (request.operation) {
-    case tControlFrame::kConfigure: {
-      char* const text = reinterpret_cast<char*>(out);
-      std::memcpy(text, request.text, request.textLength);
-      text[request.textLength] = '\0';
-      configure(handle, text);
-      size = fail(tControlFrame::kOk, out);
-      break;
+  if (request.operation == tControlFrame::kInquire) {
+    size = inquireInto(handle, out);
+  } else {
+    tAnswerNotes notes(out);
+    if (request.operation == tControlFrame::kConfigure && std::strncmp(target, "kernel/", 7) == 0)
+      tKernelTextCheck(notes).check(target, text);
+    {
+      const tConfigFindings::tListen listen(notes);
+      switch (request.operation) {
+        case tControlFrame::kConfigure:
+          configure(handle, text);
+          break;
+        case tControlFrame::kPush:
+          pushConfiguration(handle);
+          break;
+        default:
+          popConfiguration(handle);
+          break;
+      }
     }
-    case tControlFrame::kInquire:
-      size = inquireInto(handle, out);
-      break;
-    case tControlFrame::kPush:
-      pushConfiguration(handle);
-      size = fail(tControlFrame::kOk, out);
-      break;
-    default:
-      popConfiguration(handle);
-      size = fail(tControlFrame::kOk, out);
-      break;
+    size = notes.answer(tControlFrame::kOk);
   }
   releaseInstance(handle);
+  _memDelete(text);
   return size;
 }
 

@@ -536,6 +536,7 @@ iTraceDestination* tTrace::setDestination(iTraceDestination& destination) {
   const tConfigFindings::tSource source("tTrace::setDestination", true);
   iTraceDestination* const old = getDestination();
   put("Switching trace destination to ").put(destination.getDescription()).endl();
+  tConfigFindings::message(false, "Switching trace destination to %s", destination.getDescription());
 
   unsigned int needed = 0;
   old->inquire(nullptr, 0, &needed);
@@ -557,12 +558,16 @@ iTraceDestination* tTrace::setDestination(iTraceDestination& destination) {
     if (old->open() != 0) {
       put("Trace destination couldn't be opened!").endl();
       put("Trace destination remains unchanged.").endl();
+      tConfigFindings::message(true, "Trace destination couldn't be opened! Trace destination remains unchanged.");
     } else {
       tMOXTraceDestination& debugger = tMOXTraceDestination::getInstance();
       _destination = &debugger;
       debugger.open();
       put("Trace destination couldn't be opened and previous destination couldn't be restored!").endl();
       put("The trace destination has been changed to MOX print to debugger by default").endl();
+      tConfigFindings::message(true, "Trace destination couldn't be opened and previous destination couldn't be "
+                                     "restored! The trace destination has been changed to MOX print to debugger by "
+                                     "default");
     }
   }
   _memDelete(text);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -16,12 +17,15 @@
 #include "control/tControlClient.h"
 #include "control/tControlFrame.h"
 #include "control/tTailStream.h"
+#include "moxuTesting.h"
 #include "tEnvironment.h"
 #include "tTempFolder.h"
 #include "trace/tCTFTraceDestination.h"
 #include "trace/tTrace.h"
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -176,21 +180,29 @@ TEST_F(ControlEndpoint, FolderOfAnotherOwnerOrLooserModeIsRefused) {
     void (*make)(const std::string& folder, const std::string& elsewhere);
   };
   const tCase cases[] = {
-      {"mode 0755", [](const std::string& f, const std::string&) { ::mkdir(f.c_str(), 0700), ::chmod(f.c_str(), 0755); }},
-      {"mode 0770", [](const std::string& f, const std::string&) { ::mkdir(f.c_str(), 0700), ::chmod(f.c_str(), 0770); }},
-      {"mode 0701", [](const std::string& f, const std::string&) { ::mkdir(f.c_str(), 0700), ::chmod(f.c_str(), 0701); }},
-      {"a link to a private folder", [](const std::string& f, const std::string& e) { (void)::symlink(e.c_str(), f.c_str()); }},
-      {"a file", [](const std::string& f, const std::string&) { ::close(::creat(f.c_str(), 0600)); }},
+      {"has mode 0755", [](const std::string& f, const std::string&) { ::mkdir(f.c_str(), 0700), ::chmod(f.c_str(), 0755); }},
+      {"has mode 0770", [](const std::string& f, const std::string&) { ::mkdir(f.c_str(), 0700), ::chmod(f.c_str(), 0770); }},
+      {"has mode 0701", [](const std::string& f, const std::string&) { ::mkdir(f.c_str(), 0700), ::chmod(f.c_str(), 0701); }},
+      {"is a symbolic link", [](const std::string& f, const std::string& e) { (void)::symlink(e.c_str(), f.c_str()); }},
+      {"is a file", [](const std::string& f, const std::string&) { ::close(::creat(f.c_str(), 0600)); }},
   };
+  // Each refusal is said once on the debugger output, with the folder and the reason.
+  moxuTesting::captureDebugOutput(true);
   for (const tCase& c : cases) {
     c.make(folder, elsewhere);
-    tStatus2 status;
-    nTOVAL100::openControlEndpoint(status);
-    EXPECT_EQ(status.getCode(), -50610) << c.what;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      tStatus2 status;
+      nTOVAL100::openControlEndpoint(status);
+      EXPECT_EQ(status.getCode(), -50610) << c.what;
+    }
     EXPECT_FALSE(nTOVAL100::controlEndpointIsOpen()) << c.what;
     EXPECT_NE(::access(endpointPath().c_str(), F_OK), 0) << c.what;
+    EXPECT_EQ(moxuTesting::takeDebugOutput(), "tovalu: control endpoint not opened: " + folder + " " + c.what +
+                                                  "; it must be a folder of user " + std::to_string(::geteuid()) +
+                                                  " with mode 0700\n");
     if (::rmdir(folder.c_str()) != 0) ::unlink(folder.c_str());
   }
+  moxuTesting::captureDebugOutput(false);
 
   if (::geteuid() == 0) {
     ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
@@ -234,6 +246,108 @@ TEST_F(ControlEndpoint, ForkedChildLeavesTheParentsEndpointAlone) {
   EXPECT_EQ(::access(endpointPath().c_str(), F_OK), 0) << "the child removed the parent's socket file";
   tControlClient::tReply reply;
   EXPECT_EQ(ask(tControlFrame::kIdentify, "", "", reply), tControlClient::kAnswered);
+}
+#endif
+
+// A request of exactly one frame's payload is served; one byte more is refused before anything
+// is sent.
+TEST_F(ControlEndpoint, ARequestOfAWholeFrameIsServedAndOneByteMoreIsNotSent) {
+  tStatus2 status;
+  nTOVAL100::openControlEndpoint(status);
+  ASSERT_EQ(status.getCode(), 0);
+  const std::string target = "user/assert";
+  const std::size_t fits = tControlFrame::kMaxPayload - 16 - target.size();
+  std::string text = "--category default --checks on";
+  text.resize(fits, ' ');
+  tControlClient::tReply reply;
+  ASSERT_EQ(tControlFrame::requestFrameSize(target.size(), text.size()), tControlFrame::kMaxPayload + 4u);
+  EXPECT_EQ(ask(tControlFrame::kConfigure, target, text, reply), tControlClient::kAnswered) << reply.problem;
+  EXPECT_EQ(reply.result, tControlFrame::kOk);
+  EXPECT_TRUE(reply.notes.empty());
+  text += ' ';
+  EXPECT_EQ(ask(tControlFrame::kConfigure, target, text, reply), tControlClient::kTooLarge);
+  EXPECT_NE(reply.problem.find("has 65510 bytes; a request holds at most 65509"), std::string::npos) << reply.problem;
+}
+
+// What a remote configure or pop says comes back with its answer, every time.
+TEST_F(ControlEndpoint, AnswersCarryEveryFindingOfTheirRequest) {
+  tStatus2 status;
+  nTOVAL100::openControlEndpoint(status);
+  ASSERT_EQ(status.getCode(), 0);
+  tControlClient::tReply reply;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    ASSERT_EQ(ask(tControlFrame::kConfigure, "user/assert", "--category default --chekcs off", reply),
+              tControlClient::kAnswered);
+    ASSERT_EQ(reply.notes.size(), 2u) << attempt;
+    EXPECT_EQ(reply.notes[0].kind, tControlFrame::kFinding);
+    EXPECT_EQ(reply.notes[0].text, "user/assert: unknown option \"--chekcs\" is ignored");
+    EXPECT_EQ(reply.notes[1].text, "user/assert: \"off\" is ignored: no option takes it");
+  }
+  ASSERT_EQ(ask(tControlFrame::kPop, "user/assert", "", reply), tControlClient::kAnswered);
+  ASSERT_EQ(reply.notes.size(), 1u);
+  EXPECT_EQ(reply.notes[0].text, "user/assert: popConfiguration: no configuration was pushed; nothing is restored");
+
+  // The kernel twin's services say nothing themselves: the text is read by the same grammar first.
+  const std::string before = inquired("kernel/assert");
+  ASSERT_EQ(ask(tControlFrame::kConfigure, "kernel/assert", "--category default --chekcs off", reply),
+            tControlClient::kAnswered);
+  ASSERT_EQ(reply.notes.size(), 2u);
+  EXPECT_EQ(reply.notes[0].text, "kernel/assert: unknown option \"--chekcs\" is ignored");
+  ASSERT_EQ(ask(tControlFrame::kConfigure, "kernel/trace", "--timestamp on", reply), tControlClient::kAnswered);
+  EXPECT_TRUE(reply.notes.empty()) << reply.notes[0].text;
+  EXPECT_NE(inquired("kernel/trace").find("--timestamp on"), std::string::npos);
+  ASSERT_EQ(ask(tControlFrame::kConfigure, "kernel/trace", "--timestamp off", reply), tControlClient::kAnswered);
+  EXPECT_EQ(inquired("kernel/assert"), before);
+}
+
+#if defined(_WIN32)
+// A pipe of an endpoint's name that another process made (here: this one, for an id that is
+// not its own) is refused before anything is sent.
+TEST_F(ControlEndpoint, ASquattedPipeNameIsRefused) {
+  const unsigned long victim = 4294967292ul;
+  char name[tControlAddress::kMaxPath];
+  ASSERT_TRUE(tControlAddress::endpoint(victim, name, sizeof name));
+  // A request and a tail alike: neither reaches the squatter.
+  const auto configure = [victim](tControlClient::tReply& reply) {
+    return tControlClient::request(victim, tControlFrame::kConfigure, "user/trace", "--off", kTimeOutMs, reply);
+  };
+  const auto tail = [victim](tControlClient::tReply& reply) {
+    const tControlClient::tReceive receive = [](void*, const std::uint8_t*, std::size_t) { return false; };
+    return tControlClient::stream(victim, tControlFrame::kTail, kTimeOutMs, 1000, reply, receive, nullptr);
+  };
+  const std::function<tControlClient::tOutcome(tControlClient::tReply&)> clients[] = {configure, tail};
+  HANDLE squatter = INVALID_HANDLE_VALUE;
+  for (const auto& client : clients) {
+    squatter = CreateNamedPipeA(name, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, 4096,
+                                4096, 0, nullptr);
+    ASSERT_NE(squatter, INVALID_HANDLE_VALUE);
+    tControlClient::tReply reply;
+    EXPECT_EQ(client(reply), tControlClient::kUntrusted);
+    EXPECT_NE(reply.problem.find("is served by process " + std::to_string(tControlAddress::currentProcessId()) +
+                                 ", not by process " + std::to_string(victim)),
+              std::string::npos)
+        << reply.problem;
+    DWORD waiting = 0;
+    PeekNamedPipe(squatter, nullptr, 0, nullptr, &waiting, nullptr);
+    EXPECT_EQ(waiting, 0u) << "the request reached the squatter";
+    CloseHandle(squatter);
+  }
+
+  // The process whose name is taken opens no endpoint, and says why.
+  ASSERT_TRUE(tControlAddress::endpoint(tControlAddress::currentProcessId(), name, sizeof name));
+  squatter = CreateNamedPipeA(name, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, 4096, 4096,
+                              0, nullptr);
+  ASSERT_NE(squatter, INVALID_HANDLE_VALUE);
+  moxuTesting::captureDebugOutput(true);
+  tStatus2 status;
+  nTOVAL100::openControlEndpoint(status);
+  EXPECT_EQ(status.getCode(), -50610);
+  EXPECT_FALSE(nTOVAL100::controlEndpointIsOpen());
+  EXPECT_EQ(moxuTesting::takeDebugOutput(),
+            std::string("tovalu: control endpoint not opened: the pipe ") + name +
+                " exists already (made by another process)\n");
+  moxuTesting::captureDebugOutput(false);
+  CloseHandle(squatter);
 }
 #endif
 

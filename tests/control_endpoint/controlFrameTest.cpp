@@ -17,6 +17,8 @@ namespace {
 
 using tBytes = std::vector<std::uint8_t>;
 
+constexpr std::uint32_t kV = tControlFrame::kVersion;
+
 void putWord(tBytes& bytes, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
@@ -45,7 +47,7 @@ TEST(ControlFrame, RequestReadsBackAsWritten) {
   EXPECT_EQ(tControlFrame::readLength(frame.data()), size - 4);
   EXPECT_EQ(frame[0], static_cast<std::uint8_t>(size - 4));
   // The same bytes as a frame written field by field.
-  EXPECT_EQ(tBytes(frame.begin() + 4, frame.end()), payload(1, 1, "user/trace", text));
+  EXPECT_EQ(tBytes(frame.begin() + 4, frame.end()), payload(kV, 1, "user/trace", text));
 
   tControlFrame::tRequest request;
   ASSERT_EQ(tControlFrame::decodeRequest(frame.data() + 4, size - 4, request), tControlFrame::kOk);
@@ -68,7 +70,7 @@ TEST(ControlFrame, EncodingRefusesWhatTheOtherEndWouldRefuse) {
 }
 
 TEST(ControlFrame, MalformedRequestsAreRefused) {
-  const tBytes good = payload(1, 2, "user/assert", "");
+  const tBytes good = payload(kV, 2, "user/assert", "");
   struct tCase {
     const char* what;
     tBytes bytes;
@@ -77,29 +79,30 @@ TEST(ControlFrame, MalformedRequestsAreRefused) {
   tBytes trailing = good;
   trailing.push_back(0);
   tBytes targetTooLong;
-  putWord(targetTooLong, 1);
+  putWord(targetTooLong, kV);
   putWord(targetTooLong, 2);
   putText(targetTooLong, std::string(tControlFrame::kMaxTarget + 1, 'a'));
   putText(targetTooLong, "");
   tBytes textPastEnd;
-  putWord(textPastEnd, 1);
+  putWord(textPastEnd, kV);
   putWord(textPastEnd, 1);
   putText(textPastEnd, "user/trace");
   putWord(textPastEnd, 0xFFFFFFFFu);
   textPastEnd.push_back('x');
   const tCase cases[] = {
       {"empty", {}, tControlFrame::kMalformed},
-      {"version only", {1, 0, 0, 0}, tControlFrame::kMalformed},
+      {"version only", {kV, 0, 0, 0}, tControlFrame::kMalformed},
       {"three bytes", {1, 0, 0}, tControlFrame::kMalformed},
-      {"other version", payload(2, 2, "user/assert", ""), tControlFrame::kUnsupportedVersion},
+      {"other version", payload(3, 2, "user/assert", ""), tControlFrame::kUnsupportedVersion},
+      {"the earlier version", payload(1, 2, "user/assert", ""), tControlFrame::kUnsupportedVersion},
       {"version zero", payload(0, 2, "user/assert", ""), tControlFrame::kUnsupportedVersion},
       {"cut in the text length", tBytes(good.begin(), good.end() - 2), tControlFrame::kMalformed},
       {"cut in the target", tBytes(good.begin(), good.begin() + 15), tControlFrame::kMalformed},
       {"bytes after the text", trailing, tControlFrame::kMalformed},
       {"target too long", targetTooLong, tControlFrame::kMalformed},
       {"text longer than the payload", textPastEnd, tControlFrame::kMalformed},
-      {"NUL in the target", payload(1, 2, std::string("user\0trace", 10), ""), tControlFrame::kMalformed},
-      {"NUL in the text", payload(1, 1, "user/trace", std::string("--off\0--on", 10)), tControlFrame::kMalformed},
+      {"NUL in the target", payload(kV, 2, std::string("user\0trace", 10), ""), tControlFrame::kMalformed},
+      {"NUL in the text", payload(kV, 1, "user/trace", std::string("--off\0--on", 10)), tControlFrame::kMalformed},
   };
   for (const tCase& c : cases) {
     tControlFrame::tRequest request;
@@ -113,7 +116,7 @@ TEST(ControlFrame, MalformedRequestsAreRefused) {
 TEST(ControlFrame, AnswersReadBackAndLongTextsAreCut) {
   tBytes out(tControlService::kAnswerRoom);
   std::size_t size = tControlFrame::encodeAnswer(tControlFrame::kUnknownTarget, "why", 3, out.data(), out.size());
-  ASSERT_EQ(size, 4u + 12u + 3u);
+  ASSERT_EQ(size, 4u + 16u + 3u);
   tControlFrame::tAnswer answer;
   ASSERT_TRUE(tControlFrame::decodeAnswer(out.data() + 4, size - 4, answer));
   EXPECT_EQ(answer.result, tControlFrame::kUnknownTarget);
@@ -128,7 +131,7 @@ TEST(ControlFrame, AnswersReadBackAndLongTextsAreCut) {
   // An answer whose text length points past its end, or of another version, is not an answer.
   size = tControlFrame::encodeAnswer(0, "abc", 3, out.data(), out.size());
   EXPECT_FALSE(tControlFrame::decodeAnswer(out.data() + 4, size - 5, answer));
-  out[4] = 2;
+  out[4] = 1;
   EXPECT_FALSE(tControlFrame::decodeAnswer(out.data() + 4, size - 4, answer));
 }
 
@@ -140,15 +143,15 @@ TEST(ControlService, AnswersEveryRequestWithoutConfiguringForABadOne) {
     std::int32_t expected;
   };
   const tCase cases[] = {
-      {"unknown operation", payload(1, 9, "user/trace", ""), tControlFrame::kUnknownOperation},
-      {"operation zero", payload(1, 0, "user/trace", ""), tControlFrame::kUnknownOperation},
-      {"unknown target", payload(1, 2, "user/status", ""), tControlFrame::kUnknownTarget},
+      {"unknown operation", payload(kV, 9, "user/trace", ""), tControlFrame::kUnknownOperation},
+      {"operation zero", payload(kV, 0, "user/trace", ""), tControlFrame::kUnknownOperation},
+      {"unknown target", payload(kV, 2, "user/status", ""), tControlFrame::kUnknownTarget},
       // Only the four full names: the API's prefix matching does not reach through the endpoint.
-      {"target prefix", payload(1, 2, "trace", ""), tControlFrame::kUnknownTarget},
-      {"target with a tail", payload(1, 2, "user/traceX", ""), tControlFrame::kUnknownTarget},
-      {"kernel service of another name", payload(1, 2, "kernel/other", ""), tControlFrame::kUnknownTarget},
+      {"target prefix", payload(kV, 2, "trace", ""), tControlFrame::kUnknownTarget},
+      {"target with a tail", payload(kV, 2, "user/traceX", ""), tControlFrame::kUnknownTarget},
+      {"kernel service of another name", payload(kV, 2, "kernel/other", ""), tControlFrame::kUnknownTarget},
       {"garbage", tBytes{0xde, 0xad, 0xbe, 0xef, 1, 2, 3}, tControlFrame::kUnsupportedVersion},
-      {"inquire of user/assert", payload(1, 2, "user/assert", ""), tControlFrame::kOk},
+      {"inquire of user/assert", payload(kV, 2, "user/assert", ""), tControlFrame::kOk},
   };
   for (const tCase& c : cases) {
     const std::size_t size = tControlService::serve(c.request.data(), c.request.size(), out.data());
@@ -163,7 +166,7 @@ TEST(ControlService, AnswersEveryRequestWithoutConfiguringForABadOne) {
 TEST(ControlService, ConfiguresInquiresPushesAndPopsThroughTheConfigurationApi) {
   tBytes out(tControlService::kAnswerRoom);
   auto serve = [&out](std::uint32_t operation, const std::string& target, const std::string& text) {
-    const tBytes request = payload(1, operation, target, text);
+    const tBytes request = payload(kV, operation, target, text);
     const std::size_t size = tControlService::serve(request.data(), request.size(), out.data());
     tControlFrame::tAnswer answer{};
     EXPECT_TRUE(tControlFrame::decodeAnswer(out.data() + 4, size - 4, answer));

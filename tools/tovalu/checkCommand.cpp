@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <vector>
@@ -9,6 +10,9 @@
 #include "assert/tAssertConfiguration.h"
 #include "config/tConfigFindings.h"
 #include "config/tInquireWriter.h"
+#include "optionWords.h"
+#include "terminalText.h"
+#include "usageError.h"
 #include "trace/tTrace.h"
 #include "trace/tTraceFilter.h"
 
@@ -115,7 +119,15 @@ void addCheckCommand(CLI::App& app, int& exitCode) {
       "check",
       "Parse configuration text with the library's own grammar and say what each option does, what is "
       "ignored and why; exits with 1 when anything is ignored");
-  check->require_subcommand(1);
+  check->require_subcommand(0, 1);
+  check->footer("Examples:\n  tovalu check trace '--filter \"verbosity>=50\" --timestamp on'\n"
+                "  tovalu check assert --category net --checks off");
+  check->callback([check, &exitCode]() {
+    if (!check->get_subcommands().empty()) return;
+    std::fprintf(stderr, "tovalu check: say which grammar the text is for: tovalu check trace TEXT (as in "
+                         "TVL_TRACE_CONFIG) or tovalu check assert TEXT (as in TVL_ASSERT_CONFIG)\n");
+    exitCode = kUsageError;
+  });
   const struct {
     const char* kind;
     const char* description;
@@ -128,13 +140,17 @@ void addCheckCommand(CLI::App& app, int& exitCode) {
     // Everything after the kind is the text, options of the text included.
     sub->prefix_command();
     sub->footer("Usage: tovalu check " + std::string(entry.kind) +
-                " 'TEXT'   (several arguments are joined by blanks, then split as the library splits option text)");
+                " 'TEXT'   (one argument is the whole option text; several arguments are one option or value each)");
     const std::string kind = entry.kind;
     sub->callback([sub, kind, &exitCode]() {
       std::string text;
-      for (const std::string& piece : sub->remaining()) {
-        if (!text.empty()) text += ' ';
-        text += piece;
+      std::string problem;
+      if (!joinOptionWords(sub->remaining(), text, problem)) {
+        std::string line = "tovalu check: ";
+        appendTerminalText(line, problem);
+        std::fprintf(stderr, "%s\n", line.c_str());
+        exitCode = kUsageError;
+        return;
       }
       exitCode = checkConfigurationText(kind, text, std::cout);
     });

@@ -14,6 +14,7 @@
 #include "control/tTailStream.h"
 #include "controlCommands.h"
 #include "terminalText.h"
+#include "usageError.h"
 
 using nTOVAL100::tControlClient;
 using nTOVAL100::tControlFrame;
@@ -22,6 +23,7 @@ using nTOVAL100::tTailStream;
 namespace {
 
 struct tTailOptions {
+  std::string processIdText;
   unsigned long processId = 0;
   unsigned long lines = 0;   // stop after this many lines (0: no limit)
   unsigned int seconds = 0;  // stop after this many seconds (0: no limit)
@@ -122,11 +124,8 @@ int runTail(const tTailOptions& options) {
   const tControlClient::tOutcome outcome = tControlClient::stream(options.processId, tControlFrame::kTail, kAnswerMs,
                                                                   options.seconds * 1000u, reply, &receive, &printer);
   printer.flush();
-  if (outcome != tControlClient::kAnswered) return reportOutcome(outcome, options.processId, kAnswerMs);
-  if (reply.result < 0) {
-    std::fprintf(stderr, "tovalu: process %lu: %s\n", options.processId, tControlFrame::describe(reply.result));
-    return kControlFailed;
-  }
+  const int failed = reportOutcome(outcome, options.processId, reply);
+  if (failed != kControlDone) return failed;
   if (printer.broken()) {
     std::fprintf(stderr, "tovalu: process %lu sent a malformed tail record\n", options.processId);
     return kControlFailed;
@@ -153,7 +152,7 @@ void addTailCommand(CLI::App& app, int& exitCode) {
   auto options = std::make_shared<tTailOptions>();
   CLI::App* tail = app.add_subcommand(
       "tail", "print the lines a running process traces, as they are written, until it ends or you stop it");
-  tail->add_option("PID", options->processId, "process id")->required();
+  tail->add_option("PID", options->processIdText, "process id")->required();
   tail->add_option("--lines", options->lines, "stop after this many lines (0: no limit)")->capture_default_str();
   tail->add_option("--timeout", options->seconds, "stop after this many seconds (0: no limit)")
       ->capture_default_str()
@@ -161,8 +160,13 @@ void addTailCommand(CLI::App& app, int& exitCode) {
   tail->footer(
       "The process's destination and configuration stay as they are; only lines its filter lets\n"
       "through are shown. When this command reads more slowly than the process traces, lines are\n"
-      "dropped and \"tovalu: N lines dropped\" says where. The process must run with TVL_CONTROL=on\n"
-      "(or call openControlEndpoint).\n"
-      "Example: tovalu tail 4242 --lines 100");
-  tail->callback([options, &exitCode]() { exitCode = runTail(*options); });
+      "dropped and \"tovalu: N lines dropped\" says where. --timeout is in seconds here. Exits with 0\n"
+      "when the process ends, the lines are shown or the time is over.\n"
+      "Examples:\n"
+      "  tovalu tail 4242\n"
+      "  tovalu tail 4242 --lines 100 --timeout 30" +
+      std::string(kProcessNeedsEndpoint));
+  tail->callback([options, &exitCode]() {
+    exitCode = parseProcessId(options->processIdText, options->processId) ? runTail(*options) : kUsageError;
+  });
 }

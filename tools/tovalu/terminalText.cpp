@@ -15,9 +15,9 @@ void appendEscape(std::string& out, char kind, std::uint32_t value) {
 bool isShownControl(std::uint32_t c) { return c == '\t' || c == '\n'; }
 bool isControl(std::uint32_t c) { return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0); }
 
-// One code point that is valid Unicode text.
-void appendCodePoint(std::string& out, std::uint32_t c) {
-  if (isControl(c) && !isShownControl(c)) {
+// One code point that is valid Unicode text. oneField: tab and line feed are escaped as well.
+void appendCodePoint(std::string& out, std::uint32_t c, bool oneField = false) {
+  if (isControl(c) && (oneField || !isShownControl(c))) {
     appendEscape(out, 'u', c);
   } else if (c < 0x80) {
     out += static_cast<char>(c);
@@ -73,7 +73,8 @@ std::size_t decodeUtf8(const std::string& text, std::size_t i, std::uint32_t& c)
 void appendTerminalText(std::string& out, const std::wstring& text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     std::uint32_t c = static_cast<std::uint32_t>(text[i]);
-    if constexpr (sizeof(wchar_t) == 2) {
+    // A plain if: the surrogate helpers are then used on every system.
+    if (sizeof(wchar_t) == 2) {
       c &= 0xFFFF;
       if (isHighSurrogate(c) && i + 1 < text.size()) {
         const std::uint32_t low = static_cast<std::uint32_t>(text[i + 1]) & 0xFFFF;
@@ -92,7 +93,9 @@ void appendTerminalText(std::string& out, const std::wstring& text) {
   }
 }
 
-void appendTerminalText(std::string& out, const std::string& text) {
+namespace {
+
+void appendNarrow(std::string& out, const std::string& text, bool oneField) {
   for (std::size_t i = 0; i < text.size();) {
     std::uint32_t c = 0;
     const std::size_t length = decodeUtf8(text, i, c);
@@ -100,8 +103,20 @@ void appendTerminalText(std::string& out, const std::string& text) {
       appendEscape(out, 'x', static_cast<std::uint8_t>(text[i]));
       ++i;
     } else {
-      appendCodePoint(out, c);
+      appendCodePoint(out, c, oneField);
       i += length;
     }
   }
+}
+
+}  // namespace
+
+void appendTerminalText(std::string& out, const std::string& text) { appendNarrow(out, text, false); }
+
+void appendTerminalField(std::string& out, const std::string& text) { appendNarrow(out, text, true); }
+
+std::string terminalText(const std::string& text) {
+  std::string out;
+  appendNarrow(out, text, false);
+  return out;
 }

@@ -13,3 +13,7 @@ void appendTerminalText(std::string& out, const std::wstring& text);
 
 // Appends narrow text, taken as UTF-8, with invalid bytes and control characters escaped.
 void appendTerminalText(std::string& out, const std::string& text);
+// The same for one field of a line (a name in a column): tab and line feed are escaped too.
+void appendTerminalField(std::string& out, const std::string& text);
+// appendTerminalText into a text of its own.
+std::string terminalText(const std::string& text);

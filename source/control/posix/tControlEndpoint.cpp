@@ -16,10 +16,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <new>
 
+#include "../../config/tDiagnosticOutput.h"
 #include "../../platform/moxDiagnostics.h"
 #include "../../platform/moxMemory.h"
 #include "../tControlAddress.h"
@@ -142,22 +145,50 @@ void* serve(void* argument) {
   return nullptr;
 }
 
-// The folder must be a real folder of this user that nobody else may enter.
+// Says once, on the debugger output, why the endpoint was not opened.
+void sayNotOpened(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void sayNotOpened(const char* format, ...) {
+  char reason[tControlAddress::kMaxPath * 2 + 160];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(reason, sizeof reason, format, arguments);
+  va_end(arguments);
+  char line[sizeof reason + 40];
+  std::snprintf(line, sizeof line, "control endpoint not opened: %s", reason);
+  tDiagnosticOutput::say(line);
+}
+
+// The folder must be a real folder of this user that nobody else may enter. Whoever made it
+// first decides what it is: anything else refuses the endpoint, and says where it looked and why.
 long prepareFolder(const char* folder) {
-  if (::mkdir(folder, 0700) != 0 && errno != EEXIST) {
-    ssprintf("tovalu: control endpoint not opened: the folder %s cannot be made: %s\n", folder, std::strerror(errno));
+  const bool made = ::mkdir(folder, 0700) == 0;
+  if (!made && errno != EEXIST) {
+    sayNotOpened("the folder %s cannot be made: %s", folder, std::strerror(errno));
     return tControlEndpoint::kStatusSystemRefused;
   }
   struct stat info{};
-  if (::lstat(folder, &info) != 0) return tControlEndpoint::kStatusSystemRefused;
-  if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0) {
-    ssprintf("tovalu: control endpoint not opened: %s is not a folder of user %lu with mode 0700 (owner %lu, mode "
-             "%04o)\n",
-             folder, static_cast<unsigned long>(::geteuid()), static_cast<unsigned long>(info.st_uid),
-             static_cast<unsigned int>(info.st_mode & 07777));
+  if (::lstat(folder, &info) != 0) {
+    sayNotOpened("the folder %s vanished while it was checked", folder);
     return tControlEndpoint::kStatusFolderRefused;
   }
-  return 0;
+  char what[96] = "";
+  if (S_ISLNK(info.st_mode)) {
+    std::snprintf(what, sizeof what, "is a symbolic link");
+  } else if (!S_ISDIR(info.st_mode)) {
+    std::snprintf(what, sizeof what, "is a file");
+  } else if (info.st_uid != ::geteuid()) {
+    std::snprintf(what, sizeof what, "belongs to user %lu", static_cast<unsigned long>(info.st_uid));
+  } else if ((info.st_mode & 077) != 0) {
+    std::snprintf(what, sizeof what, "has mode %04o", static_cast<unsigned int>(info.st_mode & 07777));
+  }
+  if (what[0] == '\0') return 0;
+  if (made) {
+    sayNotOpened("the folder %s changed between its creation and its check (it now %s)", folder, what);
+  } else {
+    sayNotOpened("%s %s; it must be a folder of user %lu with mode 0700", folder, what,
+                 static_cast<unsigned long>(::geteuid()));
+  }
+  return tControlEndpoint::kStatusFolderRefused;
 }
 
 void release(tState* state) {
@@ -179,9 +210,11 @@ long tControlEndpoint::_start() {
     release(state);
     return code;
   };
+  char staging[sizeof state->path];
   if (!tControlAddress::folder(folder, sizeof folder) ||
-      !tControlAddress::endpoint(tControlAddress::currentProcessId(), state->path, sizeof state->path)) {
-    ssprintf("tovalu: control endpoint not opened: its path is longer than a socket name can be\n");
+      !tControlAddress::endpoint(tControlAddress::currentProcessId(), state->path, sizeof state->path) ||
+      std::snprintf(staging, sizeof staging, "%s.new", state->path) >= static_cast<int>(sizeof staging)) {
+    sayNotOpened("its path is longer than a socket name can be");
     return fail(kStatusSystemRefused);
   }
   const long prepared = prepareFolder(folder);
@@ -189,17 +222,19 @@ long tControlEndpoint::_start() {
 
   state->listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (state->listener < 0 || ::pipe2(state->wake, O_CLOEXEC | O_NONBLOCK) != 0) return fail(kStatusSystemRefused);
+  // The socket is made under a name of its own and gets the endpoint's name only once it listens:
+  // a `tovalu list` meanwhile never takes it for a leftover that nobody listens on.
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path, state->path, std::strlen(state->path) + 1);
-  // A file of this process id in the private folder is a leftover of an earlier process.
-  ::unlink(state->path);
+  std::memcpy(address.sun_path, staging, std::strlen(staging) + 1);
+  ::unlink(staging);
   if (::bind(state->listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    ssprintf("tovalu: control endpoint not opened: %s: %s\n", state->path, std::strerror(errno));
+    sayNotOpened("%s: %s", staging, std::strerror(errno));
     return fail(kStatusSystemRefused);
   }
-  if (::chmod(state->path, 0600) != 0 || ::listen(state->listener, SOMAXCONN) != 0) {
-    ::unlink(state->path);
+  // A file of this process id in the private folder is a leftover of an earlier process: replaced.
+  if (::chmod(staging, 0600) != 0 || ::listen(state->listener, SOMAXCONN) != 0 || ::rename(staging, state->path) != 0) {
+    ::unlink(staging);
     return fail(kStatusSystemRefused);
   }
 

@@ -36,7 +36,7 @@ bool tPosixTails::adopt(int fd, std::int64_t deadline) {
     }
   }
   tTailStream* const stream = free != nullptr ? tTailStream::open(tTrace::getInstance().tap()) : nullptr;
-  std::uint8_t answer[tControlFrame::kLengthSize + tControlFrame::kAnswerHeader];
+  std::uint8_t answer[tControlFrame::kLengthSize + tControlFrame::kAnswerFixed];
   const std::size_t size = tControlFrame::encodeAnswer(
       stream != nullptr ? tControlFrame::kOk : tControlFrame::kTooManyTails, "", 0, answer, sizeof answer);
   if (tPosixSocketIo::writeFully(fd, -1, answer, size, deadline) != tPosixSocketIo::kDone || stream == nullptr) {

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "../tControlAddress.h"
 #include "tWindowsPipeIo.h"
 
@@ -27,21 +29,35 @@ tControlClient::tOutcome readConnection(void* connection, std::uint8_t* out, std
   return outcomeOf(tWindowsPipeIo::readFully(c.pipe, c.event, nullptr, out, size, c.deadline));
 }
 
-// Opens the endpoint's pipe (INVALID_HANDLE_VALUE, with the outcome that prevented it, otherwise).
-HANDLE openPipe(const char* endpoint, std::uint64_t deadline, tControlClient::tOutcome& outcome) {
+// Opens the endpoint's pipe, INVALID_HANDLE_VALUE with the outcome and reply.problem otherwise.
+HANDLE openPipe(const char* endpoint, const std::string& process, unsigned int timeoutMs, std::uint64_t deadline,
+                tControlClient::tOutcome& outcome, tControlClient::tReply& reply) {
   for (;;) {
     HANDLE pipe =
         CreateFileA(endpoint, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     if (pipe != INVALID_HANDLE_VALUE) return pipe;
     const DWORD error = GetLastError();
-    outcome = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? tControlClient::kNoEndpoint
-              : error == ERROR_ACCESS_DENIED                                 ? tControlClient::kRefused
-                                                                             : tControlClient::kFailed;
-    if (error != ERROR_PIPE_BUSY) return INVALID_HANDLE_VALUE;
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+      outcome = tControlClient::kNoEndpoint;
+      reply.problem = process + " has no control endpoint (is it running, with TVL_CONTROL=on?); searched the pipe " +
+                      endpoint;
+      return INVALID_HANDLE_VALUE;
+    }
+    if (error == ERROR_ACCESS_DENIED) {
+      outcome = tControlClient::kRefused;
+      reply.problem = process + " refused access (only its own user and the administrators may configure it)";
+      return INVALID_HANDLE_VALUE;
+    }
+    if (error != ERROR_PIPE_BUSY) {
+      outcome = tControlClient::kFailed;
+      reply.problem = std::string("the pipe ") + endpoint + " cannot be opened (error " + std::to_string(error) + ")";
+      return INVALID_HANDLE_VALUE;
+    }
     // The instance that takes clients serves another one: wait for it, within the time.
     const std::uint64_t current = tWindowsPipeIo::now();
     if (current >= deadline) {
       outcome = tControlClient::kTimeOut;
+      reply.problem = process + " did not answer within " + std::to_string(timeoutMs) + " ms";
       return INVALID_HANDLE_VALUE;
     }
     const std::uint64_t left = deadline - current;
@@ -49,14 +65,40 @@ HANDLE openPipe(const char* endpoint, std::uint64_t deadline, tControlClient::tO
   }
 }
 
+// Opens the pipe of the process and makes sure the process itself serves it: anyone may have made
+// a pipe of that name before the process did. INVALID_HANDLE_VALUE, with the outcome and
+// reply.problem, otherwise.
+HANDLE openChecked(unsigned long processId, unsigned int timeoutMs, std::uint64_t deadline,
+                   tControlClient::tOutcome& outcome, tControlClient::tReply& reply) {
+  char endpoint[tControlAddress::kMaxPath];
+  const std::string process = "process " + std::to_string(processId);
+  if (!tControlAddress::endpoint(processId, endpoint, sizeof endpoint)) {
+    outcome = tControlClient::kNoEndpoint;
+    return INVALID_HANDLE_VALUE;
+  }
+  HANDLE pipe = openPipe(endpoint, process, timeoutMs, deadline, outcome, reply);
+  if (pipe == INVALID_HANDLE_VALUE) return pipe;
+  ULONG server = 0;
+  if (!GetNamedPipeServerProcessId(pipe, &server) || server != processId) {
+    reply.problem = std::string("the pipe ") + endpoint +
+                    (server != 0 ? " is served by process " + std::to_string(server) + ", not by " + process
+                                 : std::string(": its serving process cannot be identified")) +
+                    ": not connecting";
+    CloseHandle(pipe);
+    outcome = tControlClient::kUntrusted;
+    return INVALID_HANDLE_VALUE;
+  }
+  return pipe;
+}
+
 }  // namespace
 
-tControlClient::tOutcome tControlClient::_stream(const char* endpoint, const std::vector<std::uint8_t>& frame,
+tControlClient::tOutcome tControlClient::_stream(unsigned long processId, const std::vector<std::uint8_t>& frame,
                                                  unsigned int timeoutMs, unsigned int streamMs, tReply& reply,
                                                  tReceive receive, void* context) {
   const std::uint64_t deadline = tWindowsPipeIo::now() + timeoutMs;
   tOutcome outcome = kFailed;
-  HANDLE pipe = openPipe(endpoint, deadline, outcome);
+  HANDLE pipe = openChecked(processId, timeoutMs, deadline, outcome, reply);
   if (pipe == INVALID_HANDLE_VALUE) return outcome;
   HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   outcome = kFailed;
@@ -92,17 +134,26 @@ tControlClient::tOutcome tControlClient::_stream(const char* endpoint, const std
   }
   if (event != nullptr) CloseHandle(event);
   CloseHandle(pipe);
+  const std::string process = "process " + std::to_string(processId);
+  if (outcome == kTimeOut && reply.problem.empty())
+    reply.problem = process + " did not answer within " + std::to_string(timeoutMs) + " ms";
+  if (outcome == kFailed && reply.problem.empty()) reply.problem = "the connection to " + process + " broke off";
   return outcome;
 }
 
-std::vector<unsigned long> tControlClient::list() {
-  std::vector<unsigned long> ids;
+std::vector<tControlClient::tListed> tControlClient::list(std::vector<std::string>& problems) {
+  std::vector<tListed> ids;
   WIN32_FIND_DATAA entry;
   HANDLE search = FindFirstFileA("\\\\.\\pipe\\*", &entry);
-  if (search == INVALID_HANDLE_VALUE) return ids;
+  if (search == INVALID_HANDLE_VALUE) {
+    // Wine, for one, does not enumerate the pipe namespace.
+    problems.push_back("this system does not list its named pipes (error " + std::to_string(GetLastError()) +
+                       "); name the process id to inquire, attach or tail");
+    return ids;
+  }
   do {
     const unsigned long id = tControlAddress::processIdOf(entry.cFileName);
-    if (id != 0) ids.push_back(id);
+    if (id != 0) ids.push_back({id, std::string()});
   } while (FindNextFileA(search, &entry));
   FindClose(search);
   return ids;

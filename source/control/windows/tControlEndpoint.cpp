@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <new>
 
+#include "../../config/tDiagnosticOutput.h"
 #include "../../platform/moxDiagnostics.h"
 #include "../../platform/moxMemory.h"
 #include "../tControlAddress.h"
@@ -196,7 +197,19 @@ long tControlEndpoint::_start() {
   state->security = makeSecurity();
   if (state->security == nullptr) return fail("making the security descriptor");
   state->pipe = createInstance(*state, true);
-  if (state->pipe == INVALID_HANDLE_VALUE) return fail("creating the pipe");
+  if (state->pipe == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_ACCESS_DENIED || error == ERROR_PIPE_BUSY) {
+      // Someone made a pipe of this name first: whatever it is, it is not this process's.
+      char line[tControlAddress::kMaxPath + 96];
+      std::snprintf(line, sizeof line, "control endpoint not opened: the pipe %s exists already (made by another process)",
+                    state->name);
+      tDiagnosticOutput::say(line);
+      release(state);
+      return kStatusFolderRefused;
+    }
+    return fail("creating the pipe");
+  }
   state->stop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   state->io = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   if (state->stop == nullptr || state->io == nullptr) return fail("creating its events");

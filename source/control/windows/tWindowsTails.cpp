@@ -46,7 +46,7 @@ bool tWindowsTails::adopt(HANDLE pipe, HANDLE spare, HANDLE event, std::uint64_t
     writeEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     if (readEvent != nullptr && writeEvent != nullptr) stream = tTailStream::open(tTrace::getInstance().tap());
   }
-  std::uint8_t answer[tControlFrame::kLengthSize + tControlFrame::kAnswerHeader];
+  std::uint8_t answer[tControlFrame::kLengthSize + tControlFrame::kAnswerFixed];
   const std::size_t size = tControlFrame::encodeAnswer(
       stream != nullptr ? tControlFrame::kOk : tControlFrame::kTooManyTails, "", 0, answer, sizeof answer);
   if (tWindowsPipeIo::writeFully(pipe, event, nullptr, answer, size, deadline) != tWindowsPipeIo::kDone ||
