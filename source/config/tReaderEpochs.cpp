@@ -85,6 +85,8 @@ tReaderEpochs::tSlot* tReaderEpochs::claim() {
   return tCurrentSlot = slot;
 }
 
+tReaderEpochs::tSlot* tReaderEpochs::shared() { return &sharedSlot(); }
+
 std::uint64_t tReaderEpochs::advance() { return gEpoch.fetch_add(1, std::memory_order_seq_cst) + 1; }
 
 std::uint64_t tReaderEpochs::oldestReading() { return _oldestReadingBesides(nullptr); }

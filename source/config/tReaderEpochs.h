@@ -18,6 +18,10 @@ class TOVALU_API tReaderEpochs {
  public:
   struct tSlot;
   class tGuard;
+  // Whether a reading may make the calling thread's slot. Making one allocates, so a reading that
+  // may run inside a signal handler (a line begun inside a line of its own thread) passes
+  // kNoClaim: a thread that has no slot yet then reads through the shared one.
+  enum tClaim : bool { kNoClaim = false, kMayClaim = true };
 
   // Starts a new epoch and returns it: a reader that announces it or a later one started after
   // everything replaced before this call, so it cannot hold a snapshot replaced before it.
@@ -54,6 +58,8 @@ class TOVALU_API tReaderEpochs {
   // Takes a free slot (or the shared one) for the calling thread and arranges for it to go back
   // at thread exit; the shared one for a thread whose slot went back already.
   static tSlot* claim();
+  // The slot of readers that have none of their own.
+  static tSlot* shared();
   // oldestReading() without the reading of the slot except (null: every slot counts).
   static std::uint64_t _oldestReadingBesides(const tSlot* except);
 };
@@ -94,7 +100,7 @@ extern thread_local tReaderEpochs::tSlot* tCurrentSlot;
 // library's own code reads under it.
 class tReaderEpochs::tGuard {
  public:
-  tGuard() : _slot(slot()) {
+  explicit tGuard(tClaim claim = kMayClaim) : _slot(slot(claim)) {
     if (_slot->shared) {
       _slot->epoch.fetch_add(1, std::memory_order_seq_cst);
       return;
@@ -124,9 +130,10 @@ class tReaderEpochs::tGuard {
   }
 
  private:
-  static tSlot* slot() {
+  static tSlot* slot(tClaim mayClaim) {
     tSlot* const slot = nReaderEpochs::tCurrentSlot;
-    return slot != nullptr && slot->owner == &nReaderEpochs::tCurrentSlot ? slot : claim();
+    if (slot != nullptr && slot->owner == &nReaderEpochs::tCurrentSlot) return slot;
+    return mayClaim ? claim() : shared();
   }
 
   tSlot* const _slot;

@@ -117,8 +117,8 @@ inline char* copyKept(char* p, const tPrefixHead& kept, std::size_t room) {
 __attribute__((noinline))
 #endif
 bool walkFilter(const std::atomic<tTraceFilter*>& published, const char* componentName, tSSVersion componentVersion,
-                unsigned int lineNumber, const char* fileName, unsigned int verbosity) {
-  const tReaderEpochs::tGuard reading;
+                unsigned int lineNumber, const char* fileName, unsigned int verbosity, tReaderEpochs::tClaim claim) {
+  const tReaderEpochs::tGuard reading(claim);
   // One load of the published filter: configuration replaces it whole and never edits it.
   const tTraceFilter* const filter = reading.read(published);
   return filter == nullptr ||
@@ -201,7 +201,9 @@ tTrace& tTrace::_putPrefix(const tPrefixTexts& texts, tSSVersion componentVersio
   if (gate != kOpenGate) {
     passes = _verbosityGateLets(gate, verbosity);
   } else {
-    passes = walkFilter(_filter, componentName, componentVersion, lineNumber, fileName, verbosity);
+    // A nested line may run in a signal handler: it makes no reader slot (that allocates).
+    passes = walkFilter(_filter, componentName, componentVersion, lineNumber, fileName, verbosity,
+                        line.open == tThreadLine::kNested ? tReaderEpochs::kNoClaim : tReaderEpochs::kMayClaim);
   }
   // Every line begins unsuppressed but the nested line of last resort, whose text is dropped.
   if (!passes) line.suppressed = 1;

@@ -20,8 +20,9 @@ tTraceTap::~tTraceTap() {
 }
 
 void tTraceTap::_offer(const char* text, std::size_t length) {
-  // The announcement keeps every buffer loaded under it from being freed until it ends.
-  const tReaderEpochs::tGuard guard;
+  // The announcement keeps every buffer loaded under it from being freed until it ends. It nests
+  // in the one around the destination's put, which already made the thread's slot where it may.
+  const tReaderEpochs::tGuard guard(tReaderEpochs::kNoClaim);
   for (const std::atomic<tTailBuffer*>& tail : _tails) {
     tTailBuffer* const buffer = guard.read(tail);
     if (buffer != nullptr) buffer->put(text, length);
