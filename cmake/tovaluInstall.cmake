@@ -40,7 +40,8 @@ else()
 endif()
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/source/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tovalu
-        FILES_MATCHING PATTERN "*.h" PATTERN "package" EXCLUDE PATTERN "windows" EXCLUDE PATTERN "posix" EXCLUDE)
+        FILES_MATCHING PATTERN "*.h" PATTERN "package" EXCLUDE PATTERN "windows" EXCLUDE PATTERN "posix" EXCLUDE
+        PATTERN "internal" EXCLUDE)
 install(FILES ${PROJECT_SOURCE_DIR}/platform/lumou/tMemoryObjectReader.h
               ${PROJECT_SOURCE_DIR}/platform/lumou/tMemoryObjectWriter.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tovalu/platform)

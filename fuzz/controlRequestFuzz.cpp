@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "config/configurationApi.h"
-#include "config/tOptionTokens.h"
+#include "support/internal/tOptionTokens.h"
 #include "control/tControlFrame.h"
 #include "control/tControlService.h"
 #include "fuzzSupport.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "moxuTesting.h"
-#include "config/tInquireWriter.h"
+#include "support/internal/tInquireWriter.h"
 #include "trace/iTraceDestination.h"
 
 namespace tovaluFuzz {

@@ -2,7 +2,7 @@
 // that holds no white space unless it came from a quoted group.
 #include <cstring>
 
-#include "config/tOptionTokens.h"
+#include "support/internal/tOptionTokens.h"
 #include "fuzzSupport.h"
 
 using nTOVAL100::tOptionTokens;

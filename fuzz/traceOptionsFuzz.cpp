@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "config/tOptionTokens.h"
+#include "support/internal/tOptionTokens.h"
 #include "fuzzSupport.h"
 #include "trace/tTrace.h"
 

@@ -13,12 +13,8 @@
 
 #include "config/configurationApi.h"
 #include "config/iConfigTunnel.h"
-#include "config/tConfigFindings.h"
-#include "config/tConfigurable.h"
-#include "config/tConfigurationStack.h"
-#include "config/tDiagnosticOutput.h"
-#include "config/tInquireWriter.h"
-#include "config/tOptionTokens.h"
+#include "support/tConfigurable.h"
+#include "support/tConfigurationStack.h"
 #include "config/versionApi.h"
 
 #include "control/controlEndpoint.h"
@@ -32,7 +28,6 @@
 #include "trace/tFormatEngine.h"
 #include "trace/tLineLockWatch.h"
 #include "trace/tMOXTraceDestination.h"
-#include "trace/tNumberText.h"
 #include "trace/tSerialTraceDestination.h"
 #include "trace/tSystemTraceDestination.h"
 #include "trace/tTrace.h"

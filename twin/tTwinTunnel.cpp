@@ -4,8 +4,8 @@
 #include <new>
 
 #include "assert/tAssertConfiguration.h"
-#include "config/tConfigFindings.h"
-#include "config/tConfigurable.h"
+#include "support/internal/tConfigFindings.h"
+#include "support/tConfigurable.h"
 #include "platform/moxMemory.h"
 #include "trace/tTrace.h"
 

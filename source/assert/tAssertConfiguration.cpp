@@ -1,5 +1,5 @@
 #include "tAssertConfiguration.h"
-#include "../config/tConfigurationGuard.h"
+#include "../support/internal/tConfigurationGuard.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -10,12 +10,12 @@
 #include <type_traits>
 
 #include "../config/configurationApi.h"
-#include "../config/tConfigFindings.h"
-#include "../config/tDiagnosticOutput.h"
-#include "../config/tInquireWriter.h"
-#include "../config/tOptionTokens.h"
+#include "../support/internal/tConfigFindings.h"
+#include "../support/internal/tDiagnosticOutput.h"
+#include "../support/internal/tInquireWriter.h"
+#include "../support/internal/tOptionTokens.h"
 #include "../platform/moxMemory.h"
-#include "../trace/tNumberText.h"
+#include "../support/internal/tNumberText.h"
 
 namespace nTOVAL100 {
 

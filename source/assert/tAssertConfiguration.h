@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "../config/tConfigurable.h"
-#include "../config/tConfigurationStack.h"
+#include "../support/tConfigurable.h"
+#include "../support/tConfigurationStack.h"
 #include "../tovaluExport.h"
 
 namespace nTOVAL100 {

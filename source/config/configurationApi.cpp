@@ -1,7 +1,7 @@
 // The exported configuration functions: thin forwarders to the process-wide registry.
 #include "configurationApi.h"
 
-#include "tInstanceRegistry.h"
+#include "internal/tInstanceRegistry.h"
 
 namespace nTOVAL100 {
 

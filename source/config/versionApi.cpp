@@ -1,7 +1,7 @@
 #include "versionApi.h"
 
 #include "../platform/moxDiagnostics.h"
-#include "libraryVersion.h"
+#include "internal/libraryVersion.h"
 
 namespace nTOVAL100 {
 

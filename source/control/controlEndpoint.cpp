@@ -3,7 +3,7 @@
 #include <mutex>
 #include <new>
 
-#include "../config/tLasting.h"
+#include "../support/internal/tLasting.h"
 #include "../platform/moxMemory.h"
 
 #include "tControlEndpoint.h"

@@ -5,9 +5,9 @@
 
 #include "../assert/tAssertConfiguration.h"
 #include "../config/configurationApi.h"
-#include "../config/tConfigFindings.h"
-#include "../config/tConfigurationGuard.h"
-#include "../config/tDiagnosticOutput.h"
+#include "../support/internal/tConfigFindings.h"
+#include "../support/internal/tConfigurationGuard.h"
+#include "../support/internal/tDiagnosticOutput.h"
 #include "../platform/moxMemory.h"
 #include "../trace/tTrace.h"
 #include "tControlAddress.h"

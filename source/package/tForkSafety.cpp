@@ -1,8 +1,8 @@
 #include "tForkSafety.h"
 
-#include "../config/tConfigurationGuard.h"
-#include "../config/tInstanceRegistry.h"
-#include "../config/tReaderEpochs.h"
+#include "../support/internal/tConfigurationGuard.h"
+#include "../config/internal/tInstanceRegistry.h"
+#include "../support/internal/tReaderEpochs.h"
 #include "../control/tControlEndpoint.h"
 #include "../trace/tTrace.h"
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "../config/libraryVersion.h"
-#include "../config/tKernelInstance.h"
+#include "../config/internal/libraryVersion.h"
+#include "../config/internal/tKernelInstance.h"
 #include "../platform/moxDiagnostics.h"
 
 #ifndef TOVALU_BUILD_CONFIGURATION

@@ -4,7 +4,7 @@
 
 #include "../platform/iObjectReader.h"
 #include "../platform/iObjectWriter.h"
-#include "../trace/tNumberText.h"
+#include "../support/internal/tNumberText.h"
 #include "iStatus2Description.h"
 
 namespace nTOVAL100 {

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "../status/tStatus2.h"
-#include "tNumberText.h"
+#include "../support/internal/tNumberText.h"
 
 namespace nTOVAL100 {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "../config/tInquireWriter.h"
-#include "../config/tReaderEpochs.h"
+#include "../support/internal/tInquireWriter.h"
+#include "../support/internal/tReaderEpochs.h"
 #include "tTrace.h"
 
 namespace nTOVAL100 {

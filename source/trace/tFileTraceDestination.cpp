@@ -9,8 +9,8 @@
 #include <system_error>
 #include <thread>
 
-#include "../config/tConfigFindings.h"
-#include "../config/tInquireWriter.h"
+#include "../support/internal/tConfigFindings.h"
+#include "../support/internal/tInquireWriter.h"
 #include "../platform/moxDiagnostics.h"
 #include "../platform/moxFile.h"
 #include "../platform/moxMemory.h"

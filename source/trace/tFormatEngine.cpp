@@ -6,10 +6,10 @@
 #include <cwchar>
 
 #include "../platform/moxMemory.h"
-#include "tNumberText.h"
+#include "../support/internal/tNumberText.h"
 #include "tFormatDirective.h"
 #include "tFormatProgram.h"
-#include "textCopy.h"
+#include "../support/textCopy.h"
 
 namespace nTOVAL100 {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "../config/tDiagnosticOutput.h"
+#include "../support/internal/tDiagnosticOutput.h"
 #include "../platform/tThreadUtility.h"
 
 namespace nTOVAL100 {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "../config/tInquireWriter.h"
+#include "../support/internal/tInquireWriter.h"
 #include "../platform/moxDiagnostics.h"
 
 namespace nTOVAL100 {

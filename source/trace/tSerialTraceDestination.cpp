@@ -3,13 +3,13 @@
 #include <cstring>
 #include <new>
 
-#include "../config/tConfigFindings.h"
-#include "../config/tInquireWriter.h"
+#include "../support/internal/tConfigFindings.h"
+#include "../support/internal/tInquireWriter.h"
 #include "../platform/iBus.h"
 #include "../platform/moxMemory.h"
 #include "../platform/tTimerTimebaseEfficient.h"
 #include "../platform/tTimerUtility.h"
-#include "tNumberText.h"
+#include "../support/internal/tNumberText.h"
 
 namespace nTOVAL100 {
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "../config/tConfigFindings.h"
-#include "../config/tInquireWriter.h"
-#include "../config/tLasting.h"
+#include "../support/internal/tConfigFindings.h"
+#include "../support/internal/tInquireWriter.h"
+#include "../support/internal/tLasting.h"
 #include "../platform/iLib.h"
 #include "../platform/moxDiagnostics.h"
 #include "../platform/tSSVersion.h"

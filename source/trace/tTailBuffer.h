@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "../config/tRetiredSnapshots.h"
+#include "../support/tRetiredSnapshots.h"
 #include "../tovaluExport.h"
 
 namespace nTOVAL100 {

@@ -3,14 +3,14 @@
 
 #include <cstring>
 
-#include "../config/tReaderEpochs.h"
+#include "../support/internal/tReaderEpochs.h"
 #include "../platform/moxDiagnostics.h"
 #include "../platform/moxMemory.h"
 #include "../platform/tThreadUtility.h"
 #include "iTraceDestination.h"
 #include "iTraceable.h"
 #include "tLineFields.h"
-#include "textCopy.h"
+#include "../support/textCopy.h"
 #include "tMOXTraceDestination.h"
 #include "tTraceFilter.h"
 

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <string>
 
-#include "../config/tConfigurable.h"
-#include "../config/tConfigurationStack.h"
-#include "../config/tRelaxed.h"
-#include "../config/tRetiredSnapshots.h"
+#include "../support/tConfigurable.h"
+#include "../support/tConfigurationStack.h"
+#include "../support/tRelaxed.h"
+#include "../support/tRetiredSnapshots.h"
 #include "../platform/iSync.h"
 #include "../platform/moxMemory.h"
 #include "../platform/tSSVersion.h"
@@ -20,7 +20,7 @@
 #include "tThreadLine.h"
 #include "tTraceFilter.h"
 #include "tTraceTap.h"
-#include "textCopy.h"
+#include "../support/textCopy.h"
 
 #include "tPutfFormat.h"
 

@@ -5,19 +5,19 @@
 #include <cstring>
 
 #include "../config/configurationApi.h"
-#include "../config/tConfigFindings.h"
-#include "../config/tInquireWriter.h"
-#include "../config/tOptionTokens.h"
-#include "../config/tReaderEpochs.h"
+#include "../support/internal/tConfigFindings.h"
+#include "../support/internal/tInquireWriter.h"
+#include "../support/internal/tOptionTokens.h"
+#include "../support/internal/tReaderEpochs.h"
 #include "../platform/moxMemory.h"
 #include "iTraceDestination.h"
 #include "tFileTraceDestination.h"
 #include "tMOXTraceDestination.h"
-#include "tNumberText.h"
+#include "../support/internal/tNumberText.h"
 #include "tSerialTraceDestination.h"
 #include "tSystemTraceDestination.h"
 #include "tTrace.h"
-#include "../config/tConfigurationGuard.h"
+#include "../support/internal/tConfigurationGuard.h"
 #include "tTraceFilter.h"
 
 namespace nTOVAL100 {

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <new>
 
-#include "../config/tConfigFindings.h"
-#include "../config/tInquireWriter.h"
+#include "../support/internal/tConfigFindings.h"
+#include "../support/internal/tInquireWriter.h"
 #include "../platform/moxMemory.h"
 #include "../platform/tThreadUtility.h"
-#include "tNumberText.h"
+#include "../support/internal/tNumberText.h"
 
 namespace nTOVAL100 {
 

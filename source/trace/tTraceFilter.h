@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "../config/tRetiredSnapshots.h"
+#include "../support/tRetiredSnapshots.h"
 #include "../platform/tSSVersion.h"
 #include "../tovaluExport.h"
 

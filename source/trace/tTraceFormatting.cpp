@@ -9,9 +9,9 @@
 #include "../status/tStatus2.h"
 #include "tFormatCache.h"
 #include "tFormatEngine.h"
-#include "tNumberText.h"
+#include "../support/internal/tNumberText.h"
 #include "tTrace.h"
-#include "textCopy.h"
+#include "../support/textCopy.h"
 
 namespace nTOVAL100 {
 

@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "../config/configurationApi.h"
-#include "../config/tReaderEpochs.h"
+#include "../support/internal/tReaderEpochs.h"
 #include "../platform/moxMemory.h"
 #include "../platform/tThreadUtility.h"
 #include "iTraceDestination.h"
 #include "tLineFields.h"
-#include "textCopy.h"
-#include "tNumberText.h"
+#include "../support/textCopy.h"
+#include "../support/internal/tNumberText.h"
 #include "tTrace.h"
 #include "tTraceFilter.h"
 

@@ -1,6 +1,6 @@
 #include "tTraceTap.h"
 
-#include "../config/tReaderEpochs.h"
+#include "../support/internal/tReaderEpochs.h"
 #include "tTailBuffer.h"
 
 namespace nTOVAL100 {

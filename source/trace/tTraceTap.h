@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "../config/tRetiredSnapshots.h"
+#include "../support/tRetiredSnapshots.h"
 #include "../tovaluExport.h"
 
 namespace nTOVAL100 {

@@ -10,7 +10,7 @@
 
 #include "assert/tAssertConfiguration.h"
 #include "config/configurationApi.h"
-#include "config/tInstanceRegistry.h"
+#include "config/internal/tInstanceRegistry.h"
 #include "moxuTesting.h"
 #include "tChildProcess.h"
 #include "trace/tTrace.h"

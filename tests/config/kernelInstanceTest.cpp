@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "config/iConfigTunnel.h"
-#include "config/tInstanceRegistry.h"
-#include "config/tKernelInstance.h"
+#include "config/internal/tInstanceRegistry.h"
+#include "config/internal/tKernelInstance.h"
 #include "moxuTesting.h"
 #include "tRecordingTwinSession.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "config/tConfigurationStack.h"
+#include "support/tConfigurationStack.h"
 #include "moxuTesting.h"
 #include "platform/moxMemory.h"
 

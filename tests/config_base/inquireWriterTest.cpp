@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "config/tInquireWriter.h"
+#include "support/internal/tInquireWriter.h"
 
 using nTOVAL100::tInquireWriter;
 

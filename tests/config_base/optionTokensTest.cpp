@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "config/tConfigurable.h"
-#include "config/tOptionTokens.h"
+#include "support/tConfigurable.h"
+#include "support/internal/tOptionTokens.h"
 #include "moxuTesting.h"
 
 namespace {

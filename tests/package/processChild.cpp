@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "config/configurationApi.h"
-#include "config/tInstanceRegistry.h"
+#include "config/internal/tInstanceRegistry.h"
 #include "control/controlEndpoint.h"
 #include "status/tStatus2.h"
 #include "trace/tCTFTraceDestination.h"

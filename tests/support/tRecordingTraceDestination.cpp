@@ -1,6 +1,6 @@
 #include "tRecordingTraceDestination.h"
 
-#include "config/tInquireWriter.h"
+#include "support/internal/tInquireWriter.h"
 
 namespace tovaluTest {
 

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "config/tInquireWriter.h"
+#include "support/internal/tInquireWriter.h"
 #include "platform/tSSVersion.h"
 #include "trace/iTraceDestination.h"
 #include "trace/iTraceable.h"

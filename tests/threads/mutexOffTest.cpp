@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "config/tInquireWriter.h"
+#include "support/internal/tInquireWriter.h"
 #include "trace/iTraceDestination.h"
 #include "trace/tTrace.h"
 #include "writerLines.h"

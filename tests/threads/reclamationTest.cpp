@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "config/tReaderEpochs.h"
-#include "config/tRetiredSnapshots.h"
+#include "support/internal/tReaderEpochs.h"
+#include "support/tRetiredSnapshots.h"
 #include "tStalledPage.h"
 #include "trace/tTrace.h"
 

@@ -13,7 +13,7 @@
 #include "trace/tMOXTraceDestination.h"
 #include "trace/tThreadLine.h"
 #include "trace/tTrace.h"
-#include "trace/textCopy.h"
+#include "support/textCopy.h"
 
 using nTOVAL100::tTrace;
 using tovaluTest::tRecordingTraceDestination;

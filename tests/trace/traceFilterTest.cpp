@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "config/tInquireWriter.h"
+#include "support/internal/tInquireWriter.h"
 #include "moxuTesting.h"
 #include "platform/tThreadUtility.h"
 #include "tRecordingTraceDestination.h"

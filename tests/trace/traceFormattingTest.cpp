@@ -16,7 +16,7 @@
 #include "status/tStatus2.h"
 #include "tRecordingTraceDestination.h"
 #include "tTraceTextFixture.h"
-#include "trace/tNumberText.h"
+#include "support/internal/tNumberText.h"
 #include "trace/tTrace.h"
 #include "uncheckedPutf.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "config/tConfigFindings.h"
+#include "support/internal/tConfigFindings.h"
 #include "moxuTesting.h"
 #include "tRecordingTraceDestination.h"
 #include "tTempFolder.h"

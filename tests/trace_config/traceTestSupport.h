@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "config/tInquireWriter.h"
+#include "support/internal/tInquireWriter.h"
 #include "trace/tTrace.h"
 #include "trace/tTraceFilter.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "assert/tAssertConfiguration.h"
-#include "config/tConfigFindings.h"
-#include "config/tInquireWriter.h"
+#include "support/internal/tConfigFindings.h"
+#include "support/internal/tInquireWriter.h"
 #include "optionWords.h"
 #include "terminalText.h"
 #include "usageError.h"

@@ -1,6 +1,6 @@
 #include "optionWords.h"
 
-#include "config/tOptionTokens.h"
+#include "support/internal/tOptionTokens.h"
 
 bool joinOptionWords(const std::vector<std::string>& words, std::string& text, std::string& problem) {
   text.clear();

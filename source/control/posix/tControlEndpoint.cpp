@@ -22,7 +22,7 @@
 #include <cstring>
 #include <new>
 
-#include "../../config/tDiagnosticOutput.h"
+#include "../../support/internal/tDiagnosticOutput.h"
 #include "../../platform/moxDiagnostics.h"
 #include "../../platform/moxMemory.h"
 #include "../tControlAddress.h"

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <new>
 
-#include "../../config/tDiagnosticOutput.h"
+#include "../../support/internal/tDiagnosticOutput.h"
 #include "../../platform/moxDiagnostics.h"
 #include "../../platform/moxMemory.h"
 #include "../tControlAddress.h"

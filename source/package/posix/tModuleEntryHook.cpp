@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "../../config/tReaderEpochs.h"
+#include "../../support/internal/tReaderEpochs.h"
 #include "../../platform/iLib.h"
 #include "../../platform/moxDiagnostics.h"
 #include "../../platform/moxTypes.h"

@@ -8,8 +8,8 @@
 // are shut down in their place in the order (tLasting), and the debugger destination, which has
 // no state, simply stays. What such a thread does after the library stopped reaches nothing.
 #include "../../assert/tAssertConfiguration.h"
-#include "../../config/tInstanceRegistry.h"
-#include "../../config/tLasting.h"
+#include "../../config/internal/tInstanceRegistry.h"
+#include "../../support/internal/tLasting.h"
 #include "../../control/tControlStartUp.h"
 #include "../../status/brokerObjects.h"
 #include "../../status/iReportableTranslatorForEmptyContainers.h"

@@ -4,7 +4,7 @@
 // fails.
 #include <windows.h>
 
-#include "../../config/tReaderEpochs.h"
+#include "../../support/internal/tReaderEpochs.h"
 #include "../../control/tControlStartUp.h"
 #include "../tModuleEntryHook.h"
 #include "../tModulePackage.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "../tovaluExport.h"
+#include "../../tovaluExport.h"
 
 namespace nTOVAL100 {
 

@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "../assert/tAssertConfiguration.h"
-#include "../platform/moxMemory.h"
-#include "../trace/tTrace.h"
-#include "tConfigFindings.h"
-#include "tConfigurable.h"
+#include "../../assert/tAssertConfiguration.h"
+#include "../../platform/moxMemory.h"
+#include "../../trace/tTrace.h"
+#include "../../support/internal/tConfigFindings.h"
+#include "../../support/tConfigurable.h"
 #include "tKernelInstance.h"
 
 namespace nTOVAL100 {

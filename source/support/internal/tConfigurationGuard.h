@@ -6,7 +6,7 @@
 // its own commands, and it may configure them while a user-mode configuration waits for it).
 #pragma once
 
-#include "../tovaluExport.h"
+#include "../../tovaluExport.h"
 
 namespace nTOVAL100 {
 

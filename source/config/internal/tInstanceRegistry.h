@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "../platform/iSync.h"
-#include "../tovaluExport.h"
+#include "../../platform/iSync.h"
+#include "../../tovaluExport.h"
 
 namespace nTOVAL100 {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "../tovaluExport.h"
+#include "../../tovaluExport.h"
 
 namespace nTOVAL100 {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "../platform/moxMemory.h"
+#include "../../platform/moxMemory.h"
 
 namespace nTOVAL100 {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "../platform/moxMemory.h"
+#include "../../platform/moxMemory.h"
 
 namespace nTOVAL100 {
 

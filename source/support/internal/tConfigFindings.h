@@ -4,7 +4,7 @@
 // does.
 #pragma once
 
-#include "../tovaluExport.h"
+#include "../../tovaluExport.h"
 
 #if defined(__GNUC__)
 #  define TOVALU_FINDING_FORMAT(f, a) __attribute__((format(printf, f, a)))

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "../tovaluExport.h"
+#include "../../tovaluExport.h"
 
 namespace nTOVAL100 {
 

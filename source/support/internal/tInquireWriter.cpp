@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "../trace/tNumberText.h"
+#include "tNumberText.h"
 
 namespace nTOVAL100 {
 

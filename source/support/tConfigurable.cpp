@@ -1,7 +1,7 @@
 #include "tConfigurable.h"
 
-#include "tConfigFindings.h"
-#include "tOptionTokens.h"
+#include "internal/tConfigFindings.h"
+#include "internal/tOptionTokens.h"
 
 namespace nTOVAL100 {
 

@@ -1,6 +1,6 @@
 #include "tRetiredSnapshots.h"
 
-#include "tReaderEpochs.h"
+#include "internal/tReaderEpochs.h"
 
 namespace nTOVAL100 {
 

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "../platform/moxDiagnostics.h"
+#include "../../platform/moxDiagnostics.h"
 
 namespace nTOVAL100 {
 

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "../platform/moxMemory.h"
-#include "tConfigFindings.h"
+#include "internal/tConfigFindings.h"
 #include "tConfigurable.h"
-#include "tOptionTokens.h"
+#include "internal/tOptionTokens.h"
 
 namespace nTOVAL100 {
 

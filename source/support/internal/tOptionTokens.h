@@ -1,7 +1,7 @@
 // Splitting of option text into an argument vector.
 #pragma once
 
-#include "../tovaluExport.h"
+#include "../../tovaluExport.h"
 
 namespace nTOVAL100 {
 

@@ -4,8 +4,8 @@
 #include <new>
 #include <thread>
 
-#include "../platform/moxDiagnostics.h"
-#include "../platform/tThreadUtility.h"
+#include "../../platform/moxDiagnostics.h"
+#include "../../platform/tThreadUtility.h"
 
 namespace nTOVAL100 {
 

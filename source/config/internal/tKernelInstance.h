@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <mutex>
 
-#include "../platform/iLib.h"
-#include "../tovaluExport.h"
-#include "iConfigTunnel.h"
+#include "../../platform/iLib.h"
+#include "../../tovaluExport.h"
+#include "../iConfigTunnel.h"
 
 namespace nTOVAL100 {
 
