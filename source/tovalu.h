@@ -8,13 +8,14 @@
 #include "platform/lumou.h"
 #include "platform/moxu.h"
 
+#include "support/tConfigurable.h"
+#include "support/tConfigurationStack.h"
+
 #include "assert/contractEvaluation.h"
 #include "assert/tAssertConfiguration.h"
 
 #include "config/configurationApi.h"
 #include "config/iConfigTunnel.h"
-#include "support/tConfigurable.h"
-#include "support/tConfigurationStack.h"
 #include "config/versionApi.h"
 
 #include "control/controlEndpoint.h"

@@ -3,9 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "../../assert/tAssertConfiguration.h"
 #include "../../platform/moxMemory.h"
-#include "../../trace/tTrace.h"
 #include "../../support/internal/tConfigFindings.h"
 #include "../../support/tConfigurable.h"
 #include "tKernelInstance.h"
@@ -180,10 +178,10 @@ unsigned long tInstanceRegistry::acquireInstance(const char* target, long* statu
       if (*rest == '/') ++rest;
     }
     if (startsWith(rest, kTraceTarget, sizeof kTraceTarget - 1)) {
-      record.user = &tTrace::getInstance();
+      record.user = &userTrace();
       record.name = "user/trace";
     } else if (startsWith(rest, kAssertTarget, sizeof kAssertTarget - 1)) {
-      record.user = &tAssertConfiguration::getInstance();
+      record.user = &userAssert();
       record.name = "user/assert";
     } else {
       report(status, kStatusNoSuchTarget);

@@ -30,6 +30,11 @@ class TOVALU_API tInstanceRegistry {
   // The registry behind the configuration API.
   static tInstanceRegistry& getInstance();
 
+  // The two user instances a handle can name. They are defined where the library's static objects
+  // are built: the registry sits below the services it configures and does not know their classes.
+  static tConfigurable& userTrace();
+  static tConfigurable& userAssert();
+
   // Opens the registry lock and allocates the released-handle ring. A failure of either leaves a
   // negative status, and the registry then does nothing.
   tInstanceRegistry();

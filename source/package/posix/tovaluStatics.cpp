@@ -163,5 +163,7 @@ tInstanceRegistry& tInstanceRegistry::getInstance() { return gRegistry.get(); }
 tAssertConfiguration& tAssertConfiguration::getInstance(const char*) { return gAssertConfiguration.get(); }
 tMOXTraceDestination& tMOXTraceDestination::getInstance() { return gDebuggerDestination.get(); }
 tTrace& tTrace::getInstance(const char*) { return gTrace.get(); }
+tConfigurable& tInstanceRegistry::userTrace() { return gTrace.get(); }
+tConfigurable& tInstanceRegistry::userAssert() { return gAssertConfiguration.get(); }
 
 }  // namespace nTOVAL100
