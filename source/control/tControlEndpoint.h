@@ -3,12 +3,14 @@
 // (controlEndpoint.cpp).
 #pragma once
 
+#include "../status/tStatusCodes.h"
+
 namespace nTOVAL100 {
 
 class tControlEndpoint {
  public:
-  static constexpr long kStatusFolderRefused = -50610;
-  static constexpr long kStatusSystemRefused = -50611;
+  static constexpr long kStatusFolderRefused = kStatusControlFolderRefused;
+  static constexpr long kStatusSystemRefused = kStatusControlSystemRefused;
   // How long one connection may take to deliver its request and take its answer.
   static constexpr int kConnectionTimeoutMs = 1000;
   // How long closing waits for the serving thread to end.

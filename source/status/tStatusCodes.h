@@ -18,6 +18,9 @@ constexpr long kStatusAbstractClass = -88306;
 // Stream reading: an object could not be made and was skipped / reading stopped at a limit.
 constexpr long kStatusObjectSkipped = -88302;
 constexpr long kStatusStreamLimit = 88800;
+// The control endpoint: its folder is not the process user's own / the system refused a step.
+constexpr long kStatusControlFolderRefused = -50610;
+constexpr long kStatusControlSystemRefused = -50611;
 
 // Status codes are 32-bit values carried in a long; this gives the 32-bit value of a word.
 inline long statusCode32(long code) { return static_cast<long>(static_cast<std::int32_t>(code)); }

@@ -12,7 +12,6 @@ namespace nTOVAL100 {
 
 namespace {
 
-constexpr long kStatusNoSuchTarget = -89000;
 constexpr char kKernelPrefix[] = "kernel";
 constexpr char kUserPrefix[] = "user";
 constexpr char kTraceTarget[] = "trace";
@@ -161,14 +160,14 @@ unsigned long tInstanceRegistry::acquireInstance(const char* target, long* statu
     if (*name == '/') ++name;
     const std::size_t length = std::strlen(name);
     if (length > UINT32_MAX) {
-      report(status, kStatusNoSuchTarget);
+      report(status, kStatusInterfaceNotOffered);
       return 0;
     }
     long created = 0;
     record.kind = kKernel;
     record.kernel = tKernelInstance::create(name, static_cast<std::uint32_t>(length), &created);
     if (record.kernel == nullptr) {
-      report(status, created < 0 ? created : kStatusNoSuchTarget);
+      report(status, created < 0 ? created : kStatusInterfaceNotOffered);
       return 0;
     }
   } else {
@@ -184,7 +183,7 @@ unsigned long tInstanceRegistry::acquireInstance(const char* target, long* statu
       record.user = &userAssert();
       record.name = "user/assert";
     } else {
-      report(status, kStatusNoSuchTarget);
+      report(status, kStatusInterfaceNotOffered);
       return 0;
     }
   }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "../../platform/iSync.h"
+#include "../../status/tStatusCodes.h"
 #include "../../tovaluExport.h"
 
 namespace nTOVAL100 {
@@ -21,8 +22,8 @@ class TOVALU_API tInstanceRegistry {
   // Handles released most recently that are held back once the handle counter has wrapped.
   static constexpr unsigned int kRingSlots = 15;
 
-  static constexpr long kStatusNoHandle = -50150;
-  static constexpr long kStatusNotRegistered = -50020;
+  static constexpr long kStatusNoHandle = kStatusNoImplementation;
+  static constexpr long kStatusNotRegistered = kStatusHandleNotRegistered;
 
   // Kind of an instance record.
   enum tKind : unsigned int { kKernel = 0, kUser = 1 };
@@ -53,7 +54,7 @@ class TOVALU_API tInstanceRegistry {
   // Longest wait for the lock while shutting down, in milliseconds.
   static constexpr unsigned int kShutDownLockWait = 200;
   // The registry status once it has shut down.
-  static constexpr long kStatusShutDown = -50020;
+  static constexpr long kStatusShutDown = kStatusHandleNotRegistered;
 
   tInstanceRegistry(const tInstanceRegistry&) = delete;
   tInstanceRegistry& operator=(const tInstanceRegistry&) = delete;

@@ -6,11 +6,11 @@
 #include <new>
 
 #include "../../platform/moxMemory.h"
+#include "../../status/tStatusCodes.h"
 
 namespace nTOVAL100 {
 
 namespace {
-constexpr long kStatusNoInstance = -89000;
 
 std::uint64_t address(const void* p) { return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)); }
 
@@ -33,7 +33,7 @@ tKernelInstance* tKernelInstance::create(const char* serviceName, std::uint32_t 
   // Once the module stopped, or its start failed, there is no twin to answer: no instance, as
   // when the twin answers with a zero kernel handle.
   if (!twinAccessIsOpen()) {
-    if (status != nullptr && *status >= 0) *status = kStatusNoInstance;
+    if (status != nullptr && *status >= 0) *status = kStatusInterfaceNotOffered;
     return nullptr;
   }
   void* memory = _memNewUsingCRT(sizeof(tKernelInstance), 0, status);
@@ -53,7 +53,7 @@ tKernelInstance* tKernelInstance::create(const char* serviceName, std::uint32_t 
   instance->_queueAndSend(kOpAcquire, address(&result), address(serviceName), length);
   instance->_block.kernelHandle = result;
   if (result == 0) {
-    if (status != nullptr && *status >= 0) *status = kStatusNoInstance;
+    if (status != nullptr && *status >= 0) *status = kStatusInterfaceNotOffered;
     destroy(instance);
     return nullptr;
   }
