@@ -1,8 +1,47 @@
 #include "tRetiredSnapshots.h"
 
+#include <mutex>
+
+#include "internal/tLasting.h"
 #include "internal/tReaderEpochs.h"
 
 namespace nTOVAL100 {
+
+namespace {
+
+// The blocks of lists that went while a reader might still hold them (a scratch configuration
+// destroyed while other threads trace). Lists go on any thread, so the blocks have a lock.
+struct tOrphans {
+  std::mutex lock;
+  tRetiredSnapshots::tRetirable* chain = nullptr;
+};
+tLasting<tOrphans> gOrphans;
+
+}  // namespace
+
+tRetiredSnapshots::~tRetiredSnapshots() {
+  collect();
+  tOrphans& orphans = gOrphans.get();
+  const std::lock_guard<std::mutex> hold(orphans.lock);
+  if (orphans.chain == nullptr && _oldest == nullptr) return;
+  // The orphans come from several lists, so their epochs are in no order: each is looked at.
+  const std::uint64_t oldestReading = tReaderEpochs::oldestReading();
+  for (tRetirable** link = &orphans.chain; *link != nullptr;) {
+    tRetirable* const block = *link;
+    if (block->retiredEpoch <= oldestReading) {
+      *link = block->nextRetired;
+      block->release(block);
+    } else {
+      link = &block->nextRetired;
+    }
+  }
+  if (_oldest != nullptr) {
+    _newest->nextRetired = orphans.chain;
+    orphans.chain = _oldest;
+    _oldest = _newest = nullptr;
+    _kept = 0;
+  }
+}
 
 void tRetiredSnapshots::_releaseOldest() {
   tRetirable* const done = _oldest;

@@ -23,8 +23,9 @@ class TOVALU_API tRetiredSnapshots {
 
   tRetiredSnapshots() = default;
   // Frees what no reader can hold any more. A block that a paused reader may still hold when
-  // its owner goes is left to that reader: it is never freed under it.
-  ~tRetiredSnapshots() { collect(); }
+  // its owner goes is never freed under it: it joins the blocks of lists gone before, which
+  // every list that goes later frees once no reader can hold them.
+  ~tRetiredSnapshots();
 
   tRetiredSnapshots(const tRetiredSnapshots&) = delete;
   tRetiredSnapshots& operator=(const tRetiredSnapshots&) = delete;

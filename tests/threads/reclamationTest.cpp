@@ -87,7 +87,10 @@ TEST(Reclamation, ABlockNoReaderHoldsIsFreedAtOnceAndEveryBlockOnce) {
   EXPECT_EQ(third.releases, 1);
 }
 
-TEST(Reclamation, AnOwnerThatGoesLeavesWhatAReaderMayHold) {
+// What a reader may hold when its list goes is freed by a list that goes later, once no reader
+// can hold it, and only once: a scratch configuration destroyed while other threads trace leaks
+// nothing.
+TEST(Reclamation, AnOwnerThatGoesLeavesWhatAReaderMayHoldToTheNextOneThatGoes) {
   tCounted held;
   tTrace trace;
   trace.configure("--filter \"compname==a || compname==b\"");
@@ -98,7 +101,13 @@ TEST(Reclamation, AnOwnerThatGoesLeavesWhatAReaderMayHold) {
     retired.retire(&held);
   }
   EXPECT_EQ(held.releases, 0);
+  { tRetiredSnapshots stillHeld; }
+  EXPECT_EQ(held.releases, 0);
   reader.resume();
+  { tRetiredSnapshots later; }
+  EXPECT_EQ(held.releases, 1);
+  { tRetiredSnapshots again; }
+  EXPECT_EQ(held.releases, 1);
 }
 
 // A block is freed as soon as the readers that started before its replacement have left,
