@@ -29,26 +29,7 @@ char* putHex(char* p, std::uint64_t v, unsigned int digits) {
 // The number of decimal digits of v: from its bit width (log10 2 is about 1233 / 4096), less one
 // when v is below the power of ten that width suggests.
 std::size_t decimalDigits(std::uint64_t v) {
-  static constexpr std::uint64_t kPowers[20] = {1ull,
-                                                10ull,
-                                                100ull,
-                                                1000ull,
-                                                10000ull,
-                                                100000ull,
-                                                1000000ull,
-                                                10000000ull,
-                                                100000000ull,
-                                                1000000000ull,
-                                                10000000000ull,
-                                                100000000000ull,
-                                                1000000000000ull,
-                                                10000000000000ull,
-                                                100000000000000ull,
-                                                1000000000000000ull,
-                                                10000000000000000ull,
-                                                100000000000000000ull,
-                                                1000000000000000000ull,
-                                                10000000000000000000ull};
+  constexpr const std::uint64_t* kPowers = nNumberTextTables::kPowersOfTen;
 #if defined(__GNUC__)
   // v | 1 has as many digits as v (a power of ten is never one more than an even number) and is
   // never 0.
