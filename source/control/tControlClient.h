@@ -36,6 +36,7 @@ class TOVALU_API tControlClient {
     std::string text;          // its text
     std::vector<tNote> notes;  // what a configure, push or pop said
     std::string problem;       // for any other outcome: what went wrong, in words (one line)
+    bool streamTimeUp = false; // a stream that follows the answer ended because its time was up
   };
 
   // Sends one request (tControlFrame operation, target and text) to the endpoint of processId

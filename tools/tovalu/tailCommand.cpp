@@ -2,7 +2,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -120,7 +119,6 @@ int runTail(const tTailOptions& options) {
   constexpr unsigned int kAnswerMs = 5000;
   tTailPrinter printer(options.lines);
   tControlClient::tReply reply;
-  const auto start = std::chrono::steady_clock::now();
   const tControlClient::tOutcome outcome = tControlClient::stream(options.processId, tControlFrame::kTail, kAnswerMs,
                                                                   options.seconds * 1000u, reply, &receive, &printer);
   printer.flush();
@@ -130,9 +128,9 @@ int runTail(const tTailOptions& options) {
     std::fprintf(stderr, "tovalu: process %lu sent a malformed tail record\n", options.processId);
     return kControlFailed;
   }
-  const bool late =
-      options.seconds != 0 && std::chrono::steady_clock::now() - start >= std::chrono::seconds(options.seconds);
-  if (!printer.ended() && !late) {
+  // The stream's own clock says whether its time was up: a clock read here may differ from it by
+  // the part of a millisecond that the stream's deadline left out.
+  if (!printer.ended() && !reply.streamTimeUp) {
     // A process that ends while its serving thread is busy (on Windows the system stops that
     // thread first) cannot send the end: its last lines may be missing.
     if (nTOVAL100::tControlAddress::processEnds(options.processId, 2000)) {

@@ -222,7 +222,10 @@ tControlClient::tOutcome tControlClient::_stream(unsigned long processId, const 
       if (errno == EINTR) continue;
       // Waits a second at a time, so that a stream without a limit needs no endless deadline.
       const std::int64_t now = nowMs();
-      if (end != 0 && now >= end) break;
+      if (end != 0 && now >= end) {
+        reply.streamTimeUp = true;
+        break;
+      }
       tPosixSocketIo::waitFor(fd, POLLIN, -1, end != 0 && end < now + 1000 ? end : now + 1000);
     }
   }

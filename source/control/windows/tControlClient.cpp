@@ -120,6 +120,7 @@ tControlClient::tOutcome tControlClient::_stream(unsigned long processId, const 
       for (;;) {
         const std::uint64_t current = tWindowsPipeIo::now();
         if (end != 0 && current >= end) {
+          reply.streamTimeUp = true;
           CancelIo(pipe);
           GetOverlappedResult(pipe, &overlapped, &moved, TRUE);
           going = false;
