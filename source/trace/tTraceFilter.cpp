@@ -3,11 +3,11 @@
 #include <cstring>
 #include <new>
 
-#include "../support/internal/tConfigFindings.h"
 #include "../support/internal/tTextWriter.h"
 #include "../platform/moxMemory.h"
 #include "../platform/tThreadUtility.h"
 #include "../support/internal/tNumberText.h"
+#include "internal/tTraceFilterParser.h"
 
 namespace nTOVAL100 {
 
@@ -34,40 +34,6 @@ struct tTraceFilter::tChain {
 };
 
 namespace {
-
-const char* const kFieldNames[] = {"compname", "compver", "linenumber", "filename", "threadid", "verbosity"};
-const char* const kOperatorTexts[] = {"==", "!=", ">", "<", ">=", "<="};
-// The order in which an abbreviated field name of an expression is matched.
-const tTraceFilter::tField kAbbreviationOrder[] = {tTraceFilter::kLineNumber, tTraceFilter::kCompName,
-                                                   tTraceFilter::kCompVer,    tTraceFilter::kFileName,
-                                                   tTraceFilter::kVerbosity,  tTraceFilter::kThreadId};
-
-bool isSpace(char c) { return c == ' ' || (c >= 9 && c <= 13); }
-const char* skipSpace(const char* p) {
-  while (isSpace(*p)) ++p;
-  return p;
-}
-
-bool isTextField(std::uint32_t field) {
-  return field == tTraceFilter::kCompName || field == tTraceFilter::kCompVer || field == tTraceFilter::kFileName;
-}
-
-// The operator at the start of a condition text and how many characters it takes:
-// "==" "!=" ">=" "<=", then a single ">" or "<"; anything else is unrecognised and takes none.
-std::uint32_t operatorAt(const char* p, std::size_t length, std::size_t& taken) {
-  taken = 2;
-  if (length >= 2 && p[1] == '=') {
-    if (p[0] == '=') return tTraceFilter::kEqual;
-    if (p[0] == '!') return tTraceFilter::kNotEqual;
-    if (p[0] == '>') return tTraceFilter::kGreaterEqual;
-    if (p[0] == '<') return tTraceFilter::kLessEqual;
-  }
-  taken = 1;
-  if (length >= 1 && p[0] == '>') return tTraceFilter::kGreater;
-  if (length >= 1 && p[0] == '<') return tTraceFilter::kLess;
-  taken = 0;
-  return tTraceFilter::kUnrecognised;
-}
 
 template <typename T>
 bool compare(std::uint32_t op, const T& a, const T& b, bool& outcome) {
@@ -243,36 +209,26 @@ void tTraceFilter::discard(tTraceFilter* extension) {
 bool tTraceFilter::isEmpty() const { return _count == 0; }
 bool tTraceFilter::hasFailed() const { return _failed; }
 
-tTraceFilter::tField tTraceFilter::fieldFromName(const char* name) {
-  if (name == nullptr) return kNoField;
-  for (std::uint32_t i = 0; i < sizeof kFieldNames / sizeof kFieldNames[0]; ++i) {
-    if (std::strcmp(name, kFieldNames[i]) == 0) return static_cast<tField>(i);
-  }
-  return kNoField;
-}
+tTraceFilter::tField tTraceFilter::fieldFromName(const char* name) { return tTraceFilterParser::fieldFromName(name); }
 
 // ---------------------------------------------------------------------------------------------
 // Editing
 
 void tTraceFilter::addCondition(tConjunction conjunction, tField field, const char* text) {
-  _addCondition(conjunction, field, text != nullptr ? text : "", text != nullptr ? std::strlen(text) : 0);
+  tTraceFilterParser(*this, nullptr).addCondition(conjunction, field, text != nullptr ? text : "",
+                                                  text != nullptr ? std::strlen(text) : 0);
 }
 
-void tTraceFilter::_addCondition(tConjunction conjunction, tField field, const char* text, std::size_t length) {
-  if (field > kVerbosity) return;
-  const char* const end = text + length;
-  const char* p = text;
+void tTraceFilter::addCondition(tConjunction conjunction, tField field, const char* text,
+                                tFindingsCollector& findings) {
+  tTraceFilterParser(*this, &findings).addCondition(conjunction, field, text != nullptr ? text : "",
+                                                    text != nullptr ? std::strlen(text) : 0);
+}
 
-  std::size_t taken = 0;
-  const std::uint32_t op = operatorAt(p, length, taken);
-  p += taken;
-  while (p < end && isSpace(*p)) ++p;
-
-  const bool textField = isTextField(field);
-  _reportCondition(field, text, length, op, p, end);
-  const std::size_t valueLength = textField ? static_cast<std::size_t>(end - p) : 0;
+void tTraceFilter::_addParsed(tConjunction conjunction, tField field, std::uint32_t op, const char* text,
+                              std::size_t textLength, std::uint32_t number) {
   tMemBlockReferenceBase reference;
-  void* block = reference.allocate(sizeof(tCondition) + (textField ? valueLength + 1 : 0), 0, nullptr, 0, 16);
+  void* block = reference.allocate(sizeof(tCondition) + (text != nullptr ? textLength + 1 : 0), 0, nullptr, 0, 16);
   if (block == nullptr) {
     _failed = true;
     _editFailed = true;
@@ -283,16 +239,13 @@ void tTraceFilter::_addCondition(tConjunction conjunction, tField field, const c
   condition->field = field;
   condition->op = op;
   condition->conjunction = isEmpty() ? static_cast<std::uint32_t>(kNone) : static_cast<std::uint32_t>(conjunction);
-  condition->number = 0;
+  condition->number = number;
   condition->text = nullptr;
-  if (textField) {
+  if (text != nullptr) {
     char* copy = static_cast<char*>(block) + sizeof(tCondition);
-    std::memcpy(copy, p, valueLength);
-    copy[valueLength] = '\0';
+    std::memcpy(copy, text, textLength);
+    copy[textLength] = '\0';
     condition->text = copy;
-  } else {
-    // Both callers end the text at its length, so the parse cannot run on past the value.
-    condition->number = tNumberText::parse(p);
   }
 
   if (!_append(condition)) {
@@ -300,42 +253,6 @@ void tTraceFilter::_addCondition(tConjunction conjunction, tField field, const c
     _memDelete(block);
     _failed = true;
     _editFailed = true;
-  }
-}
-
-void tTraceFilter::_reportCondition(tField field, const char* text, std::size_t length, std::uint32_t op,
-                                    const char* value, const char* end) const {
-  using tQuoted = tConfigFindings::tQuoted;
-  char condition[tConfigFindings::kMaxQuoted + 16];
-  tTextWriter conditionText(condition, sizeof condition);
-  conditionText.append(kFieldNames[field]);
-  conditionText.append(text, length < tConfigFindings::kMaxQuoted ? length : tConfigFindings::kMaxQuoted);
-  if (op == kUnrecognised) {
-    std::size_t opLength = 0;
-    while (opLength < length && std::strchr("=!><", text[opLength]) != nullptr && text[opLength] != '\0') ++opLength;
-    char what[tConfigFindings::kMaxQuoted + 32];
-    tTextWriter whatText(what, sizeof what);
-    if (opLength > 0) {
-      whatText.append(tQuoted(text, static_cast<unsigned int>(opLength)).text());
-      whatText.appendLiteral(" is not an operator");
-    } else {
-      whatText.appendLiteral("no operator");
-    }
-    tConfigFindings::finding("filter condition %s: %s (==, !=, >, <, >=, <=); it repeats the outcome of the condition "
-                             "before it%s",
-                             tQuoted(condition).text(), what, isEmpty() ? ", and as the first one it is false" : "");
-    return;
-  }
-  if (isTextField(field)) return;
-  // A number runs to the end of the value; a value without digits, or with more after them, is
-  // read as far as it is a number.
-  const char* numberEnd = nullptr;
-  const std::uint32_t number = tNumberText::parse(value, &numberEnd);
-  const bool digits = value < end && *value >= '0' && *value <= '9';
-  if (!digits || numberEnd == nullptr || numberEnd < end) {
-    tConfigFindings::finding("filter condition %s: %s is not a number; read as %lu", tQuoted(condition).text(),
-                             tQuoted(value, static_cast<unsigned int>(end - value)).text(),
-                             static_cast<unsigned long>(number));
   }
 }
 
@@ -449,112 +366,11 @@ void tTraceFilter::_summarizeNext(const tCondition& c) {
 }
 
 void tTraceFilter::applyExpression(const char* expression) {
-  if (expression == nullptr) return;
-  // The expression is scanned in a copy of its own.
-  const std::size_t length = std::strlen(expression);
-  char* const copy = static_cast<char*>(_memNewUsingCRT(length + 1, 0, nullptr));
-  if (copy == nullptr) {
-    _editFailed = true;
-    tConfigFindings::finding("filter expression %s is ignored: out of memory", tConfigFindings::tQuoted(expression).text());
-    return;
-  }
-  std::memcpy(copy, expression, length + 1);
+  tTraceFilterParser(*this, nullptr).applyExpression(expression);
+}
 
-  using tQuoted = tConfigFindings::tQuoted;
-  const unsigned long findingsBefore = tConfigFindings::count();
-  // Expressions have no quotes: a double quote is a character of a value, and one that opens
-  // nothing it closes was most likely meant to group the expression.
-  const char* const quote = std::strchr(expression, '"');
-  if (quote != nullptr && std::strchr(quote + 1, '"') == nullptr) {
-    tConfigFindings::finding("filter expression %s: the quote opened at %s is never closed; expressions have no quotes, "
-                             "so it is read as an ordinary character",
-                             tQuoted(expression).text(), tConfigFindings::tShown(quote).text());
-  }
-  // A term ends the parse when something is missing; the rest of the expression is said with it.
-  const auto unfinished = [](const char* term, const char* missing) {
-    tConfigFindings::finding("filter term %s has no %s; the rest of the expression is ignored", tQuoted(term).text(),
-                             missing);
-  };
-  bool firstTerm = true;
-  const char* p = copy;
-  for (;;) {
-    p = skipSpace(p);
-    if (*p == '\0') break;
-    const char* const term = p;
-    tConjunction conjunction = kNone;
-    if (p[0] == '&' && p[1] == '&') {
-      conjunction = kAnd;
-      p += 2;
-    } else if (p[0] == '|' && p[1] == '|') {
-      conjunction = kOr;
-      p += 2;
-    } else {
-      clear();
-      if (!firstTerm) {
-        tConfigFindings::finding("filter term %s has no \"&&\" or \"||\" before it, so it replaces the terms before it",
-                                 tQuoted(term).text());
-      }
-    }
-    firstTerm = false;
-    p = skipSpace(p);
-    if (*p == '\0') {
-      tConfigFindings::finding("%s at the end of the filter expression is ignored", tQuoted(term).text());
-      break;
-    }
-
-    const char* const name = p;
-    while (*p != '\0' && std::strchr(" =!><", *p) == nullptr) ++p;
-    if (*p == '\0') {
-      unfinished(term, "operator");
-      break;
-    }
-    const std::size_t nameLength = static_cast<std::size_t>(p - name);
-    tField field = kNoField;
-    for (tField candidate : kAbbreviationOrder) {
-      const char* keyword = kFieldNames[candidate];
-      if (nameLength <= std::strlen(keyword) && std::strncmp(keyword, name, nameLength) == 0) {
-        field = candidate;
-        break;
-      }
-    }
-
-    p = skipSpace(p);
-    if (*p == '\0') {
-      unfinished(term, "operator");
-      break;
-    }
-    const char* const op = p;
-    while (*p != '\0' && std::strchr("=!><", *p) != nullptr) ++p;
-    if (*p == '\0') {
-      unfinished(term, "value");
-      break;
-    }
-    p = skipSpace(p);
-    if (*p == '\0') {
-      unfinished(term, "value");
-      break;
-    }
-    while (*p != '\0' && *p != ' ' && *p != '|' && *p != '&') ++p;
-
-    if (field != kNoField) {
-      // The term is ended in the copy while it is added: in a large radix "|" would count as a
-      // digit and a number would run on into the next term.
-      char* const valueEnd = copy + (p - copy);
-      const char next = *valueEnd;
-      *valueEnd = '\0';
-      _addCondition(conjunction, field, op, static_cast<std::size_t>(p - op));
-      *valueEnd = next;
-    } else {
-      tConfigFindings::finding(
-          "filter term %s is dropped: %s names no field (compname, compver, linenumber, filename, threadid, verbosity)",
-          tQuoted(term, static_cast<unsigned int>(p - term)).text(),
-          tQuoted(name, static_cast<unsigned int>(nameLength)).text());
-    }
-  }
-  _memDelete(copy);
-  if (isEmpty() && tConfigFindings::count() != findingsBefore) {
-    tConfigFindings::finding("the filter is empty after %s: every line passes", tQuoted(expression).text());
-  }
+void tTraceFilter::applyExpression(const char* expression, tFindingsCollector& findings) {
+  tTraceFilterParser(*this, &findings).applyExpression(expression);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -623,32 +439,6 @@ bool tTraceFilter::passes(const char* componentName, tSSVersion componentVersion
 // ---------------------------------------------------------------------------------------------
 // Text form
 
-namespace {
-
-// Whether a condition comes back unchanged from its term in an expression: the field name, the
-// operator text and the value. The expression's value ends at a space, "|" or "&", and the
-// quoted token that holds the expression at a double quote; the operator must be recognised
-// again from the operator text and the start of the value.
-bool termGivesBack(std::uint32_t op, const char* value) {
-  if (value == nullptr) return op <= tTraceFilter::kLessEqual;  // a number, written in decimal
-  if (*value == '\0' || std::strpbrk(value, " |&\"") != nullptr) return false;
-  std::size_t taken = 0;
-  if (op > tTraceFilter::kLessEqual) {
-    // Without an operator the value itself must begin with operator characters, which an
-    // expression then hands on with the value, and must not begin with an operator.
-    const std::size_t marks = std::strspn(value, "=!><");
-    return marks > 0 && value[marks] != '\0' && !isSpace(value[marks]) &&
-           operatorAt(value, std::strlen(value), taken) == tTraceFilter::kUnrecognised;
-  }
-  const std::size_t operatorLength = std::strlen(kOperatorTexts[op]);
-  char start[3] = {};
-  std::memcpy(start, kOperatorTexts[op], operatorLength);
-  start[operatorLength] = value[0];
-  return operatorAt(start, operatorLength + 1, taken) == op && taken == operatorLength;
-}
-
-}  // namespace
-
 void tTraceFilter::appendText(tTextWriter& writer) const {
   if (isEmpty()) return;
   // Conditions that an expression gives back are written as one; any other (a value with a
@@ -660,7 +450,7 @@ void tTraceFilter::appendText(tTextWriter& writer) const {
     const tCondition* const c = &condition;
     const bool atFirst = first;
     first = false;
-    if (termGivesBack(c->op, c->text)) {
+    if (tTraceFilterParser::readsBack(c->op, c->text)) {
       if (!inExpression) {
         writer.append(" --filter \"");
         inExpression = true;
@@ -672,8 +462,8 @@ void tTraceFilter::appendText(tTextWriter& writer) const {
       } else if (c->conjunction == kOr) {
         writer.append(" || ");
       }
-      writer.append(kFieldNames[c->field]);
-      if (c->op <= kLessEqual) writer.append(kOperatorTexts[c->op]);
+      writer.append(tTraceFilterParser::fieldName(c->field));
+      if (c->op <= kLessEqual) writer.append(tTraceFilterParser::operatorText(c->op));
       if (c->text != nullptr) writer.append(c->text);
       else writer.appendDecimal(c->number);
       return;
@@ -696,7 +486,7 @@ void tTraceFilter::appendEncoded(tTextWriter& writer, const tCondition& c) {
   hex(static_cast<unsigned char>(c.conjunction));
   hex(static_cast<unsigned char>(c.field));
   if (c.op <= kLessEqual) {
-    for (const char* p = kOperatorTexts[c.op]; *p != '\0'; ++p) hex(static_cast<unsigned char>(*p));
+    for (const char* p = tTraceFilterParser::operatorText(c.op); *p != '\0'; ++p) hex(static_cast<unsigned char>(*p));
   }
   hex(' ');
   char number[tNumberText::kTextSize];
@@ -709,23 +499,11 @@ void tTraceFilter::appendEncoded(tTextWriter& writer, const tCondition& c) {
 }
 
 void tTraceFilter::addEncodedCondition(const char* token) {
-  if (token == nullptr) return;
-  const std::size_t digits = std::strlen(token);
-  if (digits < 4 || digits % 2 != 0) return;
-  char* const decoded = static_cast<char*>(_memNewUsingCRT(digits / 2 + 1, 0, nullptr));
-  if (decoded == nullptr) {
-    _failed = true;
-    _editFailed = true;
-    return;
-  }
-  const std::size_t textLength = digits / 2 - 2;
-  // Ended at its length: a number is parsed up to the terminator.
-  decoded[digits / 2] = '\0';
-  if (tNumberText::decodeHex(token, digits / 2, decoded) && static_cast<unsigned char>(decoded[0]) <= kOr &&
-      static_cast<unsigned char>(decoded[1]) <= kVerbosity && std::memchr(decoded + 2, '\0', textLength) == nullptr) {
-    _addCondition(static_cast<tConjunction>(decoded[0]), static_cast<tField>(decoded[1]), decoded + 2, textLength);
-  }
-  _memDelete(decoded);
+  tTraceFilterParser(*this, nullptr).addEncodedCondition(token);
+}
+
+void tTraceFilter::addEncodedCondition(const char* token, tFindingsCollector& findings) {
+  tTraceFilterParser(*this, &findings).addEncodedCondition(token);
 }
 
 void tTraceFilter::appendEvaluation(tTextWriter& writer) const {
@@ -756,9 +534,9 @@ void tTraceFilter::appendEvaluation(tTextWriter& writer) const {
       writer.append(c->conjunction == kOr ? " || " : " && ");
       previous = c->conjunction;
     }
-    writer.append(kFieldNames[c->field]);
+    writer.append(tTraceFilterParser::fieldName(c->field));
     if (c->op <= kLessEqual) {
-      writer.append(kOperatorTexts[c->op]);
+      writer.append(tTraceFilterParser::operatorText(c->op));
     } else {
       writer.append(" (no operator) ");
     }

@@ -10,6 +10,7 @@
 
 namespace nTOVAL100 {
 
+class tFindingsCollector;
 class tTextWriter;
 
 // The trace publishes a list whole and never changes a published list: configuration edits an
@@ -62,11 +63,15 @@ class TOVALU_API tTraceFilter : public tRetiredSnapshots::tRetirable {
               const char* fileName, std::uint32_t verbosity) const;
 
   // Applies a "--filter" expression: one that does not begin with "&&" or "||" replaces the list.
+  // What it does not take as written is said to findings, or without them through the thread's
+  // collector of configuration findings.
   void applyExpression(const char* expression);
+  void applyExpression(const char* expression, tFindingsCollector& findings);
 
   // Parses operator and value from text and appends one condition (conjunction none on an
   // empty list). An unknown field does nothing; a failed allocation sets the failure flag.
   void addCondition(tConjunction conjunction, tField field, const char* text);
+  void addCondition(tConjunction conjunction, tField field, const char* text, tFindingsCollector& findings);
 
   // Deletes every condition of field; the first remaining condition loses its conjunction.
   void removeField(tField field);
@@ -80,6 +85,7 @@ class TOVALU_API tTraceFilter : public tRetiredSnapshots::tRetirable {
   // Appends the condition that a "--filterhex" token describes: hexadecimal digit pairs of the
   // conjunction, the field and the condition text. A malformed token adds nothing.
   void addEncodedCondition(const char* token);
+  void addEncodedCondition(const char* token, tFindingsCollector& findings);
   // Appends the conditions as they are evaluated: left to right, with the parentheses that
   // grouping without precedence implies ("(a || b) && c"); a condition whose operator is not
   // recognised is marked as repeating the outcome before it.
@@ -107,18 +113,19 @@ class TOVALU_API tTraceFilter : public tRetiredSnapshots::tRetirable {
   static tField fieldFromName(const char* name);
 
  private:
+  // The grammar of the filter's texts, which adds the conditions it reads.
+  friend class tTraceFilterParser;
+
   tTraceFilter();
   ~tTraceFilter();
   struct tCondition;
   // The conditions of a list, in order, shared by the lists extended from it: each of them holds
   // the first of the conditions (its count), so the chain only grows at its end while shared.
   struct tChain;
-  // addCondition for a text of length characters (not necessarily terminated there).
-  void _addCondition(tConjunction conjunction, tField field, const char* text, std::size_t length);
-  // Says what in a condition's text is not taken as written (an operator that is none, a value
-  // that is not a number): value..end is the value after the operator.
-  void _reportCondition(tField field, const char* text, std::size_t length, std::uint32_t op, const char* value,
-                        const char* end) const;
+  // Appends a parsed condition: the value of a text field (text, textLength characters) or a
+  // number (text null). A failed allocation sets the failure flag.
+  void _addParsed(tConjunction conjunction, tField field, std::uint32_t op, const char* text, std::size_t textLength,
+                  std::uint32_t number);
   // Appends a condition at the end of the list; false when a chain for it could not be made.
   bool _append(tCondition* condition);
   // Gives up the list's hold on its chain: the last holder frees it; an extension that still

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/internal/tFindingsCollector.h"
 #include "support/internal/tTextWriter.h"
 #include "moxuTesting.h"
 #include "platform/tThreadUtility.h"
@@ -479,6 +480,40 @@ TEST(TraceFilterInTrace, WithoutAFilterEveryLinePasses) {
   }
   EXPECT_EQ(destination.text(), "a\nb\n");
   EXPECT_EQ(moxuTesting::liveBlockCount(), live);
+}
+
+// Hears the findings of one run.
+struct tHeardFindings : nTOVAL100::iConfigListener {
+  void finding(const char* source, const char* text) override { heard.push_back(std::string(source) + ": " + text); }
+  void effect(const char*, const char*) override {}
+  bool isDryRun() const override { return false; }
+  std::vector<std::string> heard;
+};
+
+TEST_F(TraceFilter, FindingsGoToTheCollectorTheParserIsHanded) {
+  using nTOVAL100::tFindingsCollector;
+  tHeardFindings handed;
+  tHeardFindings gathering;
+  tFindingsCollector findings(&handed, "filter run");
+  tFindingsCollector other(&gathering, "other run");
+  // A collector gathering the thread's findings does not take those of a parser handed its own.
+  const tFindingsCollector::tGather gather(other);
+  filter->applyExpression("verbosty>=0", findings);
+  filter->addCondition(tTraceFilter::kAnd, tTraceFilter::kLineNumber, ">12x", findings);
+  filter->addEncodedCondition("0105", findings);  // the field's condition "" has no operator
+  EXPECT_EQ(handed.heard,
+            (std::vector<std::string>{
+                "filter run: filter term \"verbosty>=0\" is dropped: \"verbosty\" names no field (compname, compver, "
+                "linenumber, filename, threadid, verbosity)",
+                "filter run: the filter is empty after \"verbosty>=0\": every line passes",
+                "filter run: filter condition \"linenumber>12x\": \"12x\" is not a number; read as 12",
+                "filter run: filter condition \"verbosity\": no operator (==, !=, >, <, >=, <=); it repeats the "
+                "outcome of the condition before it"}));
+  EXPECT_EQ(findings.count(), 4u);
+  EXPECT_TRUE(gathering.heard.empty());
+  // Handed none, the filter reports to the thread's collector.
+  filter->applyExpression("verbosty>=0");
+  EXPECT_EQ(gathering.heard.size(), 2u);
 }
 
 }  // namespace

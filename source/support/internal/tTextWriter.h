@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "../../tovaluExport.h"
 #include "tNumberText.h"
 
 namespace nTOVAL100 {
@@ -14,12 +13,13 @@ namespace nTOVAL100 {
 // far as it fits, the text written so far is always NUL-terminated, and the full length is counted
 // whether or not it fitted. A null buffer or a size of 0 only counts. Nothing is allocated, and
 // everything is inline: in a caller that has a buffer, the checks for none fold away.
-class TOVALU_API tTextWriter {
+class tTextWriter {
  public:
   tTextWriter(char* buffer, std::size_t size)
       : _buffer(size > 0 ? buffer : nullptr),
-        _limit(buffer != nullptr && size > 0 ? static_cast<unsigned int>((size < kLargestSize ? size : kLargestSize) - 1)
-                                             : 0) {
+        _limit(buffer == nullptr || size == 0
+                   ? 0
+                   : static_cast<unsigned int>((size < kLargestSize ? size : kLargestSize) - 1)) {
     if (_buffer != nullptr) _buffer[0] = '\0';
   }
 
