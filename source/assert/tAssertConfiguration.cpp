@@ -13,9 +13,11 @@
 #include "../support/internal/tConfigFindings.h"
 #include "../support/internal/tDiagnosticOutput.h"
 #include "../support/internal/tInquireWriter.h"
-#include "../support/internal/tOptionTokens.h"
+#include "../support/internal/tFindingsCollector.h"
 #include "../platform/moxMemory.h"
 #include "../support/internal/tNumberText.h"
+#include "internal/tAssertOptionParser.h"
+#include "internal/tAssertOptions.h"
 
 namespace nTOVAL100 {
 
@@ -23,32 +25,8 @@ const tAssertConfiguration::tHost tAssertConfiguration::kUserHost = {"TVL_ASSERT
 
 namespace {
 
-typedef bool tAssertConfiguration::tConfigElem::*tFlag;
-
-// The flag options, in the order the configuration text lists them.
-struct tFlagOption {
-  const char* option;
-  tFlag flag;
-};
-const tFlagOption kFlagOptions[] = {
-    {"--terminate", &tAssertConfiguration::tConfigElem::terminateOnViolation},
-    {"--break", &tAssertConfiguration::tConfigElem::breakOnViolation},
-    {"--preconditions", &tAssertConfiguration::tConfigElem::preconditions},
-    {"--postconditions", &tAssertConfiguration::tConfigElem::postconditions},
-    {"--classinvariants", &tAssertConfiguration::tConfigElem::classInvariants},
-    {"--loopinvariants", &tAssertConfiguration::tConfigElem::loopInvariants},
-    {"--checks", &tAssertConfiguration::tConfigElem::checks},
-    {"--exceptions", &tAssertConfiguration::tConfigElem::exceptions},
-};
-
-constexpr unsigned int kFlagCount = sizeof kFlagOptions / sizeof kFlagOptions[0];
-
-const char kCategoryOption[] = "--category";
-const char kCategoryHexOption[] = "--categoryhex";
-
-}  // namespace
-
-namespace {
+constexpr unsigned int kFlagCount = tAssertOptionParser::kFlagCount;
+const char* const kCategoryHexOption = tAssertOptionParser::kCategoryHexOption;
 
 bool isSpace(char c) { return c == ' ' || (c >= 9 && c <= 13); }
 
@@ -71,31 +49,21 @@ tNameForm nameForm(const char* name) {
   return quote ? tNameForm::kHex : tNameForm::kQuoted;
 }
 
-// The name a hexadecimal token spells, in a buffer from the platform allocator; null when the
-// token is not an even number of hexadecimal digits of non-zero bytes, or memory ran out.
-char* decodeHexName(const char* token) {
-  const std::size_t digits = std::strlen(token);
-  if (digits % 2 != 0) return nullptr;
-  auto* name = static_cast<char*>(_memNewUsingCRT(digits / 2 + 1, 0, nullptr));
-  if (name == nullptr) return nullptr;
-  name[digits / 2] = '\0';
-  if (!tNumberText::decodeHex(token, digits / 2, name) || std::strlen(name) != digits / 2) {
-    _memDelete(name);
-    return nullptr;
-  }
-  return name;
-}
-
+// The switch byte of a set of switches (bit i is the i-th switch of tConfigElem; see switchesOf
+// for their places).
 std::uint8_t switchBits(const tAssertConfiguration::tConfigElem& elem) {
+  bool spread[kFlagCount];
+  static_assert(sizeof spread == sizeof elem, "tConfigElem is the eight switches, one bool each");
+  std::memcpy(spread, &elem, sizeof spread);
   std::uint8_t bits = 0;
   for (unsigned int i = 0; i < kFlagCount; ++i) {
-    if (elem.*kFlagOptions[i].flag) bits = static_cast<std::uint8_t>(bits | (1u << i));
+    if (spread[i]) bits = static_cast<std::uint8_t>(bits | (1u << i));
   }
   return bits;
 }
 
 // The eight switches of every switch byte, one bool a byte in the order of tConfigElem (which is
-// also the bit order of kFlagOptions), so that a lookup copies them with one load.
+// also the bit order of the flag options), so that a lookup copies them with one load.
 struct tSwitchSpread {
   std::uint8_t spread[256][8];
   constexpr tSwitchSpread() : spread() {
@@ -115,7 +83,7 @@ tAssertConfiguration::tConfigElem switchesOf(std::uint8_t bits) {
                     offsetof(tElem, preconditions) == 2 && offsetof(tElem, postconditions) == 3 &&
                     offsetof(tElem, classInvariants) == 4 && offsetof(tElem, loopInvariants) == 5 &&
                     offsetof(tElem, checks) == 6 && offsetof(tElem, exceptions) == 7,
-                "the switches lie in the bit order of kFlagOptions");
+                "the switches lie in the bit order of the flag options");
   tElem elem;
   std::memcpy(&elem, kSwitchSpread.spread[bits], sizeof elem);
   return elem;
@@ -179,115 +147,8 @@ void tAssertConfiguration::configure(int argc, char** const argv) {
   // The twin's own configuration was given its text where the library said what it found in it.
   const tConfigFindings::tSilence silence(_kernelSide);
   const tConfigFindings::tSource source("tAssertConfiguration::configure", true);
-  const bool describe = tConfigFindings::effectsWanted();
-  using tQuoted = tConfigFindings::tQuoted;
-  unsigned int pendingBit = 0;
-  const tAssertCategoryIndex::tCategory* pendingTarget = nullptr;
-  bool categoryPending = false;
-  bool hexPending = false;  // the pending name is written in hexadecimal
-
-  const auto describeFlag = [&](const char* value, bool on) {
-    if (describe) {
-      tConfigFindings::effect("%s%s%s: %s of category %s %s", kFlagOptions[pendingBit].option, value[0] != '\0' ? " " : "",
-                              value, kFlagOptions[pendingBit].option + 2, tQuoted(pendingTarget->name).text(),
-                              on ? "on" : "off");
-    }
-  };
-
-  for (int i = 0; i < argc; ++i) {
-    const char* token = argv[i];
-    if (token == nullptr) continue;  // a hole in a caller's vector names nothing
-    const bool isOption = std::strncmp(token, "--", 2) == 0;
-
-    if (pendingTarget != nullptr) {
-      const bool off = std::strcmp(token, "off") == 0;
-      _index.setSwitch(*pendingTarget, pendingBit, !off);
-      if (off || std::strcmp(token, "on") == 0) {
-        describeFlag(token, !off);
-        pendingTarget = nullptr;
-        continue;
-      }
-      // Anything else leaves the flag on and is an option of its own; a token that is no option
-      // is ignored as such.
-      describeFlag("", true);
-      if (!isOption) {
-        tConfigFindings::finding("%s %s: neither \"on\" nor \"off\"; %s of category %s is switched on and %s is ignored",
-                                 kFlagOptions[pendingBit].option, tQuoted(token).text(),
-                                 kFlagOptions[pendingBit].option + 2, tQuoted(pendingTarget->name).text(),
-                                 tQuoted(token).text());
-        pendingTarget = nullptr;
-        continue;
-      }
-      pendingTarget = nullptr;
-    } else if (categoryPending) {
-      categoryPending = false;
-      const char* const option = hexPending ? kCategoryHexOption : kCategoryOption;
-      if (isOption) {
-        _current = kDefault;
-        tConfigFindings::finding("%s without a name: \"default\" becomes current and %s is taken for the name, not read as an option",
-                                 option, tQuoted(token).text());
-        continue;
-      }
-      char* const decoded = hexPending ? decodeHexName(token) : nullptr;
-      const char* const name = hexPending ? decoded : token;
-      if (name == nullptr) {
-        // A token that spells no name leaves no category current.
-        _current = nullptr;
-        tConfigFindings::finding("%s %s: not the hexadecimal bytes of a name; no category is current until the next %s",
-                                 option, tQuoted(token).text(), kCategoryOption);
-        continue;
-      }
-      const unsigned int before = getCategoryCount();
-      _current = _select(name);
-      const bool existed = getCategoryCount() == before;
-      if (_current == nullptr && before >= kMostCategories) {
-        // The same text for every name refused, so that it is said once, however many follow.
-        tConfigFindings::finding("%s: a new category is not entered: the table holds its most, %u categories; flags are "
-                                 "ignored until the next %s",
-                                 option, kMostCategories, kCategoryOption);
-      } else if (_current == nullptr) {
-        tConfigFindings::finding("%s %s: the category could not be entered (out of memory); flags are ignored until the next %s",
-                                 option, tQuoted(token).text(), kCategoryOption);
-      } else if (describe) {
-        tConfigFindings::effect("%s %s: %s category %s", option, token, existed ? "selects the" : "creates the",
-                                tQuoted(_current).text());
-      }
-      _memDelete(decoded);
-      continue;
-    }
-
-    if (std::strcmp(token, kCategoryOption) == 0 || std::strcmp(token, kCategoryHexOption) == 0) {
-      categoryPending = true;
-      hexPending = token[sizeof kCategoryOption - 1] != '\0';
-      continue;
-    }
-    bool flag = false;
-    for (unsigned int bit = 0; bit < kFlagCount; ++bit) {
-      if (std::strcmp(token, kFlagOptions[bit].option) == 0) {
-        flag = true;
-        pendingBit = bit;
-        pendingTarget = _index.find(_current);
-        if (pendingTarget == nullptr) {
-          tConfigFindings::finding("%s is ignored: no category is current (the last category named could not be entered)",
-                                   token);
-        }
-        break;
-      }
-    }
-    if (flag) continue;
-    if (isOption) {
-      tConfigFindings::finding("unknown option %s is ignored", tQuoted(token).text());
-    } else {
-      tConfigFindings::finding("%s is ignored: no option takes it", tQuoted(token).text());
-    }
-  }
-  if (pendingTarget != nullptr) {
-    _index.setSwitch(*pendingTarget, pendingBit, true);
-    describeFlag("", true);
-  }
-  if (categoryPending) {
-    tConfigFindings::finding("%s without a name at the end is ignored", hexPending ? kCategoryHexOption : kCategoryOption);
-  }
+  tFindingsCollector findings;
+  tAssertOptions::run(*this, argc, argv, findings);
 }
 
 void tAssertConfiguration::configure() {
@@ -346,7 +207,7 @@ void tAssertConfiguration::inquire(char* buffer, unsigned int size, unsigned int
         }
         for (unsigned int bit = 0; bit < kFlagCount; ++bit) {
           out.append(" ");
-          out.append(kFlagOptions[bit].option);
+          out.append(tAssertOptionParser::flagOption(bit));
           out.append((switches & (1u << bit)) != 0 ? " on" : " off");
         }
       },
@@ -429,7 +290,7 @@ void tAssertConfiguration::_set(const char* category, unsigned int bit, bool on)
   void tAssertConfiguration::enabler(const char* category) { _set(category, bit, true); }      \
   void tAssertConfiguration::disabler(const char* category) { _set(category, bit, false); }
 
-// The last argument is the switch's position in kFlagOptions (its bit).
+// The last argument is the switch's position (its bit).
 TOVALU_ASSERT_SWITCH(terminateOnViolationIsEnabled, enableTerminateOnViolation, disableTerminateOnViolation, 0)
 TOVALU_ASSERT_SWITCH(breakOnViolationIsEnabled, enableBreakOnViolation, disableBreakOnViolation, 1)
 TOVALU_ASSERT_SWITCH(preconditionsAreEnabled, enablePreconditions, disablePreconditions, 2)

@@ -126,6 +126,8 @@ class TOVALU_API tAssertConfiguration : public tConfigurable {
   void disableExceptions(const char* category);
 
  private:
+  // The apply step of the option grammar sets the current category and the switches.
+  friend class tAssertOptions;
   // The name of the category of that name, entered first when it is new (null when it could not).
   const char* _select(const char* name);
   void _set(const char* category, unsigned int bit, bool on);
