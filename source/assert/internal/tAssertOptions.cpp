@@ -1,9 +1,37 @@
 #include "tAssertOptions.h"
 
 #include "../../support/internal/tFindingsCollector.h"
+#include "../../support/tConfigurable.h"
 #include "../tAssertConfiguration.h"
 
 namespace nTOVAL100 {
+
+namespace {
+
+// Splits text as tConfigurable does for every configuration, then runs the records of its tokens
+// on a configuration with the collector given.
+class tTextRun final : public tConfigurable {
+ public:
+  tTextRun(tAssertConfiguration& configuration, tFindingsCollector& findings)
+      : _configuration(configuration), _findings(findings) {}
+  using tConfigurable::configure;
+  void configure(int argc, char** const argv) override {
+    if (argv != nullptr) tAssertOptions::run(_configuration, argc, argv, _findings);
+  }
+  void configure() override {}
+  void inquire(char* buffer, unsigned int size, unsigned int* needed) override {
+    if (buffer != nullptr && size > 0) buffer[0] = '\0';
+    if (needed != nullptr) *needed = 1;
+  }
+  void pushConfiguration() override {}
+  void popConfiguration() override {}
+
+ private:
+  tAssertConfiguration& _configuration;
+  tFindingsCollector& _findings;
+};
+
+}  // namespace
 
 tAssertOptions::tApplied tAssertOptions::apply(tAssertConfiguration& configuration, const tAssertOption& option) {
   tApplied applied;
@@ -79,6 +107,13 @@ void tAssertOptions::run(tAssertConfiguration& configuration, int argc, char* co
   tAssertOptionParser parser(argc, argv, findings);
   tAssertOption option;
   while (parser.next(option)) say(option, apply(configuration, option), findings);
+}
+
+void tAssertOptions::runText(tAssertConfiguration& configuration, const char* text, tFindingsCollector& findings) {
+  // What the split finds is said through the thread's findings: gathered here, it reaches this
+  // run's collector.
+  const tFindingsCollector::tGather gather(findings);
+  tTextRun(configuration, findings).configure(text);
 }
 
 }  // namespace nTOVAL100

@@ -28,6 +28,10 @@ class TOVALU_API tAssertOptions {
   static void say(const tAssertOption& option, const tApplied& applied, tFindingsCollector& findings);
   // Reads argv, applying and saying every option in turn.
   static void run(tAssertConfiguration& configuration, int argc, char* const* argv, tFindingsCollector& findings);
+  // The same for option text, split as every configuration splits it; what the split finds goes
+  // to findings too. Takes no configuration lock: for a configuration of the caller's own (the
+  // check of a text).
+  static void runText(tAssertConfiguration& configuration, const char* text, tFindingsCollector& findings);
 };
 
 }  // namespace nTOVAL100
