@@ -2,13 +2,10 @@
 // and what a violation does (break into the debugger, terminate the process).
 #pragma once
 
-#include <atomic>
-#include <cstddef>
-#include <cstdint>
-
 #include "../support/tConfigurable.h"
 #include "../support/tConfigurationStack.h"
 #include "../tovaluExport.h"
+#include "tAssertCategoryIndex.h"
 
 namespace nTOVAL100 {
 
@@ -34,7 +31,7 @@ class TOVALU_API tAssertConfiguration : public tConfigurable {
   // Most categories a configuration holds, the built-in ones included: a name beyond it is not
   // entered (categories are never removed, so text from any source could otherwise grow the table
   // without end).
-  static constexpr unsigned int kMostCategories = 1u << 20;
+  static constexpr unsigned int kMostCategories = tAssertCategoryIndex::kMostCategories;
 
   // Names of the built-in categories.
   static constexpr const char* kDefault = "default";
@@ -98,7 +95,7 @@ class TOVALU_API tAssertConfiguration : public tConfigurable {
   bool evaluates(const char* category, unsigned int position) const;
   // Name of the category that flag options apply to; null after a category could not be created.
   const char* getCurrentCategory() const { return _current; }
-  unsigned int getCategoryCount() const { return _count.load(std::memory_order_relaxed); }
+  unsigned int getCategoryCount() const { return _index.count(); }
   // Depth of the stack of saved configurations.
   unsigned int getSavedCount() const { return _saved.depth(); }
 
@@ -129,78 +126,16 @@ class TOVALU_API tAssertConfiguration : public tConfigurable {
   void disableExceptions(const char* category);
 
  private:
-  // A category: its name and its switches (bit i is the i-th switch of tConfigElem). It keeps
-  // its address until the configuration is destroyed, so a lookup may read it at any time.
-  struct tKey;
-  struct tCategory {
-    const char* name;
-    // The name's key (see tKey), so that a search compares words, not texts.
-    std::size_t length;
-    std::uint64_t head;
-    std::uint64_t tail;
-    std::uint32_t hash;
-    std::atomic<std::uint8_t> switches;
-    void setKey(const tKey& key);
-  };
-  // Lookups read two indexes, each published whole and never changed once a newer one replaced
-  // it; replaced ones are kept until the configuration is destroyed, so a lookup that holds one
-  // may be paused for any time. Categories are never removed and never move from one index to
-  // the other, so a lookup finds a category or, when it was created after the lookup began,
-  // does not.
-  // The first kSortedMost categories: in byte-wise order of their names, searched by halves as
-  // cheaply as a few built-in names allow. A created category publishes a copy with it entered,
-  // so at most kSortedMost of these are ever kept.
-  struct tSlot {
-    const char* name;  // the category's name, here so that a search reads only the index
-    const tCategory* category;
-  };
-  struct tSorted {
-    unsigned int count;
-    const tSorted* replaced;
-    tSlot* slots;  // right behind the index in its block
-  };
-  // The categories created after those: an open-addressed hash table, at most half full, so that
-  // a search ends at a free slot. A category is entered with a single store into a free slot of
-  // the published table; a table that would be more than half full is replaced by one of twice
-  // the size, so all kept tables together are smaller than the one in use.
-  struct tTable {
-    std::uint32_t mask;  // number of slots - 1 (the number is a power of two)
-    const tTable* replaced;
-    std::atomic<const tCategory*>* slots;
-  };
-  static constexpr unsigned int kBuiltInCount = 4;
-  static constexpr unsigned int kSortedMost = 64;
-
-  // The category of that name in the sorted index, or null.
-  static const tCategory* _findSorted(const tSorted& sorted, const char* category);
-  // The category of that name in the hash table, or null.
-  static const tCategory* _findHashed(const tTable& table, const char* category, const tKey& key);
-  static const tCategory* _findHashedByName(const tTable& table, const char* category);
-  // The category of that name in the published table, or null.
-  const tCategory* _find(const char* category) const;
+  // The apply step of the option grammar sets the current category and the switches.
+  friend class tAssertOptions;
   // The name of the category of that name, entered first when it is new (null when it could not).
   const char* _select(const char* name);
-  // Enters a created category with default switches; returns its name, or null when the category
-  // or a grown table could not be allocated (nothing is then entered).
-  const char* _create(const char* name, const tKey& key);
-  // Publishes a sorted index with category entered; false when it could not be allocated.
-  bool _enterSorted(const tCategory* category);
-  // Publishes a hash table of twice the size with every category of the published one.
-  bool _grow();
   void _set(const char* category, unsigned int bit, bool on);
-  static void _setSwitch(tCategory& category, unsigned int bit, bool on);
   bool _get(const char* category, unsigned int bit) const;
   // Says, once a category, that checks of a category not in the table evaluate nothing.
   static void _sayUnnamed(const char* category);
 
-  tCategory _builtIn[kBuiltInCount];
-  tSlot _builtInSlots[kBuiltInCount];
-  tSorted _builtInSorted;
-  std::atomic<const tSorted*> _sorted{nullptr};
-  std::atomic<const tCategory*> _emptySlot{nullptr};
-  tTable _emptyTable;
-  std::atomic<const tTable*> _table{nullptr};
-  std::atomic<unsigned int> _count{0};
+  tAssertCategoryIndex _index;
   const char* _current = nullptr;
   // Saved texts, each tagged with the category that was current.
   tConfigurationStack _saved;

@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "../assert/internal/tAssertOptions.h"
 #include "../assert/tAssertConfiguration.h"
 #include "../config/configurationApi.h"
 #include "../support/internal/tConfigFindings.h"
 #include "../support/internal/tConfigurationGuard.h"
 #include "../support/internal/tDiagnosticOutput.h"
+#include "../support/internal/tFindingsCollector.h"
 #include "../platform/moxMemory.h"
 #include "../trace/tTrace.h"
 #include "tControlAddress.h"
@@ -119,7 +121,8 @@ class tKernelTextCheck final : public iConfigListener {
       scratch.configure(text);
     } else {
       tAssertConfiguration scratch(scratchHost);
-      scratch.configure(text);
+      tFindingsCollector findings(this, target);
+      tAssertOptions::runText(scratch, text, findings);
     }
   }
 

@@ -7,7 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "assert/internal/tAssertOptions.h"
 #include "assert/tAssertConfiguration.h"
+#include "support/internal/tFindingsCollector.h"
 #include "support/internal/tConfigFindings.h"
 #include "support/internal/tInquireWriter.h"
 #include "optionWords.h"
@@ -79,7 +81,10 @@ int checkConfigurationText(const std::string& kind, const std::string& text, std
       result = inquired(scratch);
     } else {
       tAssertConfiguration scratch(kScratchHost);
-      scratch.configure(text.c_str());
+      // The text's option records, applied to the scratch configuration; what each did is said
+      // from its record.
+      tFindingsCollector findings(&listener, nullptr);
+      tAssertOptions::runText(scratch, text.c_str(), findings);
       result = inquired(scratch);
     }
   }
