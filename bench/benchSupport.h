@@ -8,20 +8,13 @@
 namespace tovaluBench {
 
 // Receives every chunk and discards it, so a benchmark measures the trace's own cost.
-class tDiscardingDestination : public nTOVAL100::iTraceDestination {
+class tDiscardingDestination : public nTOVAL100::tTraceDestinationBase {
  public:
   iTraceDestination& put(const char*, unsigned int) override { return *this; }
   iTraceDestination& put(const char* text) override {
     benchmark::DoNotOptimize(text);
     return *this;
   }
-  void configure(int, char** const) override {}
-  char* inquire(char* buffer, unsigned int, unsigned int* needed) override {
-    if (needed != nullptr) *needed = 1;
-    return buffer;
-  }
-  unsigned long open() override { return 1; }
-  void close() override {}
   const char* getDescription() const override { return "discarding destination"; }
 };
 

@@ -9,8 +9,7 @@
 #include <string>
 
 #include "moxuTesting.h"
-#include "support/internal/tTextWriter.h"
-#include "trace/iTraceDestination.h"
+#include "trace/tTraceDestinationBase.h"
 
 namespace tovaluFuzz {
 
@@ -30,20 +29,13 @@ inline std::string inputText(const std::uint8_t* data, std::size_t size) {
 }
 
 // A destination that takes every line and keeps nothing.
-class tDroppingTraceDestination : public nTOVAL100::iTraceDestination {
+class tDroppingTraceDestination : public nTOVAL100::tTraceDestinationBase {
  public:
   iTraceDestination& put(const char*, unsigned int) override { return *this; }
-  iTraceDestination& put(const char*) override { return *this; }
-  void configure(int, char** const) override {}
+  using tTraceDestinationBase::put;
   char* inquire(char* buffer, unsigned int size, unsigned int* needed) override {
-    nTOVAL100::tTextWriter writer(buffer, size);
-    writer.append(" --destination drop");
-    char* end = writer.position();
-    writer.finish(needed);
-    return end;
+    return inquireText(" --destination drop", buffer, size, needed);
   }
-  unsigned long open() override { return 1; }
-  void close() override {}
   const char* getDescription() const override { return "dropping destination"; }
 };
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "fuzzSupport.h"
+#include "support/internal/tInquireWriter.h"
 #include "trace/tTraceFilter.h"
 
 using nTOVAL100::tTextWriter;

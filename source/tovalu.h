@@ -32,6 +32,7 @@
 #include "trace/tSerialTraceDestination.h"
 #include "trace/tSystemTraceDestination.h"
 #include "trace/tTrace.h"
+#include "trace/tTraceDestinationBase.h"
 #include "trace/tTraceFilter.h"
 
 #include "status/brokerObjects.h"

@@ -64,4 +64,13 @@ tControlClient::tOutcome tControlClient::_readAnswer(tRead read, void* connectio
   return answer.result == tControlFrame::kRefused ? kRefused : kAnswered;
 }
 
+tControlClient::tOutcome tControlClient::_explained(tOutcome outcome, unsigned long processId, unsigned int timeoutMs,
+                                                    tReply& reply) {
+  if (!reply.problem.empty()) return outcome;
+  const std::string process = "process " + std::to_string(processId);
+  if (outcome == kTimeOut) reply.problem = process + " did not answer within " + std::to_string(timeoutMs) + " ms";
+  if (outcome == kFailed) reply.problem = "the connection to " + process + " broke off";
+  return outcome;
+}
+
 }  // namespace nTOVAL100

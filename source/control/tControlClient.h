@@ -75,6 +75,14 @@ class TOVALU_API tControlClient {
   // they were read).
   using tRead = tOutcome (*)(void* connection, std::uint8_t* out, std::size_t size);
   static tOutcome _readAnswer(tRead read, void* connection, tReply& reply);
+  // The outcome of a system's read of exactly so many bytes (tIo::tResult: kDone, kEnded, kLate).
+  template <typename tIo>
+  static tOutcome _outcomeOf(typename tIo::tResult result) {
+    return result == tIo::kDone ? kAnswered : result == tIo::kLate ? kTimeOut : kFailed;
+  }
+  // Says why a request got no answer in time or lost its connection, where the system's part has
+  // not said it; returns outcome.
+  static tOutcome _explained(tOutcome outcome, unsigned long processId, unsigned int timeoutMs, tReply& reply);
 };
 
 }  // namespace nTOVAL100

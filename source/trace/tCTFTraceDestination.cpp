@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "../support/internal/tInquireWriter.h"
 #include "../support/internal/tReaderEpochs.h"
 #include "tTrace.h"
 
@@ -101,18 +100,9 @@ iTraceDestination& tCTFTraceDestination::put(const char* text, unsigned int leng
   return *this;
 }
 
-void tCTFTraceDestination::configure(int, char** const) {}
-
 char* tCTFTraceDestination::inquire(char* buffer, unsigned int size, unsigned int* needed) {
-  tInquireWriter writer(buffer, size);
-  writer.append(" --destination ctf");
-  writer.finish(needed);
-  return writer.position();
+  return inquireText(" --destination ctf", buffer, size, needed);
 }
-
-unsigned long tCTFTraceDestination::open() { return 1; }
-
-void tCTFTraceDestination::close() {}
 
 const char* tCTFTraceDestination::getDescription() const { return "CTF log file"; }
 

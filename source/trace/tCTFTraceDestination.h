@@ -3,13 +3,13 @@
 
 #include <cstdint>
 
-#include "iTraceDestination.h"
+#include "tTraceDestinationBase.h"
 
 namespace nTOVAL100 {
 
 class tStatus2;
 
-class TOVALU_API tCTFTraceDestination : public iTraceDestination {
+class TOVALU_API tCTFTraceDestination : public tTraceDestinationBase {
  public:
   // buffer (may be null) of size bytes and the caller's fill position index; both stay alive as
   // long as the destination. The buffer holds at most size - 1 characters and a NUL. status is
@@ -28,11 +28,8 @@ class TOVALU_API tCTFTraceDestination : public iTraceDestination {
   iTraceDestination& put(const char* text) override;
   // Copies up to length bytes while there is room (no terminator is written), claimed the same way.
   iTraceDestination& put(const char* text, unsigned int length) override;
-  void configure(int argc, char** const argv) override;
   // " --destination ctf".
   char* inquire(char* buffer, unsigned int size, unsigned int* needed) override;
-  unsigned long open() override;
-  void close() override;
   // "CTF log file".
   const char* getDescription() const override;
 

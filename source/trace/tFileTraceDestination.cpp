@@ -145,10 +145,6 @@ void tFileTraceDestination::_reportWriteError() {
            error != 0 ? std::strerror(error) : "write error");
 }
 
-iTraceDestination& tFileTraceDestination::put(const char* text) {
-  return put(text, text != nullptr ? static_cast<unsigned int>(std::strlen(text)) : 0u);
-}
-
 void tFileTraceDestination::configure(int argc, char** const argv) {
   if (argv == nullptr) return;
   _configuredOverwrite = 0;

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "iTraceDestination.h"
+#include "tTraceDestinationBase.h"
 
 namespace nTOVAL100 {
 
-class TOVALU_API tFileTraceDestination : public iTraceDestination {
+class TOVALU_API tFileTraceDestination : public tTraceDestinationBase {
  public:
   // Room of a path field: at most kPathSize - 1 characters and a NUL.
   static constexpr unsigned int kPathSize = 256;
@@ -28,7 +28,7 @@ class TOVALU_API tFileTraceDestination : public iTraceDestination {
   // Writes the text; a line feed goes out as CR LF. Flushes after every call. The first write or
   // flush that fails after an open is reported once through the debugger print.
   iTraceDestination& put(const char* text, unsigned int length) override;
-  iTraceDestination& put(const char* text) override;
+  using tTraceDestinationBase::put;
   // Tokens: "overwrite", "append" (the default of every call), anything else is the path.
   void configure(int argc, char** const argv) override;
   // " --destination file " and the current path.

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "../support/internal/tInquireWriter.h"
 #include "../platform/moxDiagnostics.h"
 
 namespace nTOVAL100 {
@@ -29,18 +28,9 @@ iTraceDestination& tMOXTraceDestination::put(const char* text) {
   return *this;
 }
 
-void tMOXTraceDestination::configure(int, char** const) {}
-
 char* tMOXTraceDestination::inquire(char* buffer, unsigned int size, unsigned int* needed) {
-  tInquireWriter writer(buffer, size);
-  writer.append(" --destination mox");
-  writer.finish(needed);
-  return writer.position();
+  return inquireText(" --destination mox", buffer, size, needed);
 }
-
-unsigned long tMOXTraceDestination::open() { return 1; }
-
-void tMOXTraceDestination::close() {}
 
 const char* tMOXTraceDestination::getDescription() const { return "MOX print to debugger"; }
 

@@ -1,11 +1,11 @@
 // The default trace destination: the platform's debugger print.
 #pragma once
 
-#include "iTraceDestination.h"
+#include "tTraceDestinationBase.h"
 
 namespace nTOVAL100 {
 
-class TOVALU_API tMOXTraceDestination : public iTraceDestination {
+class TOVALU_API tMOXTraceDestination : public tTraceDestinationBase {
  public:
   // The one instance; it lives as long as the library. It has no data and a constant
   // initialiser, so it works before any static initialiser of the library has run.
@@ -15,10 +15,7 @@ class TOVALU_API tMOXTraceDestination : public iTraceDestination {
 
   iTraceDestination& put(const char* text, unsigned int length) override;
   iTraceDestination& put(const char* text) override;
-  void configure(int argc, char** const argv) override;
   char* inquire(char* buffer, unsigned int size, unsigned int* needed) override;
-  unsigned long open() override;
-  void close() override;
   const char* getDescription() const override;
 };
 

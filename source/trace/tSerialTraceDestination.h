@@ -5,13 +5,13 @@
 #include <atomic>
 #include <cstdint>
 
-#include "iTraceDestination.h"
+#include "tTraceDestinationBase.h"
 
 class iBus;
 
 namespace nTOVAL100 {
 
-class TOVALU_API tSerialTraceDestination : public iTraceDestination {
+class TOVALU_API tSerialTraceDestination : public tTraceDestinationBase {
  public:
   // UART registers of the first serial port, as absolute port numbers.
   static constexpr unsigned int kTransmitPort = 0x3F8;     // with DLAB set: divisor latch

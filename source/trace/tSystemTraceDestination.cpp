@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "../support/internal/tConfigFindings.h"
-#include "../support/internal/tInquireWriter.h"
 #include "../support/internal/tLasting.h"
 #include "../platform/iLib.h"
 #include "../platform/moxDiagnostics.h"
@@ -151,14 +150,8 @@ void tSystemTraceDestination::_sayDisabled() {
            name(), _tracer == kEtw ? "the provider tovalu" : "the event tovalu:line");
 }
 
-// What it is handed is said as ignored where the option is read.
-void tSystemTraceDestination::configure(int, char** const) {}
-
 char* tSystemTraceDestination::inquire(char* buffer, unsigned int size, unsigned int* needed) {
-  tInquireWriter writer(buffer, size);
-  writer.append(kTracers[_tracer].inquire);
-  writer.finish(needed);
-  return writer.position();
+  return inquireText(kTracers[_tracer].inquire, buffer, size, needed);
 }
 
 unsigned long tSystemTraceDestination::open() {

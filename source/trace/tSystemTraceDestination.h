@@ -8,14 +8,14 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "iTraceDestination.h"
+#include "tTraceDestinationBase.h"
 #include "tLineFields.h"
 
 namespace nTOVAL100 {
 
 struct tLineTracerInterface;
 
-class TOVALU_API tSystemTraceDestination : public iTraceDestination {
+class TOVALU_API tSystemTraceDestination : public tTraceDestinationBase {
  public:
   enum tTracer : std::uint32_t { kLttng = 0, kEtw = 1 };
 
@@ -33,8 +33,6 @@ class TOVALU_API tSystemTraceDestination : public iTraceDestination {
   // Text put into the destination directly (not through the trace): each text that ends with a
   // line feed ends an event.
   iTraceDestination& put(const char* text, unsigned int length) override;
-  // Takes no arguments (the option reader says so of any it is handed).
-  void configure(int argc, char** const argv) override;
   // " --destination lttng" or " --destination etw".
   char* inquire(char* buffer, unsigned int size, unsigned int* needed) override;
   // Loads the tracer's module (once) and opens it. Fails, with a finding that says why, when the
@@ -43,6 +41,8 @@ class TOVALU_API tSystemTraceDestination : public iTraceDestination {
   void close() override;
   // "LTTng event tovalu:line" or "ETW provider tovalu".
   const char* getDescription() const override;
+  // configure is the base's: the destination takes no arguments (the option reader says so of any
+  // it is handed).
 
   // The tracer's name as the destination option gives it.
   const char* name() const;

@@ -1,16 +1,9 @@
 #include "tRecordingTraceDestination.h"
 
-#include "support/internal/tInquireWriter.h"
-
 namespace tovaluTest {
 
 nTOVAL100::iTraceDestination& tRecordingTraceDestination::put(const char* text, unsigned int length) {
   writes.emplace_back(text, length);
-  return *this;
-}
-
-nTOVAL100::iTraceDestination& tRecordingTraceDestination::put(const char* text) {
-  writes.emplace_back(text);
   return *this;
 }
 
@@ -20,10 +13,7 @@ void tRecordingTraceDestination::configure(int argc, char** const argv) {
 }
 
 char* tRecordingTraceDestination::inquire(char* buffer, unsigned int size, unsigned int* needed) {
-  nTOVAL100::tInquireWriter writer(buffer, size);
-  writer.append(" --destination recording");
-  writer.finish(needed);
-  return writer.position();
+  return inquireText(" --destination recording", buffer, size, needed);
 }
 
 unsigned long tRecordingTraceDestination::open() {

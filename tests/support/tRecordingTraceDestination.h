@@ -4,21 +4,21 @@
 #include <string>
 #include <vector>
 
-#include "trace/iTraceDestination.h"
+#include "trace/tTraceDestinationBase.h"
 
 namespace tovaluTest {
 
-class tRecordingTraceDestination : public nTOVAL100::iTraceDestination {
+class tRecordingTraceDestination : public nTOVAL100::tTraceDestinationBase {
  public:
   nTOVAL100::iTraceDestination& put(const char* text, unsigned int length) override;
-  nTOVAL100::iTraceDestination& put(const char* text) override;
+  using tTraceDestinationBase::put;
   void configure(int argc, char** const argv) override;
   char* inquire(char* buffer, unsigned int size, unsigned int* needed) override;
   unsigned long open() override;
   void close() override;
   const char* getDescription() const override { return "recording destination"; }
 
-  // Every put(const char*) as one piece, in order.
+  // Every put as one piece, in order.
   std::vector<std::string> writes;
   // All pieces joined.
   std::string text() const;

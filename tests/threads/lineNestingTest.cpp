@@ -10,9 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "support/internal/tInquireWriter.h"
 #include "platform/tSSVersion.h"
-#include "trace/iTraceDestination.h"
+#include "trace/tTraceDestinationBase.h"
 #include "trace/iTraceable.h"
 #include "trace/tBlockTracer.h"
 #include "trace/tTrace.h"
@@ -26,27 +25,21 @@ namespace {
 thread_local std::string* tOwnText = nullptr;
 
 // Keeps what each thread sends apart; whatever other threads send is kept in others.
-class tThreadTextDestination final : public nTOVAL100::iTraceDestination {
+class tThreadTextDestination final : public nTOVAL100::tTraceDestinationBase {
  public:
-  iTraceDestination& put(const char* text, unsigned int length) override { return put(std::string(text, length).c_str()); }
-  iTraceDestination& put(const char* text) override {
+  using tTraceDestinationBase::put;
+  iTraceDestination& put(const char* text, unsigned int length) override {
     if (tOwnText != nullptr) {
-      tOwnText->append(text);
+      tOwnText->append(text, length);
     } else {
       std::lock_guard<std::mutex> lock(_lock);
-      others.append(text);
+      others.append(text, length);
     }
     return *this;
   }
-  void configure(int, char** const) override {}
   char* inquire(char* buffer, unsigned int size, unsigned int* needed) override {
-    nTOVAL100::tInquireWriter writer(buffer, size);
-    writer.append(" --destination thread-text");
-    writer.finish(needed);
-    return writer.position();
+    return inquireText(" --destination thread-text", buffer, size, needed);
   }
-  unsigned long open() override { return 1; }
-  void close() override {}
   const char* getDescription() const override { return "thread text test destination"; }
 
   std::string others;

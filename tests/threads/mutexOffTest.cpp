@@ -5,15 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstring>
 #include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "support/internal/tInquireWriter.h"
-#include "trace/iTraceDestination.h"
+#include "trace/tTraceDestinationBase.h"
 #include "trace/tTrace.h"
 #include "writerLines.h"
 
@@ -28,11 +26,10 @@ thread_local int tWriter = -1;
 
 // Keeps the pieces each writer thread sends, and checks every piece as it arrives: at most 255
 // characters, and either a full buffer or the end of a line.
-class tPerThreadDestination final : public nTOVAL100::iTraceDestination {
+class tPerThreadDestination final : public nTOVAL100::tTraceDestinationBase {
  public:
-  iTraceDestination& put(const char* text, unsigned int length) override { return put(std::string(text, length).c_str()); }
-  iTraceDestination& put(const char* text) override {
-    const std::size_t length = std::strlen(text);
+  using tTraceDestinationBase::put;
+  iTraceDestination& put(const char* text, unsigned int length) override {
     const bool inBounds = length <= tTrace::kLineBufferSize - 1;
     // An empty piece follows a line that ended exactly with a full buffer.
     const bool whole = length == 0 || length == tTrace::kLineBufferSize - 1 || text[length - 1] == '\n';
@@ -49,16 +46,10 @@ class tPerThreadDestination final : public nTOVAL100::iTraceDestination {
     }
     return *this;
   }
-  void configure(int, char** const) override {}
   // A name no option knows: a popped configuration keeps this destination.
   char* inquire(char* buffer, unsigned int size, unsigned int* needed) override {
-    nTOVAL100::tInquireWriter writer(buffer, size);
-    writer.append(" --destination per-thread");
-    writer.finish(needed);
-    return writer.position();
+    return inquireText(" --destination per-thread", buffer, size, needed);
   }
-  unsigned long open() override { return 1; }
-  void close() override {}
   const char* getDescription() const override { return "per-thread test destination"; }
 
   std::string streams[kWriters];

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "assert/tAssertConfiguration.h"
-#include "trace/iTraceDestination.h"
+#include "trace/tTraceDestinationBase.h"
 #include "trace/tTrace.h"
 
 using nTOVAL100::tAssertConfiguration;
@@ -24,23 +24,15 @@ constexpr unsigned int kConfigurationSteps = 200;
 constexpr long kLeastReads = 200;
 
 // Counts the lines of each component it receives (lines start with "[name").
-class tCountingDestination : public nTOVAL100::iTraceDestination {
+class tCountingDestination : public nTOVAL100::tTraceDestinationBase {
  public:
-  iTraceDestination& put(const char* text, unsigned int length) override { return put(std::string(text, length).c_str()); }
-  iTraceDestination& put(const char* text) override {
+  using tTraceDestinationBase::put;
+  iTraceDestination& put(const char* text, unsigned int length) override {
     std::lock_guard<std::mutex> guard(_guard);
-    if (std::strncmp(text, "[keep", 5) == 0) ++kept;
-    else if (std::strncmp(text, "[drop", 5) == 0) ++dropped;
+    if (length >= 5 && std::memcmp(text, "[keep", 5) == 0) ++kept;
+    else if (length >= 5 && std::memcmp(text, "[drop", 5) == 0) ++dropped;
     return *this;
   }
-  void configure(int, char** const) override {}
-  char* inquire(char* buffer, unsigned int size, unsigned int* needed) override {
-    if (buffer != nullptr && size > 0) buffer[0] = '\0';
-    if (needed != nullptr) *needed = 1;
-    return buffer;
-  }
-  unsigned long open() override { return 1; }
-  void close() override {}
   const char* getDescription() const override { return "counting destination"; }
 
   long kept = 0;

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "trace/iTraceDestination.h"
+#include "trace/tTraceDestinationBase.h"
 #include "trace/tTrace.h"
 
 using nTOVAL100::tTrace;
@@ -16,26 +16,14 @@ namespace {
 
 // Collects everything written. Its own lock only keeps the test's bookkeeping sound; whole lines
 // come from the trace's lock.
-class tCollectingDestination : public nTOVAL100::iTraceDestination {
+class tCollectingDestination : public nTOVAL100::tTraceDestinationBase {
  public:
   iTraceDestination& put(const char* text, unsigned int length) override {
     std::lock_guard<std::mutex> guard(_guard);
     _text.append(text, length);
     return *this;
   }
-  iTraceDestination& put(const char* text) override {
-    std::lock_guard<std::mutex> guard(_guard);
-    _text += text;
-    return *this;
-  }
-  void configure(int, char** const) override {}
-  char* inquire(char* buffer, unsigned int size, unsigned int* needed) override {
-    if (buffer != nullptr && size > 0) buffer[0] = '\0';
-    if (needed != nullptr) *needed = 1;
-    return buffer;
-  }
-  unsigned long open() override { return 1; }
-  void close() override {}
+  using tTraceDestinationBase::put;
   const char* getDescription() const override { return "collecting destination"; }
   std::string text() {
     std::lock_guard<std::mutex> guard(_guard);

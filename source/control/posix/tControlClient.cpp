@@ -72,21 +72,10 @@ int connectTo(const std::string& path, std::int64_t deadline, tControlClient::tO
   }
 }
 
-tControlClient::tOutcome outcomeOf(tPosixSocketIo::tResult result) {
-  return result == tPosixSocketIo::kDone   ? tControlClient::kAnswered
-         : result == tPosixSocketIo::kLate ? tControlClient::kTimeOut
-                                           : tControlClient::kFailed;
-}
-
 struct tConnection {
   int fd;
   std::int64_t deadline;
 };
-
-tControlClient::tOutcome readConnection(void* connection, std::uint8_t* out, std::size_t size) {
-  const tConnection& c = *static_cast<const tConnection*>(connection);
-  return outcomeOf(tPosixSocketIo::readFully(c.fd, -1, out, size, c.deadline));
-}
 
 std::string socketName(unsigned long processId) { return std::to_string(processId) + ".sock"; }
 
@@ -208,7 +197,12 @@ tControlClient::tOutcome tControlClient::_stream(unsigned long processId, const 
   // no answer yet.
   tPosixSocketIo::writeFully(fd, -1, frame.data(), frame.size(), deadline);
   tConnection connection = {fd, deadline};
-  outcome = _readAnswer(&readConnection, &connection, reply);
+  outcome = _readAnswer(
+      [](void* at, std::uint8_t* out, std::size_t size) {
+        const tConnection& c = *static_cast<const tConnection*>(at);
+        return _outcomeOf<tPosixSocketIo>(tPosixSocketIo::readFully(c.fd, -1, out, size, c.deadline));
+      },
+      &connection, reply);
   if (receive != nullptr && outcome == kAnswered && reply.result == 0) {
     const std::int64_t end = streamMs != 0 ? nowMs() + streamMs : 0;
     std::uint8_t bytes[4096];
@@ -230,12 +224,7 @@ tControlClient::tOutcome tControlClient::_stream(unsigned long processId, const 
     }
   }
   ::close(fd);
-  if (outcome == kTimeOut && reply.problem.empty())
-    reply.problem = "process " + std::to_string(processId) + " did not answer within " + std::to_string(timeoutMs) +
-                    " ms";
-  if (outcome == kFailed && reply.problem.empty())
-    reply.problem = "the connection to process " + std::to_string(processId) + " broke off";
-  return outcome;
+  return _explained(outcome, processId, timeoutMs, reply);
 }
 
 std::vector<tControlClient::tListed> tControlClient::list(std::vector<std::string>& problems) {

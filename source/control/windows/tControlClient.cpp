@@ -12,25 +12,15 @@ namespace nTOVAL100 {
 
 namespace {
 
-tControlClient::tOutcome outcomeOf(tWindowsPipeIo::tResult result) {
-  return result == tWindowsPipeIo::kDone   ? tControlClient::kAnswered
-         : result == tWindowsPipeIo::kLate ? tControlClient::kTimeOut
-                                           : tControlClient::kFailed;
-}
-
 struct tConnection {
   HANDLE pipe;
   HANDLE event;
   std::uint64_t deadline;
 };
 
-tControlClient::tOutcome readConnection(void* connection, std::uint8_t* out, std::size_t size) {
-  const tConnection& c = *static_cast<const tConnection*>(connection);
-  return outcomeOf(tWindowsPipeIo::readFully(c.pipe, c.event, nullptr, out, size, c.deadline));
-}
-
-// Opens the endpoint's pipe, INVALID_HANDLE_VALUE with the outcome and reply.problem otherwise.
-HANDLE openPipe(const char* endpoint, const std::string& process, unsigned int timeoutMs, std::uint64_t deadline,
+// Opens the endpoint's pipe, INVALID_HANDLE_VALUE with the outcome and reply.problem otherwise
+// (a time-out leaves the problem to the caller).
+HANDLE openPipe(const char* endpoint, const std::string& process, std::uint64_t deadline,
                 tControlClient::tOutcome& outcome, tControlClient::tReply& reply) {
   for (;;) {
     HANDLE pipe =
@@ -57,7 +47,6 @@ HANDLE openPipe(const char* endpoint, const std::string& process, unsigned int t
     const std::uint64_t current = tWindowsPipeIo::now();
     if (current >= deadline) {
       outcome = tControlClient::kTimeOut;
-      reply.problem = process + " did not answer within " + std::to_string(timeoutMs) + " ms";
       return INVALID_HANDLE_VALUE;
     }
     const std::uint64_t left = deadline - current;
@@ -68,15 +57,15 @@ HANDLE openPipe(const char* endpoint, const std::string& process, unsigned int t
 // Opens the pipe of the process and makes sure the process itself serves it: anyone may have made
 // a pipe of that name before the process did. INVALID_HANDLE_VALUE, with the outcome and
 // reply.problem, otherwise.
-HANDLE openChecked(unsigned long processId, unsigned int timeoutMs, std::uint64_t deadline,
-                   tControlClient::tOutcome& outcome, tControlClient::tReply& reply) {
+HANDLE openChecked(unsigned long processId, std::uint64_t deadline, tControlClient::tOutcome& outcome,
+                   tControlClient::tReply& reply) {
   char endpoint[tControlAddress::kMaxPath];
   const std::string process = "process " + std::to_string(processId);
   if (!tControlAddress::endpoint(processId, endpoint, sizeof endpoint)) {
     outcome = tControlClient::kNoEndpoint;
     return INVALID_HANDLE_VALUE;
   }
-  HANDLE pipe = openPipe(endpoint, process, timeoutMs, deadline, outcome, reply);
+  HANDLE pipe = openPipe(endpoint, process, deadline, outcome, reply);
   if (pipe == INVALID_HANDLE_VALUE) return pipe;
   ULONG server = 0;
   if (!GetNamedPipeServerProcessId(pipe, &server) || server != processId) {
@@ -98,14 +87,20 @@ tControlClient::tOutcome tControlClient::_stream(unsigned long processId, const 
                                                  tReceive receive, void* context) {
   const std::uint64_t deadline = tWindowsPipeIo::now() + timeoutMs;
   tOutcome outcome = kFailed;
-  HANDLE pipe = openChecked(processId, timeoutMs, deadline, outcome, reply);
-  if (pipe == INVALID_HANDLE_VALUE) return outcome;
+  HANDLE pipe = openChecked(processId, deadline, outcome, reply);
+  if (pipe == INVALID_HANDLE_VALUE) return _explained(outcome, processId, timeoutMs, reply);
   HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   outcome = kFailed;
   if (event != nullptr) {
     tWindowsPipeIo::writeFully(pipe, event, nullptr, frame.data(), frame.size(), deadline);
     tConnection connection = {pipe, event, deadline};
-    outcome = _readAnswer(&readConnection, &connection, reply);
+    outcome = _readAnswer(
+        [](void* at, std::uint8_t* out, std::size_t size) {
+          const tConnection& c = *static_cast<const tConnection*>(at);
+          return _outcomeOf<tWindowsPipeIo>(
+              tWindowsPipeIo::readFully(c.pipe, c.event, nullptr, out, size, c.deadline));
+        },
+        &connection, reply);
   }
   if (receive != nullptr && outcome == kAnswered && reply.result == 0) {
     const std::uint64_t end = streamMs != 0 ? tWindowsPipeIo::now() + streamMs : 0;
@@ -135,11 +130,7 @@ tControlClient::tOutcome tControlClient::_stream(unsigned long processId, const 
   }
   if (event != nullptr) CloseHandle(event);
   CloseHandle(pipe);
-  const std::string process = "process " + std::to_string(processId);
-  if (outcome == kTimeOut && reply.problem.empty())
-    reply.problem = process + " did not answer within " + std::to_string(timeoutMs) + " ms";
-  if (outcome == kFailed && reply.problem.empty()) reply.problem = "the connection to " + process + " broke off";
-  return outcome;
+  return _explained(outcome, processId, timeoutMs, reply);
 }
 
 std::vector<tControlClient::tListed> tControlClient::list(std::vector<std::string>& problems) {
