@@ -1,4 +1,5 @@
-// Opening files for appending on POSIX systems.
+// Opening files for appending on POSIX systems, and writing to them.
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,4 +26,23 @@ std::FILE* _moxOpenAppendFile(const char* path) {
   // between a buffer and the file around another writer's; a pipe takes it at once or refuses it.
   std::setvbuf(stream, nullptr, _IONBF, 0);
   return stream;
+}
+
+bool _moxWriteFile(std::FILE* stream, const char* data, std::size_t length) {
+  const int descriptor = stream != nullptr ? ::fileno(stream) : -1;
+  if (descriptor < 0) return false;
+  while (length > 0) {
+    const ssize_t written = ::write(descriptor, data, length);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (written == 0) {
+      errno = EIO;
+      return false;
+    }
+    data += written;
+    length -= static_cast<std::size_t>(written);
+  }
+  return true;
 }
