@@ -1,10 +1,10 @@
 // Opening files for appending on POSIX systems, and writing to them.
-#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "../../../source/platform/moxFile.h"
+#include "../moxWholeWrite.h"
 
 std::FILE* _moxOpenAppendFile(const char* path) {
   if (path == nullptr) return nullptr;
@@ -31,18 +31,7 @@ std::FILE* _moxOpenAppendFile(const char* path) {
 bool _moxWriteFile(std::FILE* stream, const char* data, std::size_t length) {
   const int descriptor = stream != nullptr ? ::fileno(stream) : -1;
   if (descriptor < 0) return false;
-  while (length > 0) {
-    const ssize_t written = ::write(descriptor, data, length);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (written == 0) {
-      errno = EIO;
-      return false;
-    }
-    data += written;
-    length -= static_cast<std::size_t>(written);
-  }
-  return true;
+  return moxWriteWhole(data, length, [descriptor](const char* piece, std::size_t size) {
+    return ::write(descriptor, piece, size);
+  });
 }

@@ -1,10 +1,10 @@
 // Opening files for appending on Windows, and writing to them.
-#include <errno.h>
 #include <io.h>
 
 #include <climits>
 
 #include "../../../source/platform/moxFile.h"
+#include "../moxWholeWrite.h"
 
 std::FILE* _moxOpenAppendFile(const char* path) {
   if (path == nullptr) return nullptr;
@@ -22,20 +22,8 @@ std::FILE* _moxOpenAppendFile(const char* path) {
 bool _moxWriteFile(std::FILE* stream, const char* data, std::size_t length) {
   const int descriptor = stream != nullptr ? _fileno(stream) : -1;
   if (descriptor < 0) return false;
-  while (length > 0) {
-    // The descriptor is binary (opened "ab"): the runtime writes the bytes as they are.
-    const unsigned int piece = length < static_cast<std::size_t>(INT_MAX) ? static_cast<unsigned int>(length) : INT_MAX;
-    const int written = _write(descriptor, data, piece);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (written == 0) {
-      errno = EIO;
-      return false;
-    }
-    data += written;
-    length -= static_cast<std::size_t>(written);
-  }
-  return true;
+  // The descriptor is binary (opened "ab"): the runtime writes the bytes as they are.
+  return moxWriteWhole(data, length, [descriptor](const char* piece, std::size_t size) {
+    return _write(descriptor, piece, size < static_cast<std::size_t>(INT_MAX) ? static_cast<unsigned int>(size) : INT_MAX);
+  });
 }
