@@ -7,7 +7,7 @@
 //   --quick        shorter repetitions (a smoke run)
 //   --control      runs the written and rejected rows again with the control endpoint open
 //   --only ROW     runs one row: written, rejected, rejected-spdlog, putf, threads1, threads2,
-//                  threads4, threads8, setCode, toString, file, file-write, and where LTTng-UST
+//                  threads4, threads8, setCode, toString, buffer, file, file-write, and where LTTng-UST
 //                  was found lttng-disabled, lttng, lttng-text (a session daemon must run)
 //   --iterations N runs N iterations of each side once, without timing (instruction counts)
 #include <benchmark/benchmark.h>
@@ -20,6 +20,7 @@
 #include <absl/status/status.h>
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -30,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -359,6 +361,53 @@ tRow bareWriteRow(tTrace& trace, tDroppingDestination& dropping, tTrace& fileTra
           }}};
 }
 
+// The buffer line: lines into the buffer destination against spdlog's ostream sink writing into
+// an ostringstream. Both keep the same bytes (the lines are equal in length) and both start their
+// buffer again every 256 lines (about 22 KiB), so that every line is copied and neither side grows.
+struct tBufferRow {
+  static constexpr std::uint64_t kWrap = 255;
+  char buffer[1 << 16];
+  long index = 0;
+  nTOVAL100::tCTFTraceDestination destination{buffer, index, sizeof buffer, nullptr};
+  tTrace trace;
+  std::ostringstream peerText;
+  std::shared_ptr<spdlog::logger> logger = makeLogger(std::make_shared<spdlog::sinks::ostream_sink_st>(peerText));
+
+  tBufferRow() { trace.setDestination(destination); }
+  ~tBufferRow() { trace.setDestination(nTOVAL100::tMOXTraceDestination::getInstance()); }
+
+  // Writes one line of each side and says whether they are equally long.
+  bool sameLength() {
+    index = 0;
+    tovaluLine(trace, 4711);
+    const long ours = index;
+    peerText.seekp(0);
+    peerLine(*logger, 4711);
+    const long peer = static_cast<long>(peerText.tellp());
+    index = 0;
+    peerText.seekp(0);
+    if (ours != peer) std::printf("the buffer lines differ in length (%ld, %ld bytes)\n", ours, peer);
+    return ours == peer;
+  }
+
+  tRow row() {
+    return {"buffer", "buffer line, default prefix + text + 2 integers", "spdlog, ostream sink into an ostringstream",
+            0.42,
+            {[this](std::uint64_t n) {
+              for (std::uint64_t i = 0; i < n; ++i) {
+                tovaluLine(trace, static_cast<unsigned>(i));
+                if ((i & kWrap) == kWrap) index = 0;
+              }
+            }},
+            {[this](std::uint64_t n) {
+              for (std::uint64_t i = 0; i < n; ++i) {
+                peerLine(*logger, static_cast<unsigned>(i));
+                if ((i & kWrap) == kWrap) peerText.seekp(0);
+              }
+            }}};
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -477,6 +526,10 @@ int main(int argc, char** argv) {
                       benchmark::DoNotOptimize(text);
                     }
                   }}});
+
+  auto bufferRow = std::make_unique<tBufferRow>();
+  if (options.iterations == 0 && !bufferRow->sameLength()) return 1;
+  rows.push_back(bufferRow->row());
 
   // File lines: both sides write the same line to a file of their own and flush every line.
   char folder[] = "/tmp/tovalu-peer-XXXXXX";

@@ -1,6 +1,7 @@
 // Files of the platform layer.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 #include "moxExport.h"
@@ -11,3 +12,9 @@
 // that a writer is never held up by a reader that does not read. The stream is unbuffered: each
 // fwrite reaches the file as one write of all its bytes.
 MOXU_API std::FILE* _moxOpenAppendFile(const char* path);
+
+// Writes length bytes of data to a stream that _moxOpenAppendFile opened, straight to the file
+// in one system write (more only when the system takes part of it: a signal, a nearly full
+// pipe), past the stream's own functions. Returns false when the file refused the bytes (errno
+// says why); what was written before stays written.
+MOXU_API bool _moxWriteFile(std::FILE* stream, const char* data, std::size_t length);

@@ -101,11 +101,11 @@ iTraceDestination& tFileTraceDestination::put(const char* text, unsigned int len
 
 void tFileTraceDestination::_write(std::FILE* stream, const char* text, unsigned int length) {
   if (text == nullptr) length = 0;  // no text to read: only the flush
-  // Each line feed becomes CR LF in a copy, and the copy goes out in one write (the stream is
-  // unbuffered), so that lines of other threads never come between a text and its line end, and a
-  // text the file refuses (a full pipe) leaves no line end behind. A line of the trace (at most a
-  // full line buffer) always fits the copy; a longer text of a direct caller goes in several
-  // writes, never split inside a CR LF.
+  // Each line feed becomes CR LF in a copy, and the copy goes out in one write of the file itself
+  // (the stream buffers nothing, so the line is flushed as it goes out), so that lines of other
+  // threads never come between a text and its line end, and a text the file refuses (a full
+  // pipe) leaves no line end behind. A line of the trace (at most a full line buffer) always fits
+  // the copy; a longer text of a direct caller goes in several writes, never split inside a CR LF.
   char copy[2 * tThreadLine::kSize];
   const char* p = text;
   const char* const end = text + length;
@@ -127,13 +127,12 @@ void tFileTraceDestination::_write(std::FILE* stream, const char* text, unsigned
         ++p;
       }
     }
-    failed = std::fwrite(copy, 1, n, stream) != n || failed;
+    failed = !_moxWriteFile(stream, copy, n) || failed;
   }
-  failed = std::fflush(stream) != 0 || failed;
-  if (!failed) return;
-  _reportWriteError();
+  // Nothing waits in the stream; a call without text still flushes it, as every call does.
+  if (length == 0) failed = std::fflush(stream) != 0;
   // The next line tries again (a disk with room again, a pipe that was read).
-  std::clearerr(stream);
+  if (failed) _reportWriteError();
 }
 
 void tFileTraceDestination::_reportWriteError() {

@@ -1,9 +1,10 @@
-// Opening files for appending on POSIX systems.
+// Opening files for appending on POSIX systems, and writing to them.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "../../../source/platform/moxFile.h"
+#include "../moxWholeWrite.h"
 
 std::FILE* _moxOpenAppendFile(const char* path) {
   if (path == nullptr) return nullptr;
@@ -25,4 +26,12 @@ std::FILE* _moxOpenAppendFile(const char* path) {
   // between a buffer and the file around another writer's; a pipe takes it at once or refuses it.
   std::setvbuf(stream, nullptr, _IONBF, 0);
   return stream;
+}
+
+bool _moxWriteFile(std::FILE* stream, const char* data, std::size_t length) {
+  const int descriptor = stream != nullptr ? ::fileno(stream) : -1;
+  if (descriptor < 0) return false;
+  return moxWriteWhole(data, length, [descriptor](const char* piece, std::size_t size) {
+    return ::write(descriptor, piece, size);
+  });
 }
