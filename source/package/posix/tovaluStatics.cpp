@@ -6,10 +6,11 @@
 // Other threads may still trace, check or use handles while the process ends. The objects they
 // reach are therefore never destroyed: the trace, the assertion configuration and the registry
 // are shut down in their place in the order (tLasting), and the debugger destination, which has
-// no state, simply stays. What such a thread does after the library stopped reaches nothing.
+// no state, simply stays (tNeverDestroyed). What such a thread does after the library stopped reaches nothing.
 #include "../../assert/tAssertConfiguration.h"
 #include "../../config/internal/tInstanceRegistry.h"
 #include "../../support/internal/tLasting.h"
+#include "../../support/internal/tNeverDestroyed.h"
 #include "../../control/tControlStartUp.h"
 #include "../../status/brokerObjects.h"
 #include "../../status/iReportableTranslatorForEmptyContainers.h"
@@ -144,8 +145,8 @@ namespace {
 tDestinationExitHook<&tFileTraceDestination::deleteInstance> gFileDestinationExitHook;
 
 // 7. The debugger destination. Its initialiser is constant, so it already works before this
-//    point; what is placed here is the end of its life, right after the trace's.
-tLasting<tMOXTraceDestination> gDebuggerDestination;
+//    point, and it is never destroyed, so it works to the end.
+tNeverDestroyed<tMOXTraceDestination> gDebuggerDestination;
 
 // 8. The trace: starts on the debugger destination and applies TVL_TRACE_CONFIG.
 tLasting<tTrace> gTrace;
