@@ -10,7 +10,9 @@
 //                      lock taken at exit, the kernel twin's services (their configuration outlasts
 //                      every user-mode instance, like a driver's).
 // Never `static T* const x = new T`: the holder needs no allocation, allows constant
-// initialisation, and says which of the two the object is.
+// initialisation, and says which of the two the object is. (The file and serial destinations,
+// made only once configuration names them, end the same way: their deleteInstance closes them
+// at unload and keeps them, never freed.)
 #pragma once
 
 #include <utility>
