@@ -478,6 +478,8 @@ class TOVALU_API tTrace : public tConfigurable {
   // Settings are read by lines on any thread while configuration changes them.
   std::atomic<iTraceDestination*> _destination;
   std::atomic<tTraceFilter*> _filter{nullptr};
+  // Configuration's alone (push and pop run under the configuration lock, or the twin's serial
+  // lock; the stop steps pop what is left); lines never read it.
   tConfigurationStack _savedConfigurations;
   tRelaxed<std::uint32_t> _enabled{1};
   tRelaxed<std::uint32_t> _componentName{1};
