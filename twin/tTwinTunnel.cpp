@@ -5,6 +5,7 @@
 
 #include "assert/tAssertConfiguration.h"
 #include "support/internal/tConfigFindings.h"
+#include "support/internal/tNeverDestroyed.h"
 #include "support/tConfigurable.h"
 #include "platform/moxMemory.h"
 #include "trace/tTrace.h"
@@ -22,16 +23,16 @@ std::uint32_t low32(std::uint64_t value) { return static_cast<std::uint32_t>(val
 
 // The twin's services are built on first use and live as long as the process: like a kernel
 // driver, their configuration outlasts every user-mode instance. They are never destroyed, not
-// even at exit, where other threads of the process may still be sending them commands.
+// even at exit, where other threads of the process may still be sending them commands, and
+// nothing stops them there (so not tLasting, which would shut them down).
 tConfigurable* traceService() {
-  static tTrace* const trace = new tTrace(tTrace::tHost{"TVLK_TRACE_CONFIG", true});
-  return trace;
+  static tNeverDestroyed<tTrace> trace(tTrace::tHost{"TVLK_TRACE_CONFIG", true});
+  return &trace.get();
 }
 
 tConfigurable* assertService() {
-  static tAssertConfiguration* const configuration =
-      new tAssertConfiguration(tAssertConfiguration::tHost{"TVLK_ASSERT_CONFIG", true});
-  return configuration;
+  static tNeverDestroyed<tAssertConfiguration> configuration(tAssertConfiguration::tHost{"TVLK_ASSERT_CONFIG", true});
+  return &configuration.get();
 }
 
 struct tService {
@@ -48,8 +49,8 @@ const tService kServices[] = {
 
 tTwinTunnel& tTwinTunnel::getInstance() {
   // Never destroyed, like the services: a send may still arrive while the process ends.
-  static tTwinTunnel* const tunnel = new tTwinTunnel;
-  return *tunnel;
+  static tNeverDestroyed<tTwinTunnel> tunnel;
+  return tunnel.get();
 }
 
 tConfigurable* tTwinTunnel::findService(const char* name, std::uint32_t length) {
@@ -70,14 +71,14 @@ void tTwinTunnel::send(void* block, unsigned int size, unsigned int, unsigned in
   if (count > room) count = room;
   std::uint32_t handle = commands->kernelHandle;
   // The services are not built for concurrent configuration: blocks run one at a time.
-  const std::lock_guard<std::mutex> serial(_serial);
+  const tLock::tHold serial(_serial);
   for (std::uint32_t i = 0; i < count; ++i) _execute(handle, commands->records[i]);
 }
 
 std::uint32_t tTwinTunnel::_acquire(const char* name, std::uint32_t length) {
   tConfigurable* service = findService(name, length);
   if (service == nullptr) return 0;
-  std::lock_guard<std::mutex> guard(_guard);
+  const tLock::tHold guard(_guard);
   std::uint32_t handle = _nextHandle;
   while (handle == 0 || _instances.count(handle) != 0) ++handle;
   try {
@@ -90,12 +91,12 @@ std::uint32_t tTwinTunnel::_acquire(const char* name, std::uint32_t length) {
 }
 
 void tTwinTunnel::_release(std::uint32_t handle) {
-  std::lock_guard<std::mutex> guard(_guard);
+  const tLock::tHold guard(_guard);
   _instances.erase(handle);
 }
 
 tConfigurable* tTwinTunnel::_serviceOf(std::uint32_t handle) {
-  std::lock_guard<std::mutex> guard(_guard);
+  const tLock::tHold guard(_guard);
   const auto found = _instances.find(handle);
   return found != _instances.end() ? found->second : nullptr;
 }

@@ -4,13 +4,15 @@
 
 #include <cstdint>
 #include <map>
-#include <mutex>
 
 #include "config/iConfigTunnel.h"
+#include "support/tLock.h"
 
 namespace nTOVAL100 {
 
 class tConfigurable;
+template <typename T>
+class tNeverDestroyed;
 
 class tTwinTunnel final : public iConfigTunnel {
  public:
@@ -23,20 +25,21 @@ class tTwinTunnel final : public iConfigTunnel {
   static tConfigurable* findService(const char* name, std::uint32_t length);
 
  private:
+  friend class tNeverDestroyed<tTwinTunnel>;
   tTwinTunnel() = default;
   ~tTwinTunnel() override = default;
 
   // Runs one record for the instance handle (an acquire sets it, a release clears it).
-  void _execute(std::uint32_t& handle, const tCommandRecord& record);
-  std::uint32_t _acquire(const char* name, std::uint32_t length);
-  void _release(std::uint32_t handle);
-  tConfigurable* _serviceOf(std::uint32_t handle);
+  void _execute(std::uint32_t& handle, const tCommandRecord& record) TOVALU_REQUIRES(_serial);
+  std::uint32_t _acquire(const char* name, std::uint32_t length) TOVALU_EXCLUDES(_guard);
+  void _release(std::uint32_t handle) TOVALU_EXCLUDES(_guard);
+  tConfigurable* _serviceOf(std::uint32_t handle) TOVALU_EXCLUDES(_guard);
 
-  std::mutex _guard;
-  // Held while a block's commands run.
-  std::mutex _serial;
-  std::map<std::uint32_t, tConfigurable*> _instances;
-  std::uint32_t _nextHandle = 1;
+  tLock _guard;
+  // Held while a block's commands run: the twin's services take one configuration at a time.
+  tLock _serial;
+  std::map<std::uint32_t, tConfigurable*> _instances TOVALU_GUARDED_BY(_guard);
+  std::uint32_t _nextHandle TOVALU_GUARDED_BY(_guard) = 1;
 };
 
 }  // namespace nTOVAL100

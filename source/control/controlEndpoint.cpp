@@ -1,9 +1,9 @@
 #include "controlEndpoint.h"
 
-#include <mutex>
 #include <new>
 
-#include "../support/internal/tLasting.h"
+#include "../support/internal/tNeverDestroyed.h"
+#include "../support/tLock.h"
 #include "../platform/moxMemory.h"
 
 #include "tControlEndpoint.h"
@@ -17,13 +17,13 @@ constexpr char kFile[] = "source/control/controlEndpoint";
 // Where a failed open is reported from (the line of the setCode below).
 constexpr unsigned long kLineOpenFailed = 39;
 
-// Made on first use and never destroyed: the exit-time close finds it whenever it was made.
-std::mutex& endpointLock() {
-  static tLasting<std::mutex> lock;
-  return lock.get();
-}
-
-tControlEndpoint* gEndpoint = nullptr;
+// The open endpoint and its lock, never destroyed: the exit-time close finds them. Constant-
+// initialised where the mutex is (POSIX); on Windows only DllMain and later calls reach them.
+struct tEndpointSlot {
+  tLock lock;
+  tControlEndpoint* endpoint TOVALU_GUARDED_BY(lock) = nullptr;
+};
+tNeverDestroyed<tEndpointSlot> gSlot;
 
 }  // namespace
 
@@ -32,11 +32,11 @@ constexpr long tControlEndpoint::kStatusSystemRefused;
 
 void openControlEndpoint(tStatus2& status) {
   if (status.getCode() < 0) return;
-  const std::lock_guard<std::mutex> hold(endpointLock());
-  if (gEndpoint != nullptr) return;
+  const tLock::tHold hold(gSlot.get().lock);
+  if (gSlot.get().endpoint != nullptr) return;
   long result = 0;
-  gEndpoint = tControlEndpoint::open(result);
-  if (gEndpoint == nullptr) status.setCode(result < 0 ? result : tControlEndpoint::kStatusSystemRefused, kComponent,
+  gSlot.get().endpoint = tControlEndpoint::open(result);
+  if (gSlot.get().endpoint == nullptr) status.setCode(result < 0 ? result : tControlEndpoint::kStatusSystemRefused, kComponent,
                                            kFile, kLineOpenFailed);
 }
 
@@ -63,24 +63,25 @@ void tControlEndpoint::close(bool processExit) {
 }
 
 void tControlEndpoint::closeCurrent(bool processExit) {
-  const std::lock_guard<std::mutex> hold(endpointLock());
-  if (gEndpoint == nullptr) return;
-  gEndpoint->close(processExit);
-  gEndpoint = nullptr;
+  const tLock::tHold hold(gSlot.get().lock);
+  if (gSlot.get().endpoint == nullptr) return;
+  gSlot.get().endpoint->close(processExit);
+  gSlot.get().endpoint = nullptr;
 }
 
-void tControlEndpoint::holdForFork() { endpointLock().lock(); }
+// Held from before the fork until after it, across two calls the analysis cannot pair.
+void tControlEndpoint::holdForFork() TOVALU_NO_THREAD_SAFETY_ANALYSIS { gSlot.get().lock.lock(); }
 
-void tControlEndpoint::continueAfterFork(bool inChild) {
-  endpointLock().unlock();
+void tControlEndpoint::continueAfterFork(bool inChild) TOVALU_NO_THREAD_SAFETY_ANALYSIS {
+  gSlot.get().lock.unlock();
   if (inChild) closeCurrent(false);
 }
 
 void closeControlEndpoint() { tControlEndpoint::closeCurrent(false); }
 
 bool controlEndpointIsOpen() {
-  const std::lock_guard<std::mutex> hold(endpointLock());
-  return gEndpoint != nullptr;
+  const tLock::tHold hold(gSlot.get().lock);
+  return gSlot.get().endpoint != nullptr;
 }
 
 }  // namespace nTOVAL100

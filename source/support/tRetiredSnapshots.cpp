@@ -1,9 +1,8 @@
 #include "tRetiredSnapshots.h"
 
-#include <mutex>
-
-#include "internal/tLasting.h"
+#include "internal/tNeverDestroyed.h"
 #include "internal/tReaderEpochs.h"
+#include "tLock.h"
 
 namespace nTOVAL100 {
 
@@ -12,17 +11,17 @@ namespace {
 // The blocks of lists that went while a reader might still hold them (a scratch configuration
 // destroyed while other threads trace). Lists go on any thread, so the blocks have a lock.
 struct tOrphans {
-  std::mutex lock;
-  tRetiredSnapshots::tRetirable* chain = nullptr;
+  tLock lock;
+  tRetiredSnapshots::tRetirable* chain TOVALU_GUARDED_BY(lock) = nullptr;
 };
-tLasting<tOrphans> gOrphans;
+tNeverDestroyed<tOrphans> gOrphans;
 
 }  // namespace
 
 tRetiredSnapshots::~tRetiredSnapshots() {
   collect();
   tOrphans& orphans = gOrphans.get();
-  const std::lock_guard<std::mutex> hold(orphans.lock);
+  const tLock::tHold hold(orphans.lock);
   if (orphans.chain == nullptr && _oldest == nullptr) return;
   // The orphans come from several lists, so their epochs are in no order: each is looked at.
   const std::uint64_t oldestReading = tReaderEpochs::oldestReading();

@@ -43,7 +43,8 @@ class TOVALU_API tRetiredSnapshots {
   void _releaseOldest();
 
   // Oldest first: their epochs grow along the list, so collecting stops at the first block a
-  // reader may still hold.
+  // reader may still hold. The list has a single writer at a time (the owner's configuration,
+  // serialised by the owner's lock); readers never see it, only the pointer published before.
   tRetirable* _oldest = nullptr;
   tRetirable* _newest = nullptr;
   unsigned int _kept = 0;

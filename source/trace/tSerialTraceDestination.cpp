@@ -17,6 +17,8 @@ namespace {
 
 tSerialTraceDestination* gInstance = nullptr;
 bool gDeleted = false;
+// The instance after unload: closed, kept for a line that may still hold it.
+tSerialTraceDestination* gRetired = nullptr;
 
 struct tBaudRate {
   const char* text;
@@ -66,8 +68,10 @@ tSerialTraceDestination* tSerialTraceDestination::getInstance() {
 void tSerialTraceDestination::deleteInstance() {
   gDeleted = true;
   if (gInstance == nullptr) return;
-  gInstance->~tSerialTraceDestination();
-  _memDelete(gInstance);
+  // The port is closed as at any unload. The object is not freed: the trace let go of it, but a
+  // line of another thread may have picked it up just before and finds it closed then.
+  gInstance->close();
+  gRetired = gInstance;
   gInstance = nullptr;
 }
 

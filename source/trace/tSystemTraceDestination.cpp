@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "../support/internal/tConfigFindings.h"
-#include "../support/internal/tLasting.h"
+#include "../support/internal/tNeverDestroyed.h"
 #include "../platform/iLib.h"
 #include "../platform/moxDiagnostics.h"
 #include "../platform/tSSVersion.h"
@@ -40,8 +40,8 @@ const char* loadFailure(long status) {
 }  // namespace
 
 tSystemTraceDestination& tSystemTraceDestination::getInstance(tTracer tracer) {
-  static tLasting<tSystemTraceDestination> lttng(kLttng);
-  static tLasting<tSystemTraceDestination> etw(kEtw);
+  static tNeverDestroyed<tSystemTraceDestination> lttng(kLttng);
+  static tNeverDestroyed<tSystemTraceDestination> etw(kEtw);
   return tracer == kEtw ? etw.get() : lttng.get();
 }
 

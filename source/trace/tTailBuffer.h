@@ -50,6 +50,8 @@ class TOVALU_API tTailBuffer : public tRetiredSnapshots::tRetirable {
     // The position a writer may fill this cell for (position), or that the reader may take it
     // for (position + 1); cells go round, so it grows by kCells each round.
     std::atomic<std::uint64_t> sequence;
+    // Written only by the writer whose position claimed the cell, read by the reader once the
+    // sequence (release/acquire) says it is complete: no lock.
     tChunk chunk;
   };
 

@@ -478,6 +478,8 @@ class TOVALU_API tTrace : public tConfigurable {
   // Settings are read by lines on any thread while configuration changes them.
   std::atomic<iTraceDestination*> _destination;
   std::atomic<tTraceFilter*> _filter{nullptr};
+  // Configuration's alone (push and pop run under the configuration lock, or the twin's serial
+  // lock; the stop steps pop what is left); lines never read it.
   tConfigurationStack _savedConfigurations;
   tRelaxed<std::uint32_t> _enabled{1};
   tRelaxed<std::uint32_t> _componentName{1};
@@ -508,7 +510,9 @@ class TOVALU_API tTrace : public tConfigurable {
   tRelaxed<std::uint64_t> _carriedDelta{0};
 
   // --- host and bookkeeping ---
-  // Filters replaced by configuration, kept while lines may still read them.
+  // Filters replaced by configuration, kept while lines may still read them. Written only by
+  // configuration (one at a time: the configuration lock, or the twin's own) and by the stop
+  // steps; lines never touch it.
   tRetiredSnapshots _retiredFilters;
   // The gate of the published filter, published after it.
   tRelaxed<std::uint64_t> _verbosityGate{kOpenGate};
@@ -517,7 +521,8 @@ class TOVALU_API tTrace : public tConfigurable {
   tCounterSource _counterSource;
   // The thread that holds _mutex through the current line (null: none).
   std::atomic<const void*> _lineLockHolder{nullptr};
-  // Set by the holder while a configuration step keeps the lock across the lines it writes.
+  // Set by the holder while a configuration step keeps the lock across the lines it writes. Only
+  // the thread that holds _mutex (the one _lineLockHolder names) reads or writes it.
   bool _lineLockPinned = false;
   // The thread that runs the stop steps (null before); lost: a bounded wait of the stop steps
   // for the lock ran out, so their later waits do not wait again.

@@ -30,7 +30,7 @@ void tTraceTap::_offer(const char* text, std::size_t length) {
 }
 
 tTailBuffer* tTraceTap::attach() {
-  const std::lock_guard<std::mutex> hold(_lock);
+  const tLock::tHold hold(_lock);
   _retired.collect();
   for (std::atomic<tTailBuffer*>& tail : _tails) {
     if (tail.load(std::memory_order_relaxed) != nullptr) continue;
@@ -45,7 +45,7 @@ tTailBuffer* tTraceTap::attach() {
 
 void tTraceTap::detach(tTailBuffer* buffer) {
   if (buffer == nullptr) return;
-  const std::lock_guard<std::mutex> hold(_lock);
+  const tLock::tHold hold(_lock);
   for (std::atomic<tTailBuffer*>& tail : _tails) {
     if (tail.load(std::memory_order_relaxed) != buffer) continue;
     // Sequentially consistent, as the writers' announcements are (see tReaderEpochs).

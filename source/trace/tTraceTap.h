@@ -6,8 +6,8 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 
+#include "../support/tLock.h"
 #include "../support/tRetiredSnapshots.h"
 #include "../tovaluExport.h"
 
@@ -46,11 +46,12 @@ class TOVALU_API tTraceTap {
   // On a cache line of its own: the lines' own hot fields (the line lock's holder, the last line
   // end) are written by every line, this one is only read.
   alignas(64) std::atomic<std::uint32_t> _attached{0};
+  // Written only under _lock (attach, detach); writers read them inside a tReaderEpochs guard.
   alignas(64) std::atomic<tTailBuffer*> _tails[kMaxTails];
   // Serialises attach and detach (never taken by a writer).
-  std::mutex _lock;
+  tLock _lock;
   // Detached buffers that a writer may still hold.
-  tRetiredSnapshots _retired;
+  tRetiredSnapshots _retired TOVALU_GUARDED_BY(_lock);
 };
 
 }  // namespace nTOVAL100

@@ -193,6 +193,24 @@ TEST_F(SerialDestination, DeadTransmitterDropsTheRestOfTheCallInsteadOfHanging) 
   EXPECT_LT(seconds, 3.0);
 }
 
+// At unload the destination is closed but not freed: a line of another thread that picked it up
+// just before finds it closed (under AddressSanitizer a freed one is a use after free).
+TEST(SerialDestinationUnload, ALineThatHeldTheDestinationFindsItClosed) {
+  tBusDouble bus;
+  moxuTesting::installBusDouble(&bus);
+  tSerialTraceDestination* const held = tSerialTraceDestination::getInstance();
+  ASSERT_NE(held, nullptr);
+  ASSERT_EQ(held->open(), 1u);
+  tSerialTraceDestination::deleteInstance();
+  EXPECT_EQ(tSerialTraceDestination::getInstance(), nullptr);
+  EXPECT_EQ(bus.closes, 1u);
+  bus.accesses.clear();
+  held->put("late\n");
+  EXPECT_FALSE(held->isOpen());
+  EXPECT_TRUE(bus.accesses.empty());
+  moxuTesting::installBusDouble(nullptr);
+}
+
 TEST(SerialDestinationTerminal, MissingDeviceFailsToOpen) {
   const tovaluTest::tScopedEnvironment device("MOXU_SERIAL_DEVICE", "/nonexistent/ttyS9");
   tSerialTraceDestination* serial = tSerialTraceDestination::getInstance();

@@ -33,10 +33,8 @@ constexpr long tInstanceRegistry::kStatusNoHandle;
 constexpr long tInstanceRegistry::kStatusNotRegistered;
 
 tInstanceRegistry::tInstanceRegistry() {
-  const iSync::tParam param = {1, iSync::kKindUnnamed, nullptr};
   long status = 0;
-  _lock = syncOpen(param, &status);
-  if (_lock == nullptr && status >= 0) status = kMoxStatusSyncFailed;
+  if (!_lock.open(&status) && status >= 0) status = kMoxStatusSyncFailed;
   _ring = static_cast<std::uint32_t*>(_memNewUsingCRT(kRingSlots * sizeof(std::uint32_t), 0, nullptr));
   if (_ring == nullptr) {
     if (status >= 0) status = kMoxStatusMemoryNotAvailable;
@@ -48,15 +46,15 @@ tInstanceRegistry::tInstanceRegistry() {
 
 tInstanceRegistry::~tInstanceRegistry() { shutDown(); }
 
-void tInstanceRegistry::shutDown() {
+// The table is freed under the lock, or without one when it never opened (then no call ever
+// reached the table): a choice the analysis cannot follow.
+void tInstanceRegistry::shutDown() TOVALU_NO_THREAD_SAFETY_ANALYSIS {
   if (_shutDown) return;
   _shutDown = true;
-  long result = 0;
-  if (_lock != nullptr) _lock->acquire(kShutDownLockWait, &result);
-  const bool held = _lock != nullptr && result >= 0;
+  const bool held = _lock.acquire(kShutDownLockWait, nullptr);
   // Checked again under the lock by every call that was already on its way in.
   if (_status >= 0) _status = kStatusShutDown;
-  if (held || _lock == nullptr) {
+  if (held || !_lock.isOpen()) {
     for (std::uint32_t i = 0; i < _count; ++i) tKernelInstance::drop(_entries[i].record.kernel);
     _memDelete(_entries);
     _memDelete(_ring);
@@ -65,18 +63,18 @@ void tInstanceRegistry::shutDown() {
     _count = 0;
     _capacity = 0;
   }
-  if (held) _lock->release(nullptr);
+  if (held) _lock.release();
   // The lock object itself stays with the platform: a call that passed the first check may still
   // be waiting for it.
-  syncClose(_lock, nullptr);
+  _lock.close();
 }
 
 void tInstanceRegistry::holdForFork() {
-  if (_lock != nullptr) _lock->acquire(iSync::kWaitForever, nullptr);
+  _lock.acquire(iSync::kWaitForever, nullptr);
 }
 
 void tInstanceRegistry::releaseAfterFork() {
-  if (_lock != nullptr) _lock->release(nullptr);
+  if (_lock.isOpen()) _lock.release();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -190,10 +188,9 @@ unsigned long tInstanceRegistry::acquireInstance(const char* target, long* statu
 
   long result = 0;
   std::uint32_t handle = 0;
-  _lock->acquire(iSync::kWaitForever, &result);
-  if (result >= 0) {
+  if (_lock.acquire(iSync::kWaitForever, &result)) {
     result = _status < 0 ? _status.load() : _enter(record, handle);
-    _lock->release(nullptr);
+    _lock.release();
   }
   if (result < 0) {
     tKernelInstance::destroy(record.kernel);
@@ -205,13 +202,11 @@ unsigned long tInstanceRegistry::acquireInstance(const char* target, long* statu
 
 void tInstanceRegistry::releaseInstance(unsigned long handle) {
   if (_status < 0 || handle < kFirstHandle || handle > kLastHandle) return;
-  long result = 0;
-  _lock->acquire(iSync::kWaitForever, &result);
-  if (result < 0) return;
+  if (!_lock.acquire(iSync::kWaitForever, nullptr)) return;
   const std::uint32_t key = static_cast<std::uint32_t>(handle);
   const std::uint32_t at = _lowerBound(key);
   if (_status < 0 || at >= _count || _entries[at].handle != key) {
-    _lock->release(nullptr);
+    _lock.release();
     return;
   }
   const tRecord record = _entries[at].record;
@@ -219,7 +214,7 @@ void tInstanceRegistry::releaseInstance(unsigned long handle) {
   --_count;
   _ring[_ringPosition] = key;
   _ringPosition = (_ringPosition + 1) % kRingSlots;
-  _lock->release(nullptr);
+  _lock.release();
 
   // The twin is told outside the lock, once no call that found the instance is still running.
   if (record.kind == kKernel) {
@@ -232,8 +227,7 @@ long tInstanceRegistry::_lookup(unsigned long handle, tRecord& record) {
   if (_status < 0) return _status;
   if (handle < kFirstHandle || handle > kLastHandle) return kStatusNotRegistered;
   long result = 0;
-  _lock->acquire(iSync::kWaitForever, &result);
-  if (result < 0) return result;
+  if (!_lock.acquire(iSync::kWaitForever, &result)) return result;
   const std::uint32_t key = static_cast<std::uint32_t>(handle);
   const std::uint32_t at = _lowerBound(key);
   if (_status < 0) {
@@ -245,7 +239,7 @@ long tInstanceRegistry::_lookup(unsigned long handle, tRecord& record) {
   } else {
     result = kStatusNotRegistered;
   }
-  _lock->release(nullptr);
+  _lock.release();
   return result;
 }
 

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "../../platform/iSync.h"
 #include "../../status/tStatusCodes.h"
+#include "../../support/internal/tSyncLock.h"
 #include "../../tovaluExport.h"
 
 namespace nTOVAL100 {
@@ -49,8 +49,9 @@ class TOVALU_API tInstanceRegistry {
   // ends this way at unload; it is never destroyed, so late calls find it stopped.
   void shutDown();
   // Around a fork: no handle is allocated, looked up or released while the child is made.
-  void holdForFork();
-  void releaseAfterFork();
+  // (The lock is held from one call to the other, which the analysis cannot pair.)
+  void holdForFork() TOVALU_NO_THREAD_SAFETY_ANALYSIS;
+  void releaseAfterFork() TOVALU_NO_THREAD_SAFETY_ANALYSIS;
   // Longest wait for the lock while shutting down, in milliseconds.
   static constexpr unsigned int kShutDownLockWait = 200;
   // The registry status once it has shut down.
@@ -76,11 +77,11 @@ class TOVALU_API tInstanceRegistry {
 
   // --- test seams ------------------------------------------------------------------------------
   // Sets where the next handle search starts (clamped to the handle range).
-  void setNextHandleCandidate(std::uint32_t candidate);
+  void setNextHandleCandidate(std::uint32_t candidate) TOVALU_NO_THREAD_SAFETY_ANALYSIS;
   // Narrows the top of the handle range, so that exhausting it takes few acquisitions.
-  void setLastHandleForTesting(std::uint32_t last);
-  bool ringIsActive() const { return _ringActive; }
-  std::size_t instanceCount() const { return _count; }
+  void setLastHandleForTesting(std::uint32_t last) TOVALU_NO_THREAD_SAFETY_ANALYSIS;
+  bool ringIsActive() const TOVALU_NO_THREAD_SAFETY_ANALYSIS { return _ringActive; }
+  std::size_t instanceCount() const TOVALU_NO_THREAD_SAFETY_ANALYSIS { return _count; }
 
  private:
   struct tRecord {
@@ -101,24 +102,25 @@ class TOVALU_API tInstanceRegistry {
   template <typename tUserCall, typename tKernelCall>
   void _dispatch(unsigned long handle, tUserCall&& userCall, tKernelCall&& kernelCall);
   // Index of the first entry whose handle is not below handle.
-  std::uint32_t _lowerBound(std::uint32_t handle) const;
-  bool _contains(std::uint32_t handle) const;
-  bool _inUse(std::uint32_t candidate) const;
+  std::uint32_t _lowerBound(std::uint32_t handle) const TOVALU_REQUIRES(_lock);
+  bool _contains(std::uint32_t handle) const TOVALU_REQUIRES(_lock);
+  bool _inUse(std::uint32_t candidate) const TOVALU_REQUIRES(_lock);
   // Finds a free handle and enters the record under it (lock held). Returns 0 or the failure.
-  long _enter(const tRecord& record, std::uint32_t& handle);
+  long _enter(const tRecord& record, std::uint32_t& handle) TOVALU_REQUIRES(_lock);
 
-  iSync* _lock = nullptr;
+  // Guards the table below.
+  tSyncLock _lock;
   // Read by calls on any thread; once negative it stays so.
   std::atomic<long> _status{0};
-  bool _shutDown = false;
-  tEntry* _entries = nullptr;  // sorted by handle
-  std::uint32_t _count = 0;
-  std::uint32_t _capacity = 0;
-  std::uint32_t _next = kFirstHandle;
-  std::uint32_t* _ring = nullptr;
-  unsigned int _ringPosition = 0;
-  bool _ringActive = false;
-  std::uint32_t _lastHandle = kLastHandle;
+  bool _shutDown = false;  // the stop step's own: read and written by shutDown only
+  tEntry* _entries TOVALU_GUARDED_BY(_lock) = nullptr;  // sorted by handle
+  std::uint32_t _count TOVALU_GUARDED_BY(_lock) = 0;
+  std::uint32_t _capacity TOVALU_GUARDED_BY(_lock) = 0;
+  std::uint32_t _next TOVALU_GUARDED_BY(_lock) = kFirstHandle;
+  std::uint32_t* _ring TOVALU_GUARDED_BY(_lock) = nullptr;
+  unsigned int _ringPosition TOVALU_GUARDED_BY(_lock) = 0;
+  bool _ringActive TOVALU_GUARDED_BY(_lock) = false;
+  std::uint32_t _lastHandle TOVALU_GUARDED_BY(_lock) = kLastHandle;
 };
 
 }  // namespace nTOVAL100

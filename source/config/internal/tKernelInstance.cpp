@@ -116,13 +116,13 @@ void tKernelInstance::releaseReference() {
 }
 
 void tKernelInstance::markReleased() {
-  const std::lock_guard<std::mutex> guard(_callGuard);
+  const tLock::tHold guard(_callGuard);
   _released = true;
 }
 
 bool tKernelInstance::_command(std::uint32_t opcode, std::uint64_t argument1, std::uint64_t argument2,
                                std::uint64_t argument3) {
-  const std::lock_guard<std::mutex> guard(_callGuard);
+  const tLock::tHold guard(_callGuard);
   if (_released) return false;
   return _queueAndSend(opcode, argument1, argument2, argument3);
 }

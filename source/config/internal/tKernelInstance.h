@@ -4,9 +4,9 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 
 #include "../../platform/iLib.h"
+#include "../../support/tLock.h"
 #include "../../tovaluExport.h"
 #include "../iConfigTunnel.h"
 
@@ -86,8 +86,8 @@ class TOVALU_API tKernelInstance {
   tCommandBlock* _blockPointer;
   iLib* _module = nullptr;
   iConfigTunnel* _tunnel = nullptr;
-  std::mutex _callGuard;
-  bool _released = false;  // under _callGuard
+  tLock _callGuard;
+  bool _released TOVALU_GUARDED_BY(_callGuard) = false;
   std::atomic<bool> _dropped{false};
   std::atomic<unsigned int> _references{1};
 };

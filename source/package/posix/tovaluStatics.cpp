@@ -5,11 +5,13 @@
 //
 // Other threads may still trace, check or use handles while the process ends. The objects they
 // reach are therefore never destroyed: the trace, the assertion configuration and the registry
-// are shut down in their place in the order (tLasting), and the debugger destination, which has
-// no state, simply stays. What such a thread does after the library stopped reaches nothing.
+// are shut down in their place in the order (tLasting), the file and serial destinations are
+// closed (their deleteInstance), and the debugger destination, which has no state, simply stays
+// (tNeverDestroyed). What such a thread does after the library stopped reaches nothing.
 #include "../../assert/tAssertConfiguration.h"
 #include "../../config/internal/tInstanceRegistry.h"
 #include "../../support/internal/tLasting.h"
+#include "../../support/internal/tNeverDestroyed.h"
 #include "../../control/tControlStartUp.h"
 #include "../../status/brokerObjects.h"
 #include "../../status/iReportableTranslatorForEmptyContainers.h"
@@ -43,7 +45,7 @@ using nLUMO100::tClassImplementation;
 
 namespace {
 
-// Deletes a destination singleton (made on first use) at unload.
+// Ends a destination singleton (made on first use) at unload: closed, never freed.
 template <void (*kDelete)()>
 struct tDestinationExitHook {
   ~tDestinationExitHook() { kDelete(); }
@@ -53,7 +55,7 @@ struct tDestinationExitHook {
 //    kernel twin through it while they are built.
 tLasting<tInstanceRegistry> gRegistry;
 
-// 2. The serial destination singleton is deleted after everything that may still write to it.
+// 2. The serial destination singleton is closed after everything that may still write to it.
 tDestinationExitHook<&tSerialTraceDestination::deleteInstance> gSerialDestinationExitHook;
 
 }  // namespace
@@ -140,12 +142,12 @@ TOVALU_REGISTER_VALUE_REPORTABLE(tSSTimeAbsoluteReportable, "nTOVAL100::tSSTimeA
 
 namespace {
 
-// 6. The file destination singleton is deleted once the trace is gone.
+// 6. The file destination singleton is closed once the trace is gone.
 tDestinationExitHook<&tFileTraceDestination::deleteInstance> gFileDestinationExitHook;
 
 // 7. The debugger destination. Its initialiser is constant, so it already works before this
-//    point; what is placed here is the end of its life, right after the trace's.
-tLasting<tMOXTraceDestination> gDebuggerDestination;
+//    point, and it is never destroyed, so it works to the end.
+tNeverDestroyed<tMOXTraceDestination> gDebuggerDestination;
 
 // 8. The trace: starts on the debugger destination and applies TVL_TRACE_CONFIG.
 tLasting<tTrace> gTrace;

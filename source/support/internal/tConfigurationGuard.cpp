@@ -3,7 +3,7 @@
 #include <mutex>
 #include <new>
 
-#include "tLasting.h"
+#include "tNeverDestroyed.h"
 
 namespace nTOVAL100 {
 
@@ -11,7 +11,7 @@ namespace {
 
 // Made on first use and never destroyed: configuration at any point of start-up or exit finds it.
 std::recursive_mutex& configurationLock() {
-  static tLasting<std::recursive_mutex> lock;
+  static tNeverDestroyed<std::recursive_mutex> lock;
   return lock.get();
 }
 

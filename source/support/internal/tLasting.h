@@ -1,11 +1,14 @@
 // Storage for a process-wide object that threads may still reach while the process ends: the
 // object is built in place with the holder, and when the holder is destroyed at exit the object
-// is only shut down (its shutDown(), when it has one), never destroyed. A thread that reaches it
+// is only shut down (its shutDown()), never destroyed. A thread that reaches it
 // late finds an object that still works, stopped, instead of freed or half-destroyed memory.
+// (tNeverDestroyed.h says when to use which of the two holders.)
 #pragma once
 
 #include <type_traits>
 #include <utility>
+
+#include "tNeverDestroyed.h"
 
 namespace nTOVAL100 {
 
@@ -17,27 +20,21 @@ struct tHasShutDown<T, std::void_t<decltype(std::declval<T&>().shutDown())>> : s
 
 template <typename T>
 class tLasting {
+  static_assert(tHasShutDown<T>::value, "an object without shutDown() goes in a tNeverDestroyed");
+
  public:
   // Constant initialisation where T's constructor allows it.
   template <typename... tArguments>
-  constexpr explicit tLasting(tArguments&&... arguments) : _storage(std::forward<tArguments>(arguments)...) {}
-  ~tLasting() {
-    if constexpr (tHasShutDown<T>::value) _storage.object.shutDown();
-  }
+  constexpr explicit tLasting(tArguments&&... arguments) : _object(std::forward<tArguments>(arguments)...) {}
+  ~tLasting() { _object.get().shutDown(); }
 
   tLasting(const tLasting&) = delete;
   tLasting& operator=(const tLasting&) = delete;
 
-  T& get() { return _storage.object; }
+  T& get() { return _object.get(); }
 
  private:
-  // A union does not destroy its member.
-  union tStorage {
-    template <typename... tArguments>
-    constexpr explicit tStorage(tArguments&&... arguments) : object(std::forward<tArguments>(arguments)...) {}
-    ~tStorage() {}
-    T object;
-  } _storage;
+  tNeverDestroyed<T> _object;
 };
 
 }  // namespace nTOVAL100
