@@ -14,8 +14,6 @@ namespace {
 
 constexpr char kComponent[] = "tovalu";
 constexpr char kFile[] = "source/control/controlEndpoint";
-// Where a failed open is reported from (the line of the setCode below).
-constexpr unsigned long kLineOpenFailed = 39;
 
 // The open endpoint and its lock, never destroyed: the exit-time close finds them. Constant-
 // initialised where the mutex is (POSIX); on Windows only DllMain and later calls reach them.
@@ -36,8 +34,9 @@ void openControlEndpoint(tStatus2& status) {
   if (gSlot.get().endpoint != nullptr) return;
   long result = 0;
   gSlot.get().endpoint = tControlEndpoint::open(result);
-  if (gSlot.get().endpoint == nullptr) status.setCode(result < 0 ? result : tControlEndpoint::kStatusSystemRefused, kComponent,
-                                           kFile, kLineOpenFailed);
+  if (gSlot.get().endpoint == nullptr) {
+    status.setCode(result < 0 ? result : tControlEndpoint::kStatusSystemRefused, kComponent, kFile, __LINE__);
+  }
 }
 
 tControlEndpoint* tControlEndpoint::open(long& status) {
