@@ -332,8 +332,8 @@ class tProgramCrossCheck {
       std::vector<char> run(size + kGuard, '#');
       tFormatEngine::tTextFacts readFacts;
       tFormatEngine::tTextFacts runFacts;
-      const int readResult = withArguments(read.data(), size, nullptr, format, readFacts, args...);
-      const int runResult = withArguments(run.data(), size, &program, format, runFacts, args...);
+      const int readResult = withArguments(read.data(), size, nullptr, format, &readFacts, args...);
+      const int runResult = withArguments(run.data(), size, &program, format, &runFacts, args...);
       if (readResult != runResult || read != run || readFacts.mayHoldNul != runFacts.mayHoldNul ||
           (readFacts.mayHoldNewline && !runFacts.mayHoldNewline)) {
         ADD_FAILURE() << "\"" << format << "\" in " << size << " bytes: read " << readResult << " \""
@@ -346,11 +346,12 @@ class tProgramCrossCheck {
 
  private:
   static int withArguments(char* out, unsigned int size, const tFormatProgram* program, const char* format,
-                           tFormatEngine::tTextFacts& facts, ...) {
+                           tFormatEngine::tTextFacts* facts, ...) {
+    // The last named parameter of a variadic function must not be a reference.
     va_list arguments;
     va_start(arguments, facts);
-    const int result = program != nullptr ? tFormatEngine::format(out, size, *program, format, arguments, facts)
-                                          : tFormatEngine::format(out, size, format, arguments, facts);
+    const int result = program != nullptr ? tFormatEngine::format(out, size, *program, format, arguments, *facts)
+                                          : tFormatEngine::format(out, size, format, arguments, *facts);
     va_end(arguments);
     return result;
   }
