@@ -4,6 +4,7 @@
 #include <new>
 
 #include "../platform/moxMemory.h"
+#include "../support/internal/tCompilerHints.h"
 
 namespace nTOVAL100 {
 
@@ -123,10 +124,7 @@ std::uint64_t tAssertCategoryIndex::nameTag(const char* name) {
 
 // Kept out of the lookup that checks reach, so that a search the sorted index answers stays a
 // small function that its callers inline.
-#if defined(__GNUC__)
-__attribute__((noinline))
-#endif
-const tAssertCategoryIndex::tCategory* tAssertCategoryIndex::_findHashedByName(const tTable& table,
+TOVALU_NOINLINE const tAssertCategoryIndex::tCategory* tAssertCategoryIndex::_findHashedByName(const tTable& table,
                                                                                const char* name) {
   return _findHashed(table, name, tKey::of(name));
 }

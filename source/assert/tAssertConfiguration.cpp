@@ -1,5 +1,6 @@
 #include "tAssertConfiguration.h"
 #include "../support/internal/tConfigurationGuard.h"
+#include "../support/internal/tCompilerHints.h"
 
 #include <atomic>
 #include <cstddef>
@@ -256,10 +257,7 @@ std::atomic<unsigned int> gUnnamedNext{0};
 
 }  // namespace
 
-#if defined(__GNUC__)
-__attribute__((noinline, cold))
-#endif
-void tAssertConfiguration::_sayUnnamed(const char* category) {
+TOVALU_COLD void tAssertConfiguration::_sayUnnamed(const char* category) {
   // Never 0, which marks a free place.
   const std::uint64_t hash = tAssertCategoryIndex::nameTag(category != nullptr ? category : "");
   for (const std::atomic<std::uint64_t>& said : gUnnamedSaid) {

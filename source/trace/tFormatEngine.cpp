@@ -6,6 +6,7 @@
 #include <cwchar>
 
 #include "../platform/moxMemory.h"
+#include "../support/internal/tCompilerHints.h"
 #include "../support/internal/tNumberText.h"
 #include "tFormatDirective.h"
 #include "tFormatProgram.h"
@@ -117,10 +118,7 @@ std::size_t digitCount(std::uint32_t v, unsigned int radix) {
 
 // Writes the digits of v so that they end just before end. Inline in the field writer, whose
 // cost it mostly is.
-#if defined(__GNUC__)
-__attribute__((always_inline))
-#endif
-inline void digitsBackwards(std::uint32_t v, unsigned int radix, char conversion, char* end) {
+TOVALU_ALWAYS_INLINE inline void digitsBackwards(std::uint32_t v, unsigned int radix, char conversion, char* end) {
   if (radix == 10) {
     tNumberText::decimalBackwards(v, end);
   } else if (radix == 16) {
@@ -300,10 +298,7 @@ void tEngine::floating(const tDirective& directive, char conversion) {
 #endif
 
 // Inline in both runs, so that a conversion costs no call more than its field.
-#if defined(__GNUC__)
-__attribute__((always_inline))
-#endif
-inline bool tEngine::convert(const tDirective& directive, char conversion) {
+TOVALU_ALWAYS_INLINE inline bool tEngine::convert(const tDirective& directive, char conversion) {
   // What the conversion takes is the grammar's word, which the compile-time check of putf reads
   // as well.
   switch (tDirective::argumentOf(conversion, directive.length)) {
@@ -380,10 +375,7 @@ int tEngine::run(const char* format) {
 
 // A bare integer conversion of a program: the digits alone where they fit, else the field writer
 // cuts them.
-#if defined(__GNUC__)
-__attribute__((always_inline))
-#endif
-inline void tEngine::bare(std::uint32_t v, unsigned int radix, char conversion) {
+TOVALU_ALWAYS_INLINE inline void tEngine::bare(std::uint32_t v, unsigned int radix, char conversion) {
   const std::size_t count = digitCount(v, radix);
   if (count > room()) {
     static const tDirective kBare;

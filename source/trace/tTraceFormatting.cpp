@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "../status/tStatus2.h"
+#include "../support/internal/tCompilerHints.h"
 #include "tFormatCache.h"
 #include "tFormatEngine.h"
 #include "../support/internal/tNumberText.h"
@@ -180,10 +181,7 @@ void tTrace::_putDump(const void* data, unsigned long length, unsigned long unit
 // Formatted text
 
 // The text of a line that is written. Inline in both callers, so that neither pays a call more.
-#if defined(__GNUC__)
-__attribute__((always_inline))
-#endif
-inline void tTrace::_putFormatted(tThreadLine& line, const char* format, va_list arguments) {
+TOVALU_ALWAYS_INLINE inline void tTrace::_putFormatted(tThreadLine& line, const char* format, va_list arguments) {
   char text[kMaxTraceLine];
   tFormatEngine::tTextFacts facts;
   // A format is read once (kept by its address) where it can be; otherwise at each call.
