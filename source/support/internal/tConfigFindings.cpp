@@ -1,112 +1,72 @@
 #include "tConfigFindings.h"
 
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
-#include "tDiagnosticOutput.h"
+#include "tFindingsCollector.h"
 
 namespace nTOVAL100 {
 
-namespace {
-
-struct tThreadState {
-  const char* source = nullptr;
-  iConfigListener* listener = nullptr;
-  unsigned int silenced = 0;
-  unsigned long count = 0;
-};
-
-tThreadState& state() {
-  static thread_local tThreadState threadState;
-  return threadState;
+tConfigFindings::tThreadScope& tConfigFindings::_scope() {
+  static thread_local tThreadScope scope;
+  return scope;
 }
-
-const char* sourceName() {
-  const char* const source = state().source;
-  return source != nullptr ? source : "configuration";
-}
-
-}  // namespace
 
 iConfigListener::~iConfigListener() = default;
 
 void iConfigListener::message(const char*, const char*, bool) {}
 
-tConfigFindings::tSource::tSource(const char* name, bool keepOuter) : _previous(state().source) {
-  if (!keepOuter || _previous == nullptr) state().source = name;
+tConfigFindings::tSource::tSource(const char* name, bool keepOuter) : _previous(_scope().source) {
+  if (!keepOuter || _previous == nullptr) _scope().source = name;
 }
 
-tConfigFindings::tSource::~tSource() { state().source = _previous; }
+tConfigFindings::tSource::~tSource() { _scope().source = _previous; }
 
-tConfigFindings::tListen::tListen(iConfigListener& listener) : _previous(state().listener) {
-  state().listener = &listener;
+tConfigFindings::tListen::tListen(iConfigListener& listener) : _previous(_scope().listener) {
+  _scope().listener = &listener;
 }
 
-tConfigFindings::tListen::~tListen() { state().listener = _previous; }
+tConfigFindings::tListen::~tListen() { _scope().listener = _previous; }
 
 tConfigFindings::tSilence::tSilence(bool on) : _on(on) {
-  if (_on) ++state().silenced;
+  if (_on) ++_scope().silenced;
 }
 tConfigFindings::tSilence::~tSilence() {
-  if (_on) --state().silenced;
+  if (_on) --_scope().silenced;
 }
+
+// The reports of the parts that are handed no collector go to the run that gathers this thread's
+// reports, or to one that reports where the thread's scope says.
 
 void tConfigFindings::finding(const char* format, ...) {
-  tThreadState& s = state();
-  ++s.count;
-  if (s.silenced != 0) return;
-  char text[kMaxText];
   std::va_list arguments;
   va_start(arguments, format);
-  std::vsnprintf(text, sizeof text, format, arguments);
+  tFindingsCollector::_reportOnThread(tFindingsCollector::tKind::kFinding, false, format, arguments);
   va_end(arguments);
-  if (s.listener != nullptr) {
-    s.listener->finding(sourceName(), text);
-    return;
-  }
-  char line[kMaxText + 64];
-  std::snprintf(line, sizeof line, "%s: %s", sourceName(), text);
-  tDiagnosticOutput::say(line);
 }
-
-namespace {
-
-// Hands an effect or a message to this thread's listener, when there is one to hear it.
-void tellListener(bool isMessage, bool failed, const char* format, std::va_list arguments) TOVALU_FINDING_FORMAT(3, 0);
-void tellListener(bool isMessage, bool failed, const char* format, std::va_list arguments) {
-  tThreadState& s = state();
-  if (s.silenced != 0 || s.listener == nullptr) return;
-  char text[tConfigFindings::kMaxText];
-  std::vsnprintf(text, sizeof text, format, arguments);
-  if (isMessage) {
-    s.listener->message(sourceName(), text, failed);
-  } else {
-    s.listener->effect(sourceName(), text);
-  }
-}
-
-}  // namespace
 
 void tConfigFindings::effect(const char* format, ...) {
   std::va_list arguments;
   va_start(arguments, format);
-  tellListener(false, false, format, arguments);
+  tFindingsCollector::_reportOnThread(tFindingsCollector::tKind::kEffect, false, format, arguments);
   va_end(arguments);
 }
 
 void tConfigFindings::message(bool failed, const char* format, ...) {
   std::va_list arguments;
   va_start(arguments, format);
-  tellListener(true, failed, format, arguments);
+  tFindingsCollector::_reportOnThread(tFindingsCollector::tKind::kMessage, failed, format, arguments);
   va_end(arguments);
 }
 
-bool tConfigFindings::effectsWanted() { return state().silenced == 0 && state().listener != nullptr; }
+bool tConfigFindings::effectsWanted() {
+  if (const tFindingsCollector* const gathering = _scope().collector) return gathering->effectsWanted();
+  return _scope().silenced == 0 && _scope().listener != nullptr;
+}
 
-bool tConfigFindings::isDryRun() { return state().listener != nullptr && state().listener->isDryRun(); }
+bool tConfigFindings::isDryRun() { return _scope().listener != nullptr && _scope().listener->isDryRun(); }
 
-unsigned long tConfigFindings::count() { return state().count; }
+unsigned long tConfigFindings::count() { return _scope().count; }
 
 tConfigFindings::tQuoted::tQuoted(const char* token)
     : tQuoted(token != nullptr ? token : "", token != nullptr ? static_cast<unsigned int>(std::strlen(token)) : 0u) {}

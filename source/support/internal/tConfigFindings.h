@@ -1,7 +1,8 @@
 // What configuration text asked for that the grammar ignores or reads otherwise than it is
-// written: the parsers report every such finding here, and the findings go, one line each, to the
-// debugger output, or to a listener (the check command, tests) that also hears what each option
-// does.
+// written: the thread's scope of configuration runs (where findings go) and the functions that
+// report into it for the parts that are handed no tFindingsCollector. The findings go, one line
+// each, to the debugger output, or to a listener (the check command, tests) that also hears what
+// each option does.
 #pragma once
 
 #include "../../tovaluExport.h"
@@ -13,6 +14,8 @@
 #endif
 
 namespace nTOVAL100 {
+
+class tFindingsCollector;
 
 // Hears the findings and effects of the configuration runs of one thread.
 class TOVALU_API iConfigListener {
@@ -114,6 +117,18 @@ class TOVALU_API tConfigFindings {
    private:
     char _buffer[kMaxQuoted + 4];
   };
+
+ private:
+  friend class tFindingsCollector;
+  // What this thread's scope says: where its findings go, and how many it reported.
+  struct tThreadScope {
+    const char* source = nullptr;
+    iConfigListener* listener = nullptr;
+    tFindingsCollector* collector = nullptr;  // a run gathering the thread's reports (tGather)
+    unsigned int silenced = 0;
+    unsigned long count = 0;
+  };
+  static tThreadScope& _scope();
 };
 
 }  // namespace nTOVAL100
