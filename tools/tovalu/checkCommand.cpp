@@ -9,18 +9,23 @@
 
 #include "assert/tAssertConfiguration.h"
 #include "support/internal/tConfigFindings.h"
+#include "support/internal/tConfigurationGuard.h"
+#include "support/internal/tFindingsCollector.h"
 #include "support/internal/tInquireWriter.h"
+#include "support/internal/tOptionTokens.h"
 #include "optionWords.h"
 #include "terminalText.h"
 #include "usageError.h"
 #include "trace/tTrace.h"
 #include "trace/tTraceFilter.h"
+#include "trace/tTraceOptionParser.h"
+#include "trace/tTraceOptions.h"
 
 using namespace nTOVAL100;
 
 namespace {
 
-// Collects what a dry run reports, in the order the options were read.
+// Collects what reading the text reports, in the order the options were read.
 class tCheckListener final : public iConfigListener {
  public:
   struct tLine {
@@ -30,7 +35,6 @@ class tCheckListener final : public iConfigListener {
 
   void finding(const char*, const char* text) override { lines.push_back({true, text}); }
   void effect(const char*, const char* text) override { lines.push_back({false, text}); }
-  bool isDryRun() const override { return true; }
 
   std::vector<tLine> lines;
 };
@@ -68,16 +72,23 @@ int checkConfigurationText(const std::string& kind, const std::string& text, std
   std::string filter;
   std::string result;
   {
-    const tConfigFindings::tListen listen(listener);
     if (kind == "trace") {
-      // The start-up state, as a process whose TVL_TRACE_CONFIG holds the text starts from.
+      // The start-up state, as a process whose TVL_TRACE_CONFIG holds the text starts from. The
+      // records change the scratch trace only: no destination, lock, twin or calibration.
+      const tConfigurationGuard guard;
       tTrace scratch(kScratchHost);
-      scratch.configure(text.c_str());
+      tFindingsCollector findings(&listener, "tTrace::configure");
+      const tOptionTokens tokens(text.c_str());
+      tConfigurable::reportSplit(text.c_str(), tokens, findings);
+      tTraceOptions options;
+      tTraceOptionParser::parse(tokens.count(), tokens.vector(), scratch.getFilter(), findings, options);
+      options.applyToObjectOnly(scratch);
       const tTraceFilter* const evaluated = scratch.getFilter();
       filter = evaluated != nullptr ? written([evaluated](tInquireWriter& w) { evaluated->appendEvaluation(w); })
                                     : std::string("none: every line passes");
       result = inquired(scratch);
     } else {
+      const tConfigFindings::tListen listen(listener);
       tAssertConfiguration scratch(kScratchHost);
       scratch.configure(text.c_str());
       result = inquired(scratch);
