@@ -101,7 +101,8 @@ class TOVALU_API tTraceOptions {
   void applyToObjectOnly(tTrace& trace);
 
  private:
-  static constexpr unsigned int kInline = 32;
+  // Room for the records of an ordinary text (a saved configuration has about forty tokens).
+  static constexpr unsigned int kInline = 64;
 
   void _apply(tTrace& trace, bool objectOnly);
 
