@@ -9,7 +9,7 @@
 #include <string>
 
 #include "moxuTesting.h"
-#include "support/internal/tInquireWriter.h"
+#include "support/internal/tTextWriter.h"
 #include "trace/iTraceDestination.h"
 
 namespace tovaluFuzz {
@@ -36,7 +36,7 @@ class tDroppingTraceDestination : public nTOVAL100::iTraceDestination {
   iTraceDestination& put(const char*) override { return *this; }
   void configure(int, char** const) override {}
   char* inquire(char* buffer, unsigned int size, unsigned int* needed) override {
-    nTOVAL100::tInquireWriter writer(buffer, size);
+    nTOVAL100::tTextWriter writer(buffer, size);
     writer.append(" --destination drop");
     char* end = writer.position();
     writer.finish(needed);

@@ -5,7 +5,7 @@
 #include "fuzzSupport.h"
 #include "trace/tTraceFilter.h"
 
-using nTOVAL100::tInquireWriter;
+using nTOVAL100::tTextWriter;
 using nTOVAL100::tTraceFilter;
 
 namespace {
@@ -26,10 +26,10 @@ const tLine kLines[] = {
 };
 
 std::string fullText(const tTraceFilter& filter) {
-  tInquireWriter counter(nullptr, 0);
+  tTextWriter counter(nullptr, 0);
   filter.appendText(counter);
   std::string text(counter.length() + 1, '\x7f');
-  tInquireWriter writer(&text[0], static_cast<unsigned int>(text.size()));
+  tTextWriter writer(&text[0], static_cast<unsigned int>(text.size()));
   filter.appendText(writer);
   unsigned int needed = 0;
   writer.finish(&needed);
@@ -44,7 +44,7 @@ void checkText(const tTraceFilter& filter, unsigned int size) {
   TOVALU_FUZZ_CHECK(full.empty() == filter.isEmpty());
   // The small buffer sits at the end of a heap block so that any write past it is caught.
   std::vector<char> small(size, '\x7f');
-  tInquireWriter writer(small.data(), size);
+  tTextWriter writer(small.data(), size);
   filter.appendText(writer);
   unsigned int needed = 0;
   writer.finish(&needed);

@@ -5,6 +5,7 @@
 #include "../platform/iObjectReader.h"
 #include "../platform/iObjectWriter.h"
 #include "../support/internal/tNumberText.h"
+#include "../support/internal/tTextWriter.h"
 #include "iStatus2Description.h"
 
 namespace nTOVAL100 {
@@ -17,62 +18,6 @@ constexpr std::uint32_t kFixedPartBytes = 8;
 // Where a description attached to a status without location says it came from.
 constexpr const char* kLegacyInterfaceMessage =
     "Status set in code using legacy interface, stack trace reflects where the code exited the interface";
-
-// Appends pieces into a caller's buffer, never reaching its last byte, always terminated.
-// Pieces are copied as runs; literal pieces bring their length with them.
-class tTextAppender {
- public:
-  tTextAppender(char* buffer, unsigned long size) : _buffer(buffer), _limit(size - 1) {
-    _buffer[_limit] = '\0';
-    _buffer[0] = '\0';
-  }
-  // The same after a text of position characters that the caller wrote and terminated.
-  tTextAppender(char* buffer, unsigned long size, unsigned long position)
-      : _buffer(buffer), _limit(size - 1), _position(position) {
-    _buffer[_limit] = '\0';
-  }
-
-  // A literal of known length is copied with moves of that size, no library call.
-  template <std::size_t N>
-  void put(const char (&literal)[N]) {
-    if (N - 1 > _limit - _position) return put(literal, N - 1);
-    std::memcpy(_buffer + _position, literal, N - 1);
-    _position += N - 1;
-    _buffer[_position] = '\0';
-  }
-  void put(const char* piece, std::size_t length) {
-    const std::size_t n = length < _limit - _position ? length : _limit - _position;
-    std::memcpy(_buffer + _position, piece, n);
-    _position += n;
-    _buffer[_position] = '\0';
-  }
-  // A text held in a field of size bytes, which need not be terminated.
-  void putField(const char* field, std::size_t size) {
-    const void* end = std::memchr(field, '\0', size);
-    put(field, end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - field) : size);
-  }
-  // Formatted in place when the longest number text fits, else through a scratch area.
-  void putNumber(std::uint64_t value, unsigned long radix) {
-    if (_limit - _position >= tNumberText::kTextSize) {
-      _position += tNumberText::format(value, radix, _buffer + _position);
-      return;
-    }
-    char text[tNumberText::kTextSize];
-    put(text, tNumberText::format(value, radix, text));
-  }
-  void putSigned(std::int64_t value) {
-    char text[tNumberText::kTextSize];
-    put(text, tNumberText::formatSigned(value, 10, text));
-  }
-
-  char* rest() const { return _buffer + _position; }
-  unsigned long left() const { return _limit - _position; }
-
- private:
-  char* _buffer;
-  unsigned long _limit;
-  unsigned long _position = 0;
-};
 
 }  // namespace
 
@@ -148,8 +93,7 @@ char* putPiece(char* p, const char (&piece)[N]) {
   return p + N - 1;
 }
 char* putField(char* p, const char* field, std::size_t size) {
-  const void* end = std::memchr(field, '\0', size);
-  const std::size_t length = end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - field) : size;
+  const std::size_t length = tTextWriter::fieldLength(field, size);
   std::memcpy(p, field, length);
   return p + length;
 }
@@ -159,35 +103,42 @@ char* putHex(char* p, std::uint64_t v) {
   return p + tNumberText::hexInPlace(v, p);
 }
 
+// The description after the text before it, in the room left before the buffer's last byte.
+void putDescription(tTextWriter& text, const iStatus2Description* description) {
+  if (text.room() > 1 && description != nullptr) {
+    text.appendLiteral("\n\t");
+    description->toString(text.tail(), text.room() - 1);
+  }
+  text.finish(nullptr);
+}
+
 // The text piece by piece, each cut to the room left: for buffers that may not hold it whole.
 void toStringCut(const tStatus2& status, char* buffer, unsigned long size) {
   const tStatus2Implementation* implementation = status.getImplementation();
-  tTextAppender text(buffer, size);
-  text.put(kHead);
-  text.putSigned(status.getCode());
+  tTextWriter text(buffer, size);
+  text.appendLiteral(kHead);
+  text.appendSigned(status.getCode());
   if (implementation == nullptr) {
-    text.put("\n");
+    text.appendLiteral("\n");
+    text.finish(nullptr);
     return;
   }
-  text.put(kComponent);
-  text.putField(implementation->getComponentName(), tStatus2Implementation::kComponentNameSize);
-  text.put(kFile);
-  text.putField(implementation->getFileName(), tStatus2Implementation::kFileNameSize);
-  text.put(kLine);
-  text.putNumber(implementation->getLineNumber(), 10);
-  text.put(kDescriptionAddress);
+  text.appendLiteral(kComponent);
+  text.appendField(implementation->getComponentName(), tStatus2Implementation::kComponentNameSize);
+  text.appendLiteral(kFile);
+  text.appendField(implementation->getFileName(), tStatus2Implementation::kFileNameSize);
+  text.appendLiteral(kLine);
+  text.appendNumber(implementation->getLineNumber(), 10);
+  text.appendLiteral(kDescriptionAddress);
   const iStatus2Description* description = implementation->getDescription();
-  text.putNumber(reinterpret_cast<std::uintptr_t>(description), 16);
-  text.put(kStack);
+  text.appendNumber(reinterpret_cast<std::uintptr_t>(description), 16);
+  text.appendLiteral(kStack);
   const unsigned __int64* stack = implementation->getStackTrace();
   for (unsigned i = 0; i < tStatus2Implementation::kStackDepth; ++i) {
-    text.put(kStackEntry);
-    text.putNumber(stack[i], 16);
+    text.appendLiteral(kStackEntry);
+    text.appendNumber(stack[i], 16);
   }
-  if (text.left() != 0 && description != nullptr) {
-    text.put("\n\t");
-    description->toString(text.rest(), text.left());
-  }
+  putDescription(text, description);
 }
 
 }  // namespace
@@ -198,8 +149,11 @@ void tStatus2::toString(char* buffer, unsigned long size) const {
     toStringCut(*this, buffer, size);
     return;
   }
-  // Room for everything before the description: written in place, one terminator at the end.
-  char* p = putPiece(buffer, kHead);
+  // Room for everything before the description: written in place at the writer's tail, one
+  // terminator at the end.
+  tTextWriter text(buffer, size);
+  char* const start = text.tail();
+  char* p = putPiece(start, kHead);
   const long code = getCode();
   if (code < 0) *p++ = '-';
   p += tNumberText::decimalInPlace(code < 0 ? 0 - static_cast<std::uint64_t>(code) : static_cast<std::uint64_t>(code), p);
@@ -215,12 +169,8 @@ void tStatus2::toString(char* buffer, unsigned long size) const {
   p = putPiece(p, kStack);
   const unsigned __int64* stack = _implementation->getStackTrace();
   for (unsigned i = 0; i < tStatus2Implementation::kStackDepth; ++i) p = putHex(putPiece(p, kStackEntry), stack[i]);
-  *p = '\0';
-  tTextAppender text(buffer, size, static_cast<unsigned long>(p - buffer));
-  if (text.left() != 0 && description != nullptr) {
-    text.put("\n\t");
-    description->toString(text.rest(), text.left());
-  }
+  text.commit(static_cast<std::size_t>(p - start));
+  putDescription(text, description);
 }
 
 void tStatus2::writeExternal(nLUMO100::iObjectWriter& writer, long& status) const {

@@ -1,11 +1,10 @@
 #include "tTraceFilter.h"
 
-#include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "../support/internal/tConfigFindings.h"
-#include "../support/internal/tInquireWriter.h"
+#include "../support/internal/tTextWriter.h"
 #include "../platform/moxMemory.h"
 #include "../platform/tThreadUtility.h"
 #include "../support/internal/tNumberText.h"
@@ -308,16 +307,19 @@ void tTraceFilter::_reportCondition(tField field, const char* text, std::size_t 
                                     const char* value, const char* end) const {
   using tQuoted = tConfigFindings::tQuoted;
   char condition[tConfigFindings::kMaxQuoted + 16];
-  std::snprintf(condition, sizeof condition, "%s%.*s", kFieldNames[field],
-                static_cast<int>(length < tConfigFindings::kMaxQuoted ? length : tConfigFindings::kMaxQuoted), text);
+  tTextWriter conditionText(condition, sizeof condition);
+  conditionText.append(kFieldNames[field]);
+  conditionText.append(text, length < tConfigFindings::kMaxQuoted ? length : tConfigFindings::kMaxQuoted);
   if (op == kUnrecognised) {
     std::size_t opLength = 0;
     while (opLength < length && std::strchr("=!><", text[opLength]) != nullptr && text[opLength] != '\0') ++opLength;
     char what[tConfigFindings::kMaxQuoted + 32];
+    tTextWriter whatText(what, sizeof what);
     if (opLength > 0) {
-      std::snprintf(what, sizeof what, "%s is not an operator", tQuoted(text, static_cast<unsigned int>(opLength)).text());
+      whatText.append(tQuoted(text, static_cast<unsigned int>(opLength)).text());
+      whatText.appendLiteral(" is not an operator");
     } else {
-      std::snprintf(what, sizeof what, "no operator");
+      whatText.appendLiteral("no operator");
     }
     tConfigFindings::finding("filter condition %s: %s (==, !=, >, <, >=, <=); it repeats the outcome of the condition "
                              "before it%s",
@@ -647,7 +649,7 @@ bool termGivesBack(std::uint32_t op, const char* value) {
 
 }  // namespace
 
-void tTraceFilter::appendText(tInquireWriter& writer) const {
+void tTraceFilter::appendText(tTextWriter& writer) const {
   if (isEmpty()) return;
   // Conditions that an expression gives back are written as one; any other (a value with a
   // space, "|", "&" or a double quote, an empty value, an unrecognised operator) is written after
@@ -685,7 +687,7 @@ void tTraceFilter::appendText(tInquireWriter& writer) const {
   if (inExpression) writer.append("\"");
 }
 
-void tTraceFilter::appendEncoded(tInquireWriter& writer, const tCondition& c) {
+void tTraceFilter::appendEncoded(tTextWriter& writer, const tCondition& c) {
   // Conjunction, field and the condition text as pairs of hexadecimal digits. The text is the
   // operator, a space and the value: the space keeps a value that begins like an operator from
   // being read as one, and is skipped again when the text is parsed.
@@ -726,7 +728,7 @@ void tTraceFilter::addEncodedCondition(const char* token) {
   _memDelete(decoded);
 }
 
-void tTraceFilter::appendEvaluation(tInquireWriter& writer) const {
+void tTraceFilter::appendEvaluation(tTextWriter& writer) const {
   if (isEmpty()) {
     writer.append("empty: every line passes");
     return;

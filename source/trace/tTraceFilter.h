@@ -10,7 +10,7 @@
 
 namespace nTOVAL100 {
 
-class tInquireWriter;
+class tTextWriter;
 
 // The trace publishes a list whole and never changes a published list: configuration edits an
 // extension of it (a list that shares its conditions and may add more behind them, which no
@@ -76,14 +76,14 @@ class TOVALU_API tTraceFilter : public tRetiredSnapshots::tRetirable {
 
   // Appends the text form (" --filter \"...\"", nothing for an empty list). Conditions that no
   // expression can hold follow as " --filterhex HEX" (see addEncodedCondition).
-  void appendText(tInquireWriter& writer) const;
+  void appendText(tTextWriter& writer) const;
   // Appends the condition that a "--filterhex" token describes: hexadecimal digit pairs of the
   // conjunction, the field and the condition text. A malformed token adds nothing.
   void addEncodedCondition(const char* token);
   // Appends the conditions as they are evaluated: left to right, with the parentheses that
   // grouping without precedence implies ("(a || b) && c"); a condition whose operator is not
   // recognised is marked as repeating the outcome before it.
-  void appendEvaluation(tInquireWriter& writer) const;
+  void appendEvaluation(tTextWriter& writer) const;
 
   bool isEmpty() const;
   bool hasFailed() const;
@@ -138,7 +138,7 @@ class TOVALU_API tTraceFilter : public tRetiredSnapshots::tRetirable {
   // Takes one more condition into that summary (the summary folds over the list in order).
   void _summarizeNext(const tCondition& condition);
   // Appends c as " --filterhex HEX".
-  static void appendEncoded(tInquireWriter& writer, const tCondition& c);
+  static void appendEncoded(tTextWriter& writer, const tCondition& c);
 
   tChain* _chain = nullptr;  // null while the list has no chain (no condition was ever added)
   std::uint32_t _count = 0;  // the first _count conditions of the chain are this list's

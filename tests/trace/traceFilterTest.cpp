@@ -7,14 +7,14 @@
 #include <thread>
 #include <vector>
 
-#include "support/internal/tInquireWriter.h"
+#include "support/internal/tTextWriter.h"
 #include "moxuTesting.h"
 #include "platform/tThreadUtility.h"
 #include "tRecordingTraceDestination.h"
 #include "trace/tTrace.h"
 #include "trace/tTraceFilter.h"
 
-using nTOVAL100::tInquireWriter;
+using nTOVAL100::tTextWriter;
 using nTOVAL100::tTrace;
 using nTOVAL100::tTraceFilter;
 
@@ -22,7 +22,7 @@ namespace {
 
 std::string textOf(const tTraceFilter& filter) {
   std::vector<char> buffer(1 << 20);
-  tInquireWriter writer(buffer.data(), static_cast<unsigned int>(buffer.size()));
+  tTextWriter writer(buffer.data(), static_cast<unsigned int>(buffer.size()));
   filter.appendText(writer);
   writer.finish(nullptr);
   return buffer.data();
@@ -209,7 +209,7 @@ TEST_F(TraceFilter, TextFormFollowsTheInquireConvention) {
   const std::string full = " --filter \"compname==net && verbosity>=5\"";
   for (unsigned int size : {0u, 1u, 10u, static_cast<unsigned int>(full.size()), static_cast<unsigned int>(full.size() + 1)}) {
     std::vector<char> buffer(size + 1, '#');
-    tInquireWriter writer(size > 0 ? buffer.data() : nullptr, size);
+    tTextWriter writer(size > 0 ? buffer.data() : nullptr, size);
     filter->appendText(writer);
     unsigned int needed = 0;
     writer.finish(&needed);
