@@ -104,7 +104,7 @@ char* putHex(char* p, std::uint64_t v) {
 }
 
 // The description after the text before it, in the room left before the buffer's last byte.
-void putDescription(tTextWriter& text, const iStatus2Description* description) {
+inline void putDescription(tTextWriter& text, const iStatus2Description* description) {
   if (text.room() > 1 && description != nullptr) {
     text.appendLiteral("\n\t");
     description->toString(text.tail(), text.room() - 1);
@@ -149,11 +149,9 @@ void tStatus2::toString(char* buffer, unsigned long size) const {
     toStringCut(*this, buffer, size);
     return;
   }
-  // Room for everything before the description: written in place at the writer's tail, one
-  // terminator at the end.
-  tTextWriter text(buffer, size);
-  char* const start = text.tail();
-  char* p = putPiece(start, kHead);
+  // Room for everything before the description: written in place, the description behind it
+  // by a writer for the rest of the buffer.
+  char* p = putPiece(buffer, kHead);
   const long code = getCode();
   if (code < 0) *p++ = '-';
   p += tNumberText::decimalInPlace(code < 0 ? 0 - static_cast<std::uint64_t>(code) : static_cast<std::uint64_t>(code), p);
@@ -169,8 +167,8 @@ void tStatus2::toString(char* buffer, unsigned long size) const {
   p = putPiece(p, kStack);
   const unsigned __int64* stack = _implementation->getStackTrace();
   for (unsigned i = 0; i < tStatus2Implementation::kStackDepth; ++i) p = putHex(putPiece(p, kStackEntry), stack[i]);
-  text.commit(static_cast<std::size_t>(p - start));
-  putDescription(text, description);
+  tTextWriter rest(p, size - static_cast<unsigned long>(p - buffer));
+  putDescription(rest, description);
 }
 
 void tStatus2::writeExternal(nLUMO100::iObjectWriter& writer, long& status) const {
