@@ -1,14 +1,13 @@
 // The trace's configuration: option text read (tTraceOptionParser) and applied (tTraceOptions),
 // the configuration text, saved configurations, destination switching with its fallbacks, and the
 // named lock behind the mutex switch.
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "../config/configurationApi.h"
 #include "../support/internal/tConfigFindings.h"
 #include "../support/internal/tFindingsCollector.h"
 #include "../support/internal/tInquireWriter.h"
+#include "../support/internal/tTextWriter.h"
 #include "../support/internal/tOptionTokens.h"
 #include "../support/internal/tReaderEpochs.h"
 #include "../platform/moxMemory.h"
@@ -182,8 +181,11 @@ void tTrace::enableMutex() {
           char text[64];
           // Unsigned decimal: the same text as "%ld" for every token below 2^31, and no negative
           // numbers (which the number parser cannot read) where long is 32 bits.
-          std::snprintf(text, sizeof text, "--mutex-kernel-token %lu:%lu", static_cast<unsigned long>(token.first),
-                        static_cast<unsigned long>(token.second));
+          tTextWriter writer(text, sizeof text);
+          writer.appendLiteral("--mutex-kernel-token ");
+          writer.appendDecimal(static_cast<unsigned long>(token.first));
+          writer.appendLiteral(":");
+          writer.appendDecimal(static_cast<unsigned long>(token.second));
           nTOVAL100::configure(handle, text);
           releaseInstance(handle);
         }

@@ -1,10 +1,10 @@
 #include "tTraceOptionParser.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "../support/internal/tFindingsCollector.h"
 #include "../support/internal/tNumberText.h"
+#include "../support/internal/tTextWriter.h"
 #include "tFileTraceDestination.h"
 #include "tMOXTraceDestination.h"
 #include "tSerialTraceDestination.h"
@@ -442,11 +442,12 @@ void tTraceOptionParser::_say(const tOption& option) {
       break;
     case tOption::kDestinationArguments: {
       if (option.destinationKind == tDestinationKind::kNone) break;
-      char list[tConfigFindings::kMaxText / 2] = "";
+      char list[tConfigFindings::kMaxText / 2];
+      tTextWriter writer(list, sizeof list);
       for (int i = 0; i < option.argc; ++i) {
         if (option.argv[i] == nullptr) continue;
-        const std::size_t used = std::strlen(list);
-        std::snprintf(list + used, sizeof list - used, "%s%s", used > 0 ? " " : "", tQuoted(option.argv[i]).text());
+        if (writer.length() > 0) writer.appendLiteral(" ");
+        writer.append(tQuoted(option.argv[i]).text());
       }
       _findings.effect("%s is handed %s", destinationName(option.destinationKind), list);
       break;
