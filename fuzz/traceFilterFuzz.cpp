@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "fuzzSupport.h"
-#include "support/internal/tInquireWriter.h"
+#include "support/internal/tTextWriter.h"
 #include "trace/tTraceFilter.h"
 
 using nTOVAL100::tTextWriter;

@@ -13,7 +13,7 @@
 #include "../config/configurationApi.h"
 #include "../support/internal/tConfigFindings.h"
 #include "../support/internal/tDiagnosticOutput.h"
-#include "../support/internal/tInquireWriter.h"
+#include "../support/internal/tTextWriter.h"
 #include "../support/internal/tFindingsCollector.h"
 #include "../platform/moxMemory.h"
 #include "../support/internal/tNumberText.h"
@@ -179,12 +179,12 @@ void tAssertConfiguration::configure() {
 
 void tAssertConfiguration::inquire(char* buffer, unsigned int size, unsigned int* needed) {
   const tConfigurationGuard guard(!_kernelSide);
-  tInquireWriter writer(buffer, size);
+  tTextWriter writer(buffer, size);
   // Inquire may run beside a configuration on another thread: the index lists the categories of
   // one state of the table.
   _index.list(
       [](const tAssertCategoryIndex::tCategory& entry, void* context) {
-        tInquireWriter& out = *static_cast<tInquireWriter*>(context);
+        tTextWriter& out = *static_cast<tTextWriter*>(context);
         const std::uint8_t switches = entry.switches.load(std::memory_order_relaxed);
         switch (nameForm(entry.name)) {
           case tNameForm::kPlain:

@@ -10,8 +10,11 @@
 #include "../support/internal/tConfigurationGuard.h"
 #include "../support/internal/tDiagnosticOutput.h"
 #include "../support/internal/tFindingsCollector.h"
+#include "../support/internal/tOptionTokens.h"
 #include "../platform/moxMemory.h"
 #include "../trace/tTrace.h"
+#include "../trace/tTraceOptionParser.h"
+#include "../trace/tTraceOptions.h"
 #include "tControlAddress.h"
 #include "tControlFrame.h"
 
@@ -20,6 +23,10 @@ namespace nTOVAL100 {
 namespace {
 
 constexpr const char* kTargets[] = {"user/trace", "user/assert", "kernel/trace", "kernel/assert"};
+
+// Nothing a component configured starts the scratch configurations that read a kernel text: no
+// environment variable, no twin.
+const tConfigurable::tHost kScratchHost = {nullptr, false};
 
 // Where the answer's text starts inside its frame.
 constexpr std::size_t kTextOffset = tControlFrame::kLengthSize + tControlFrame::kAnswerHeader;
@@ -64,7 +71,6 @@ class tAnswerNotes final : public iConfigListener {
   void message(const char*, const char* text, bool failed) override {
     add(failed ? tControlFrame::kFailureMessage : tControlFrame::kMessage, text);
   }
-  bool isDryRun() const override { return false; }
 
   // The answer frame, with a last finding that counts the notes there was no room for.
   std::size_t answer(std::int32_t result) {
@@ -101,26 +107,26 @@ class tAnswerNotes final : public iConfigListener {
   unsigned long _dropped = 0;
 };
 
-// The kernel twin's services say nothing of the text they are given: the same text is read by a
-// scratch configuration of the library's own grammar first, as a dry run, and what it finds is
-// noted for the answer.
+// The kernel twin's services say nothing of the text they are given: the same text is read by the
+// library's own grammar first, and what it finds is noted for the answer.
 class tKernelTextCheck final : public iConfigListener {
  public:
   explicit tKernelTextCheck(tAnswerNotes& notes) : _notes(notes) {}
   void finding(const char* source, const char* text) override { _notes.finding(source, text); }
   void effect(const char*, const char*) override {}
-  bool isDryRun() const override { return true; }
 
   void check(const char* target, const char* text) {
-    const tConfigFindings::tListen listen(*this);
-    const tConfigFindings::tSource source(target);
-    // Nothing a component configured starts them: no environment variable, no twin.
-    const tConfigurable::tHost scratchHost = {nullptr, false};
     if (std::strcmp(target, "kernel/trace") == 0) {
-      tTrace scratch(scratchHost);
-      scratch.configure(text);
+      // Read only, as a fresh trace reads it (its filter is the one the text edits); the records
+      // are applied to nothing.
+      const tTrace scratch(kScratchHost);
+      tFindingsCollector findings(this, target);
+      const tOptionTokens tokens(text);
+      tConfigurable::reportSplit(text, tokens, findings);
+      tTraceOptions options;
+      tTraceOptionParser::parse(tokens.count(), tokens.vector(), scratch.getFilter(), findings, options);
     } else {
-      tAssertConfiguration scratch(scratchHost);
+      tAssertConfiguration scratch(kScratchHost);
       tFindingsCollector findings(this, target);
       tAssertOptions::runText(scratch, text, findings);
     }

@@ -6,6 +6,9 @@
 
 namespace nTOVAL100 {
 
+class tFindingsCollector;
+class tOptionTokens;
+
 class TOVALU_API tConfigurable {
  public:
   // Where an instance lives: the environment variable its configure() reads (null: none) and
@@ -24,6 +27,10 @@ class TOVALU_API tConfigurable {
   // configure(argc, argv). A null text is an empty text. When the token vector cannot be
   // allocated, configure(argc, argv) is called with the count and a null vector.
   virtual void configure(const char* text);
+
+  // Reports to findings what splitting text into tokens did not take as written: a quote never
+  // closed, a token vector that could not be allocated (the text is then not applied).
+  static void reportSplit(const char* text, const tOptionTokens& tokens, tFindingsCollector& findings);
 
   // Applies the configuration held in the object's environment variable.
   virtual void configure() = 0;

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "../platform/moxMemory.h"
-#include "internal/tConfigFindings.h"
+#include "internal/tFindingsCollector.h"
 #include "tConfigurable.h"
 #include "internal/tOptionTokens.h"
 
@@ -55,7 +55,7 @@ bool tConfigurationStack::pushInquired(tConfigurable& source, const void* tag) {
     pushed = push(text, tag);
   }
   if (!pushed)
-    tConfigFindings::finding("pushConfiguration: the configuration could not be saved (out of memory after %u saved "
+    tFindingsCollector().finding("pushConfiguration: the configuration could not be saved (out of memory after %u saved "
                              "ones); a later pop restores an earlier one",
                              _count);
   return pushed;
@@ -64,7 +64,7 @@ bool tConfigurationStack::pushInquired(tConfigurable& source, const void* tag) {
 bool tConfigurationStack::popAndApply(tConfigurable& target, const void*& tag) {
   char* text = nullptr;
   if (!pop(text, tag)) {
-    tConfigFindings::finding("popConfiguration: no configuration was pushed; nothing is restored");
+    tFindingsCollector().finding("popConfiguration: no configuration was pushed; nothing is restored");
     return false;
   }
   bool applied = false;
@@ -74,7 +74,7 @@ bool tConfigurationStack::popAndApply(tConfigurable& target, const void*& tag) {
       target.configure(tokens.count(), tokens.vector());
       applied = true;
     } else {
-      tConfigFindings::finding("popConfiguration: the saved configuration could not be split (out of memory); it is "
+      tFindingsCollector().finding("popConfiguration: the saved configuration could not be split (out of memory); it is "
                                "dropped unapplied");
     }
   }

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "../support/internal/tConfigFindings.h"
-#include "../support/internal/tInquireWriter.h"
+#include "../support/internal/tTextWriter.h"
 #include "../platform/moxDiagnostics.h"
 #include "../platform/moxFile.h"
 #include "../platform/moxMemory.h"
@@ -161,7 +161,7 @@ void tFileTraceDestination::configure(int argc, char** const argv) {
 }
 
 char* tFileTraceDestination::inquire(char* buffer, unsigned int size, unsigned int* needed) {
-  tInquireWriter writer(buffer, size);
+  tTextWriter writer(buffer, size);
   writer.append(" --destination file ");
   // A path with blanks is quoted, so the text splits back into the same path.
   const bool quote = holdsWhiteSpace(_currentPath);

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "../support/internal/tConfigFindings.h"
-#include "../support/internal/tInquireWriter.h"
+#include "../support/internal/tTextWriter.h"
 #include "../platform/iBus.h"
 #include "../platform/moxMemory.h"
 #include "../platform/tTimerTimebaseEfficient.h"
@@ -146,7 +146,7 @@ void tSerialTraceDestination::configure(int argc, char** const argv) {
 }
 
 char* tSerialTraceDestination::inquire(char* buffer, unsigned int size, unsigned int* needed) {
-  tInquireWriter writer(buffer, size);
+  tTextWriter writer(buffer, size);
   writer.append(" --destination serial ");
   writer.append(baudText(_activeDivisor));
   writer.finish(needed);

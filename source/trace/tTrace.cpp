@@ -102,14 +102,6 @@ void tTrace::shutDown() {
 // ---------------------------------------------------------------------------------------------
 // Filter publication
 
-tTraceFilter* tTrace::_editFilter(tTraceFilter*& working) {
-  if (working != nullptr) return working;
-  const tTraceFilter* const published = _filter.load(std::memory_order_acquire);
-  // An extension: edits that only add conditions cost what they add, however long the list is.
-  if (published != nullptr) working = tTraceFilter::extensionOf(*published);
-  return working;
-}
-
 void tTrace::_publishFilter(tTraceFilter* working) {
   if (working == nullptr) return;
   // Configuration runs on one thread at a time, so nothing replaced the filter since the copy.

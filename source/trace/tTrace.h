@@ -328,6 +328,9 @@ class TOVALU_API tTrace : public tConfigurable {
   tTraceTap& tap() { return _tap; }
 
  private:
+  // Applies the records of a configuration text (switches, width, filter, lock, destinations).
+  friend class tTraceOptions;
+
   // The calling thread's line on this trace.
   tThreadLine& _threadLine() const { return tThreadLine::of(_lineOwner); }
   // Appends length bytes to the line under the append rules (chunks of 255, flush after a
@@ -457,9 +460,6 @@ class TOVALU_API tTrace : public tConfigurable {
     bool _wasPinned = false;
   };
 
-  // The extension of the published filter that a configuration run edits, made on its first edit
-  // (null: there is no filter, or the extension could not be made and the edit is dropped).
-  tTraceFilter* _editFilter(tTraceFilter*& working);
   // Publishes an edited copy in place of the filter it was made from, which is retired.
   void _publishFilter(tTraceFilter* working);
   // The verbosity bounds of a filter that the verbosity alone decides, packed into one word

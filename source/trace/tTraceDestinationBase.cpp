@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "../support/internal/tInquireWriter.h"
+#include "../support/internal/tTextWriter.h"
 
 namespace nTOVAL100 {
 
@@ -21,7 +21,7 @@ unsigned long tTraceDestinationBase::open() { return 1; }
 void tTraceDestinationBase::close() {}
 
 char* tTraceDestinationBase::inquireText(const char* text, char* buffer, unsigned int size, unsigned int* needed) {
-  tInquireWriter writer(buffer, size);
+  tTextWriter writer(buffer, size);
   writer.append(text);
   writer.finish(needed);
   return writer.position();

@@ -486,7 +486,6 @@ TEST(TraceFilterInTrace, WithoutAFilterEveryLinePasses) {
 struct tHeardFindings : nTOVAL100::iConfigListener {
   void finding(const char* source, const char* text) override { heard.push_back(std::string(source) + ": " + text); }
   void effect(const char*, const char*) override {}
-  bool isDryRun() const override { return false; }
   std::vector<std::string> heard;
 };
 

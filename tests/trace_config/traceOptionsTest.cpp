@@ -269,7 +269,6 @@ namespace {
 struct tFindings final : nTOVAL100::iConfigListener {
   void finding(const char*, const char* text) override { all += std::string(text) + "\n"; }
   void effect(const char*, const char*) override {}
-  bool isDryRun() const override { return false; }
   bool holds(const std::string& text) const { return all.find(text + "\n") != std::string::npos; }
   std::string all;
 };

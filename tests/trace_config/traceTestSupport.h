@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "support/internal/tInquireWriter.h"
+#include "support/internal/tTextWriter.h"
 #include "trace/tTrace.h"
 #include "trace/tTraceFilter.h"
 
@@ -21,7 +21,7 @@ inline std::string inquireText(nTOVAL100::tTrace& trace) {
 inline std::string filterText(const nTOVAL100::tTrace& trace) {
   if (trace.getFilter() == nullptr) return "(no filter)";
   char buffer[4096];
-  nTOVAL100::tInquireWriter writer(buffer, sizeof buffer);
+  nTOVAL100::tTextWriter writer(buffer, sizeof buffer);
   trace.getFilter()->appendText(writer);
   writer.finish(nullptr);
   return buffer;

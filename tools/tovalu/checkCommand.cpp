@@ -11,18 +11,23 @@
 #include "assert/tAssertConfiguration.h"
 #include "support/internal/tFindingsCollector.h"
 #include "support/internal/tConfigFindings.h"
-#include "support/internal/tInquireWriter.h"
+#include "support/internal/tConfigurationGuard.h"
+#include "support/internal/tFindingsCollector.h"
+#include "support/internal/tTextWriter.h"
+#include "support/internal/tOptionTokens.h"
 #include "optionWords.h"
 #include "terminalText.h"
 #include "usageError.h"
 #include "trace/tTrace.h"
 #include "trace/tTraceFilter.h"
+#include "trace/tTraceOptionParser.h"
+#include "trace/tTraceOptions.h"
 
 using namespace nTOVAL100;
 
 namespace {
 
-// Collects what a dry run reports, in the order the options were read.
+// Collects what reading the text reports, in the order the options were read.
 class tCheckListener final : public iConfigListener {
  public:
   struct tLine {
@@ -32,7 +37,6 @@ class tCheckListener final : public iConfigListener {
 
   void finding(const char*, const char* text) override { lines.push_back({true, text}); }
   void effect(const char*, const char* text) override { lines.push_back({false, text}); }
-  bool isDryRun() const override { return true; }
 
   std::vector<tLine> lines;
 };
@@ -40,10 +44,10 @@ class tCheckListener final : public iConfigListener {
 // The text an inquire-style writer produces, as a string.
 template <typename tWrite>
 std::string written(tWrite write) {
-  tInquireWriter counter(nullptr, 0);
+  tTextWriter counter(nullptr, 0);
   write(counter);
   std::string text(counter.length() + 1, '\0');
-  tInquireWriter writer(&text[0], static_cast<unsigned int>(text.size()));
+  tTextWriter writer(&text[0], static_cast<unsigned int>(text.size()));
   write(writer);
   text.resize(counter.length());
   return text;
@@ -70,16 +74,23 @@ int checkConfigurationText(const std::string& kind, const std::string& text, std
   std::string filter;
   std::string result;
   {
-    const tConfigFindings::tListen listen(listener);
     if (kind == "trace") {
-      // The start-up state, as a process whose TVL_TRACE_CONFIG holds the text starts from.
+      // The start-up state, as a process whose TVL_TRACE_CONFIG holds the text starts from. The
+      // records change the scratch trace only: no destination, lock, twin or calibration.
+      const tConfigurationGuard guard;
       tTrace scratch(kScratchHost);
-      scratch.configure(text.c_str());
+      tFindingsCollector findings(&listener, "tTrace::configure");
+      const tOptionTokens tokens(text.c_str());
+      tConfigurable::reportSplit(text.c_str(), tokens, findings);
+      tTraceOptions options;
+      tTraceOptionParser::parse(tokens.count(), tokens.vector(), scratch.getFilter(), findings, options);
+      options.applyToObjectOnly(scratch);
       const tTraceFilter* const evaluated = scratch.getFilter();
-      filter = evaluated != nullptr ? written([evaluated](tInquireWriter& w) { evaluated->appendEvaluation(w); })
+      filter = evaluated != nullptr ? written([evaluated](tTextWriter& w) { evaluated->appendEvaluation(w); })
                                     : std::string("none: every line passes");
       result = inquired(scratch);
     } else {
+      const tConfigFindings::tListen listen(listener);
       tAssertConfiguration scratch(kScratchHost);
       // The text's option records, applied to the scratch configuration; what each did is said
       // from its record.

@@ -64,8 +64,6 @@ bool tConfigFindings::effectsWanted() {
   return _scope().silenced == 0 && _scope().listener != nullptr;
 }
 
-bool tConfigFindings::isDryRun() { return _scope().listener != nullptr && _scope().listener->isDryRun(); }
-
 unsigned long tConfigFindings::count() { return _scope().count; }
 
 tConfigFindings::tQuoted::tQuoted(const char* token)

@@ -26,10 +26,6 @@ class TOVALU_API iConfigListener {
   virtual void finding(const char* source, const char* text) = 0;
   // What one option does.
   virtual void effect(const char* source, const char* text) = 0;
-  // True: a run only changes the object it configures: no destination is opened, configured or
-  // switched to, no lock is opened, nothing reaches the kernel twin and nothing is calibrated.
-  // The run reports what it would have done as effects instead.
-  virtual bool isDryRun() const = 0;
   // A message the configuration wrote as a trace line (a destination switch and its failure);
   // failed: what the message says could not be done. Not heard by default.
   virtual void message(const char* source, const char* text, bool failed);
@@ -91,8 +87,6 @@ class TOVALU_API tConfigFindings {
   static void message(bool failed, const char* format, ...) TOVALU_FINDING_FORMAT(2, 3);
   // Whether effects are heard at all (a parser builds their texts only then).
   static bool effectsWanted();
-  // Whether the run on this thread is a dry run (iConfigListener::isDryRun).
-  static bool isDryRun();
   // Findings reported on this thread so far (a parser compares counts to learn whether a step of
   // its own found anything).
   static unsigned long count();

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "tDiagnosticOutput.h"
+#include "tTextWriter.h"
 
 namespace nTOVAL100 {
 
@@ -48,7 +49,10 @@ void tFindingsCollector::_report(tKind kind, bool failed, const char* format, st
   std::vsnprintf(text, sizeof text, format, arguments);
   if (_listener == nullptr) {
     char line[tConfigFindings::kMaxText + 64];
-    std::snprintf(line, sizeof line, "%s: %s", _source, text);
+    tTextWriter writer(line, sizeof line);
+    writer.append(_source);
+    writer.appendLiteral(": ");
+    writer.append(text);
     tDiagnosticOutput::say(line);
   } else if (kind == tKind::kFinding) {
     _listener->finding(_source, text);
