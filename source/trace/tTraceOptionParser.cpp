@@ -136,7 +136,7 @@ void tTraceOptionParser::parse(int argc, char** const argv, const tTraceFilter* 
     options.reject();
     return;
   }
-  // The filter's own grammar reports through the thread's scope: into this run.
+  // Parts the grammar calls without a collector (a destination naming itself) report into this run.
   const tFindingsCollector::tGather gather(findings);
   tTraceOptionParser parser(argv, filter, findings, options);
   for (int i = 0; i < argc; ++i) {
@@ -267,7 +267,7 @@ void tTraceOptionParser::_argument(int position, const char* token) {
       } else if (_pendingSwitch->field != tTraceFilter::kNoField) {
         option.form = tOption::kCondition;
         _add(option);
-        if (tTraceFilter* filter = _editFilter()) filter->addCondition(tTraceFilter::kAnd, _pendingSwitch->field, token);
+        if (tTraceFilter* filter = _editFilter()) filter->addCondition(tTraceFilter::kAnd, _pendingSwitch->field, token, _findings);
       } else {
         option.form = tOption::kNotOnOff;
         _options.add(option);
@@ -303,14 +303,14 @@ void tTraceOptionParser::_argument(int position, const char* token) {
       tOption option = record(tOption::kFilter);
       option.text = token;
       _add(option);
-      if (tTraceFilter* filter = _editFilter()) filter->applyExpression(token);
+      if (tTraceFilter* filter = _editFilter()) filter->applyExpression(token, _findings);
       break;
     }
     case tWaiting::kEncodedCondition: {
       tOption option = record(tOption::kEncodedCondition);
       option.text = token;
       _add(option);
-      if (tTraceFilter* filter = _editFilter()) filter->addEncodedCondition(token);
+      if (tTraceFilter* filter = _editFilter()) filter->addEncodedCondition(token, _findings);
       break;
     }
     case tWaiting::kDestinationName:
