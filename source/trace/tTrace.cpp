@@ -210,9 +210,10 @@ void tTrace::_putWide(tThreadLine& line, const std::wstring& text) {
 
 void tTrace::_putByte(tThreadLine& line, char c) { _append(line, &c, 1); }
 
-tTrace& tTrace::put(const iTraceable& object) {
+tThreadLine& tTrace::_putOn(tThreadLine&, const iTraceable& object) {
   object.traceTo(*this);
-  return *this;
+  // The object's own text may have begun lines on other traces: the line is looked up again.
+  return _threadLine();
 }
 
 tThreadLine& tTrace::_beginNestedLine(tThreadLine& line) {
