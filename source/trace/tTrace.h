@@ -435,17 +435,17 @@ class TOVALU_API tTrace : public tConfigurable {
   bool _isWriting(const tThreadLine& line) const { return _enabled != 0 && line.suppressed == 0; }
   bool _isWriting() const { return _isWriting(_threadLine()); }
 
-  // The line lock, held by this thread: acquire in putPrefix, release in endl. Returns the
-  // thread's id when it took the lock now (the line then records where it begins), else 0.
+  // The line lock, held by this thread: acquire in putPrefix, release in endl. True when it took
+  // the lock now; the thread's record then says where the line begins (component, file, lineNumber).
   // A line begun inside an open line of its own thread never waits for the lock that thread
   // holds or is taking: it goes without it.
-  std::uint64_t _acquireLineLock(tThreadLine& line);
+  bool _acquireLineLock(tThreadLine& line, const char* component, const char* file, unsigned int lineNumber);
   void _releaseLineLock();
   // Sets the mutex switch while holding the lock (when it exists).
   void _setMutexSwitch(std::uint32_t on);
   // Takes the line lock: without a time limit, or bounded for the stop steps of shutDown. False
   // when the bounded wait ran out (the lock is then not held).
-  // self: the calling thread's key.
+  // self: the calling thread's record (tLineLockWatch::currentHolder).
   bool _takeLock(iSync& lock, const void* self);
   // Turns a waiter watches the lock before it blocks in a wait.
   static constexpr unsigned int kLockSpins = 200;
@@ -460,6 +460,7 @@ class TOVALU_API tTrace : public tConfigurable {
 
    private:
     tTrace& _trace;
+    tLineLockWatch::tHolder* _holder = nullptr;
     bool _active = false;
     bool _took = false;
     bool _wasPinned = false;
@@ -523,7 +524,8 @@ class TOVALU_API tTrace : public tConfigurable {
   const char* _configVariable;
   bool _kernelSide;
   tCounterSource _counterSource;
-  // The thread that holds _mutex through the current line (null: none).
+  // The record of the thread that holds _mutex through the current line (null: none); the report
+  // of a long wait reads where that line began from it.
   std::atomic<const void*> _lineLockHolder{nullptr};
   // Set by the holder while a configuration step keeps the lock across the lines it writes.
   bool _lineLockPinned = false;
@@ -534,7 +536,7 @@ class TOVALU_API tTrace : public tConfigurable {
   // Set once the saved configurations are popped: lines change nothing from then on.
   std::atomic<bool> _stopped{false};
   bool _shutDown = false;
-  // Where the holder's line began, for a thread that waits too long.
+  // Says who holds the lock to a thread that waits too long.
   tLineLockWatch _lineLockWatch;
   // Copies of the sent chunks for attached tails.
   tTraceTap _tap;

@@ -181,15 +181,11 @@ tThreadLine& tTrace::_putPrefix(const tPrefixTexts& texts, tSSVersion componentV
     return line;
   }
   tThreadLine& line = _beginLine();
-  const std::uint64_t holder = _mutexEnabled != 0 ? _acquireLineLock(line) : 0;
+  if (_mutexEnabled != 0) _acquireLineLock(line, texts.component, texts.file, lineNumber);
   if (_stopped.load(std::memory_order_relaxed)) {
     if (line.open != tThreadLine::kNested) _releaseLineLock();
     line.suppressed = 1;
     return line;
-  }
-  // A line that takes the lock says where it begins, for a thread that waits too long.
-  if (holder != 0) {
-    _lineLockWatch.holdForLine(texts.component, texts.file, lineNumber, holder);
   }
   // Stored once the line holds the lock, so that lines of several threads do not race on it.
   _currentPrefixTime = t;
