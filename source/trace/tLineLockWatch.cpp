@@ -71,9 +71,10 @@ void writeDelay(char* buffer, std::size_t size, unsigned int milliseconds) {
 
 }  // namespace
 
-tLineLockWatch::tHolder* tLineLockWatch::currentHolder() {
+tLineLockWatch::tHolder* tLineLockWatch::currentHolder(bool mayClaim) {
   tHolder* holder = tCurrentHolder;
   if (holder != nullptr && holder->generation.load(std::memory_order_relaxed) == tCurrentGeneration) return holder;
+  if (!mayClaim) return nullptr;
   holder = claimHolder();
   if (holder == nullptr) return nullptr;
   tCurrentHolder = holder;

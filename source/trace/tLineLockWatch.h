@@ -43,8 +43,9 @@ class TOVALU_API tLineLockWatch {
     tHolder* next = nullptr;
   };
 
-  // The calling thread's record, made on first use; null when none could be made.
-  static tHolder* currentHolder();
+  // The calling thread's record, made on its first use when mayClaim (making one allocates, so a
+  // line that may run in a signal handler passes false); null when there is none.
+  static tHolder* currentHolder(bool mayClaim = true);
 
   // Takes the report delay in force now (kReportDelay unless a test shortened it).
   tLineLockWatch();

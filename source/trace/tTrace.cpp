@@ -244,9 +244,12 @@ bool tTrace::_acquireLineLock(tThreadLine& line, const char* component, const ch
   if (lock == nullptr) return false;
   tLineLockWatch::tHolder* self = line.holder;
   if (self == nullptr || self->generation.load(std::memory_order_relaxed) != line.holderGeneration) {
-    self = currentHolder();
+    // A nested line may run in a signal handler: it makes no record (that allocates), and without
+    // one of its thread it goes without the lock.
+    const bool mayClaim = line.open != tThreadLine::kNested;
+    self = tLineLockWatch::currentHolder(mayClaim);
     if (self == nullptr) {
-      if (!gNoHolderSaid.exchange(true, std::memory_order_relaxed)) {
+      if (mayClaim && !gNoHolderSaid.exchange(true, std::memory_order_relaxed)) {
         ssprintf("tovalu: a thread could not get its record for the trace line lock; its lines go without the lock\n");
       }
       return false;
