@@ -9,9 +9,9 @@ namespace nTOVAL100 {
 
 namespace {
 
-void putSigned(tTrace& trace, std::int32_t value) {
+void putSigned(tTraceLine& line, std::int32_t value) {
   char text[tNumberText::kTextSize];
-  trace.put(text, tNumberText::formatSigned(value, 10, text));
+  line.put(text, tNumberText::formatSigned(value, 10, text));
 }
 
 }  // namespace
@@ -46,36 +46,38 @@ tBlockTracer::tBlockTracer(tStoreOnly, char* componentName, tSSVersion component
       _trace(trace) {}
 
 void tBlockTracer::_writeEntry(const void* object) {
-  _trace.putPrefix(_componentName, _componentVersion, _lineNumber, _fileName, _verbosity, tTrace::kTraceBlockEntry);
-  if (_blockName != nullptr) _trace.put(static_cast<const char*>(_blockName)).put("; ");
+  tTraceLine line =
+      _trace.putPrefix(_componentName, _componentVersion, _lineNumber, _fileName, _verbosity, tTrace::kTraceBlockEntry);
+  if (_blockName != nullptr) line.put(static_cast<const char*>(_blockName)).put("; ");
   if (object != nullptr) {
     char text[tNumberText::kTextSize];
     const unsigned int length =
         tNumberText::format(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(object)), 16, text);
-    _trace.put("this=").put(text, length).put("; ");
+    line.put("this=").put(text, length).put("; ");
   }
-  _putStatus(" ");
-  _trace.put("{").endl();
+  _putStatus(line, " ");
+  line.put("{").endl();
 }
 
 tBlockTracer::~tBlockTracer() {
-  _trace.putPrefix(_componentName, _componentVersion, _lineNumber, _fileName, _verbosity, tTrace::kTraceBlockExit);
-  _trace.put("} ");
-  _putStatus("; ");
-  if (_blockName != nullptr) _trace.put(static_cast<const char*>(_blockName));
-  _trace.endl();
+  tTraceLine line =
+      _trace.putPrefix(_componentName, _componentVersion, _lineNumber, _fileName, _verbosity, tTrace::kTraceBlockExit);
+  line.put("} ");
+  _putStatus(line, "; ");
+  if (_blockName != nullptr) line.put(static_cast<const char*>(_blockName));
+  line.endl();
 }
 
-void tBlockTracer::_putStatus(const char* end) {
+void tBlockTracer::_putStatus(tTraceLine& line, const char* end) {
   if (_status != nullptr) {
     // Status words are 32-bit codes, whatever the width of long.
-    _trace.put("tStatus=");
-    putSigned(_trace, static_cast<std::int32_t>(*_status));
-    _trace.put(end);
+    line.put("tStatus=");
+    putSigned(line, static_cast<std::int32_t>(*_status));
+    line.put(end);
   } else if (_status2 != nullptr) {
-    _trace.put("tStatus2 code=");
-    putSigned(_trace, static_cast<std::int32_t>(_status2->getCode()));
-    _trace.put(end);
+    line.put("tStatus2 code=");
+    putSigned(line, static_cast<std::int32_t>(_status2->getCode()));
+    line.put(end);
   }
 }
 

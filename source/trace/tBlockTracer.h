@@ -42,8 +42,8 @@ class TOVALU_API tBlockTracer {
   tBlockTracer(tStoreOnly, char* componentName, tSSVersion componentVersion, unsigned int lineNumber, char* fileName,
                unsigned int verbosity, char* blockName, long* status, tStatus2* status2, tTrace& trace);
   void _writeEntry(const void* object);
-  // Writes the status field of a line, followed by end (" " on entry, "; " on exit).
-  void _putStatus(const char* end);
+  // Writes the status field of line, followed by end (" " on entry, "; " on exit).
+  void _putStatus(tTraceLine& line, const char* end);
 
   char* _componentName;
   tSSVersion _componentVersion;

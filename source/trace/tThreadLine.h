@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "../tovaluExport.h"
+#include "tLineLockWatch.h"
 #include "tPrefixHead.h"
 
 // Where the object format lets a module read another module's thread-local variable directly,
@@ -46,10 +47,10 @@ class TOVALU_API tThreadLine {
   std::uint32_t locking;
   // A nested line: the line it interrupted, hidden from lookups until the nested line ends.
   tThreadLine* interrupted;
-  // The thread's key and id for the line lock, kept here when the thread first takes it (0:
-  // not yet); a slot never changes threads.
-  const void* threadKey;
-  std::uint64_t threadId;
+  // The thread's record for the line lock (tLineLockWatch::currentHolder) and its generation then,
+  // kept here when the line first takes the lock (null: not yet); a slot never changes threads.
+  tLineLockWatch::tHolder* holder;
+  std::uint32_t holderGeneration;
   // The line being assembled; its last byte always stays NUL.
   char text[kSize];
   // The prefix heads of the call sites this line met last (valid whatever trace owns the line).

@@ -19,34 +19,12 @@ namespace nTOVAL100 {
 const tTrace::tHost tTrace::kUserHost = {"TVL_TRACE_CONFIG", false};
 
 namespace {
-// The calling thread. Its key is a number given to the thread on first use and never given again,
-// so that a thread started after one that ended inside its line cannot pass for it (as it could
-// with the address of a thread-local object); the platform's id of it is read once, when a line
-// of the thread first takes the line lock.
-std::atomic<std::uintptr_t> gNextThreadKey{1};
-
-struct tThreadKey {
-  std::uintptr_t key = 0;
-  std::uint64_t id = 0;
-};
-tThreadKey& currentThread() {
-  static thread_local tThreadKey thread;
-  return thread;
-}
-const void* keyOf(tThreadKey& thread) {
-  if (thread.key == 0) thread.key = gNextThreadKey.fetch_add(1, std::memory_order_relaxed);
-  return reinterpret_cast<const void*>(thread.key);
-}
-const void* currentThreadKey() { return keyOf(currentThread()); }
-// The calling thread's record, which the compiler keeps (spilled if need be) instead of looking the
-// thread-local object up again after a call.
-tThreadKey& keptCurrentThread() {
-  tThreadKey* thread = &currentThread();
-#if defined(__GNUC__)
-  __asm__("" : "+r"(thread));
-#endif
-  return *thread;
-}
+// The calling thread's record for the line lock, which names it in the holder word (null when
+// none could be made: such a thread's lines go without the lock). Records are handed to a later
+// thread only once their thread ended without a line lock held, so a thread started after one that
+// ended inside its line cannot pass for it.
+tLineLockWatch::tHolder* currentHolder() { return tLineLockWatch::currentHolder(); }
+std::atomic<bool> gNoHolderSaid{false};
 // One turn of a waiter that watches the line lock.
 inline void pauseBriefly() {
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
@@ -54,10 +32,6 @@ inline void pauseBriefly() {
 #elif defined(__GNUC__) && defined(__aarch64__)
   __asm__ __volatile__("yield");
 #endif
-}
-std::uint64_t currentThreadId(tThreadKey& thread) {
-  if (thread.id == 0) thread.id = tThreadUtility::getCurrentThreadId();
-  return thread.id;
 }
 }  // namespace
 
@@ -84,7 +58,7 @@ tTrace::~tTrace() {
 void tTrace::shutDown() {
   if (_shutDown) return;
   _shutDown = true;
-  _stoppingThread.store(currentThreadKey(), std::memory_order_relaxed);
+  _stoppingThread.store(currentHolder(), std::memory_order_relaxed);
   while (!_savedConfigurations.isEmpty()) popConfiguration();
   // From here on lines are dropped: a new line changes nothing and takes no lock, and a line
   // already past those checks goes to the debugger output, which lasts as long as the process.
@@ -202,9 +176,10 @@ void tTrace::_putWide(tThreadLine& line, const std::wstring& text) {
 
 void tTrace::_putByte(tThreadLine& line, char c) { _append(line, &c, 1); }
 
-tTrace& tTrace::put(const iTraceable& object) {
+tThreadLine& tTrace::_putOn(tThreadLine&, const iTraceable& object) {
   object.traceTo(*this);
-  return *this;
+  // The object's own text may have begun lines on other traces: the line is looked up again.
+  return _threadLine();
 }
 
 tThreadLine& tTrace::_beginNestedLine(tThreadLine& line) {
@@ -229,8 +204,8 @@ tTrace& tTrace::_endLine(tThreadLine& line) {
   if (line.open == tThreadLine::kNested) {
     // A nested line gives back only a lock it took itself; the line it interrupted keeps its own.
     if (line.locking != 0) {
+      --line.holder->locks;
       _lineLockHolder.store(nullptr, std::memory_order_relaxed);
-      _lineLockWatch.released();
       iSync* const lock = _mutex.load(std::memory_order_acquire);
       if (lock != nullptr) lock->release(nullptr);
     }
@@ -239,8 +214,8 @@ tTrace& tTrace::_endLine(tThreadLine& line) {
   }
   if (line.locking != 0 && !_lineLockPinned) {
     // The lock this line took: given back here, without looking the thread up again.
+    --line.holder->locks;
     _lineLockHolder.store(nullptr, std::memory_order_relaxed);
-    _lineLockWatch.released();
     iSync* const lock = _mutex.load(std::memory_order_acquire);
     if (lock != nullptr) lock->release(nullptr);
   } else if (_lineLockHolder.load(std::memory_order_relaxed) != nullptr) {
@@ -255,33 +230,44 @@ tTrace& tTrace::_endLine(tThreadLine& line) {
 // ---------------------------------------------------------------------------------------------
 // The line lock
 
-std::uint64_t tTrace::_acquireLineLock(tThreadLine& line) {
-  if (_mutexEnabled == 0) return 0;
+bool tTrace::_acquireLineLock(tThreadLine& line, const char* component, const char* file, unsigned int lineNumber) {
+  if (_mutexEnabled == 0) return false;
   iSync* const lock = _mutex.load(std::memory_order_acquire);
-  if (lock == nullptr) return 0;
-  if (line.threadKey == nullptr) {
-    tThreadKey& thread = keptCurrentThread();
-    line.threadKey = keyOf(thread);
-    line.threadId = currentThreadId(thread);
+  if (lock == nullptr) return false;
+  tLineLockWatch::tHolder* self = line.holder;
+  if (self == nullptr || self->generation.load(std::memory_order_relaxed) != line.holderGeneration) {
+    // A nested line may run in a signal handler: it makes no record (that allocates), and without
+    // one of its thread it goes without the lock.
+    const bool mayClaim = line.open != tThreadLine::kNested;
+    self = tLineLockWatch::currentHolder(mayClaim);
+    if (self == nullptr) {
+      if (mayClaim && !gNoHolderSaid.exchange(true, std::memory_order_relaxed)) {
+        ssprintf("tovalu: a thread could not get its record for the trace line lock; its lines go without the lock\n");
+      }
+      return false;
+    }
+    line.holder = self;
+    line.holderGeneration = self->generation.load(std::memory_order_relaxed);
   }
-  const void* const self = line.threadKey;
-  if (_lineLockHolder.load(std::memory_order_relaxed) == self) return 0;  // already held by this line
+  if (_lineLockHolder.load(std::memory_order_relaxed) == self) return false;  // already held by this line
   // A line that interrupted lines of its own thread (a signal handler): when one of them is taking
   // the lock, this thread may hold it already, and waiting for it would never end.
   for (const tThreadLine* around = line.open == tThreadLine::kNested ? line.interrupted : nullptr;
        around != nullptr; around = around->open == tThreadLine::kNested ? around->interrupted : nullptr) {
-    if (around->locking != 0) return 0;
+    if (around->locking != 0) return false;
   }
-  if (line.locking != 0) return 0;
-  const std::uint64_t id = line.threadId;
+  if (line.locking != 0) return false;
   line.locking = 1;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   if (!_takeLock(*lock, self)) {  // lost while shutting down: the line goes without it
     line.locking = 0;
-    return 0;
+    return false;
   }
-  _lineLockHolder.store(self, std::memory_order_relaxed);
-  return id;
+  // Where the line begins goes to the thread's own record, which the holder word then names.
+  tLineLockWatch::holdForLine(*self, component, file, lineNumber);
+  ++self->locks;
+  _lineLockHolder.store(self, std::memory_order_release);
+  return true;
 }
 
 void tTrace::_releaseLineLock() {
@@ -289,9 +275,10 @@ void tTrace::_releaseLineLock() {
   // message line written by configuration) releases nothing.
   iSync* const lock = _mutex.load(std::memory_order_acquire);
   if (lock == nullptr) return;
-  if (_lineLockHolder.load(std::memory_order_relaxed) != currentThreadKey() || _lineLockPinned) return;
+  tLineLockWatch::tHolder* const self = currentHolder();
+  if (self == nullptr || _lineLockHolder.load(std::memory_order_relaxed) != self || _lineLockPinned) return;
+  --self->locks;
   _lineLockHolder.store(nullptr, std::memory_order_relaxed);
-  _lineLockWatch.released();
   lock->release(nullptr);
 }
 
@@ -299,9 +286,9 @@ void tTrace::_setMutexSwitch(std::uint32_t on) {
   // Changed under the lock, so that a line in progress on another thread is not cut. A thread
   // that holds the lock for its own line already has it (the lock is not recursive).
   iSync* const lock = _mutex.load(std::memory_order_acquire);
+  const void* const self = currentHolder();
   const bool take =
-      lock != nullptr && _lineLockHolder.load(std::memory_order_relaxed) != currentThreadKey() &&
-      _takeLock(*lock, currentThreadKey());
+      lock != nullptr && _lineLockHolder.load(std::memory_order_relaxed) != self && _takeLock(*lock, self);
   _mutexEnabled = on;
   if (take) lock->release(nullptr);
 }
@@ -310,7 +297,7 @@ bool tTrace::_takeLock(iSync& lock, const void* self) {
   // Only the stop steps wait with a limit; a line of another thread waits as always (and may
   // well wait until the process has ended; a wait that goes on for seconds says who holds the lock
   // and where that line began).
-  if (_stoppingThread.load(std::memory_order_relaxed) != self) {
+  if (self == nullptr || _stoppingThread.load(std::memory_order_relaxed) != self) {
     // Lines hold the lock for a short while: a waiter first watches the holder word for a few
     // turns and tries again once it is clear, without a timed wait.
     for (unsigned int turn = 0; turn < kLockSpins; ++turn) {
@@ -321,7 +308,7 @@ bool tTrace::_takeLock(iSync& lock, const void* self) {
       }
       pauseBriefly();
     }
-    _lineLockWatch.acquire(lock);
+    _lineLockWatch.acquire(lock, _lineLockHolder);
     return true;
   }
   if (_lockLost.load(std::memory_order_relaxed)) {
@@ -349,16 +336,17 @@ bool tTrace::_takeLock(iSync& lock, const void* self) {
 }
 
 void tTrace::continueInForkChild() {
-  if (_lineLockHolder.load(std::memory_order_relaxed) == currentThreadKey()) return;
+  if (_lineLockHolder.load(std::memory_order_relaxed) == currentHolder()) return;
+  // The holder's record stays taken: its thread does not exist here and never gives it back.
   _lineLockHolder.store(nullptr, std::memory_order_relaxed);
   _lineLockPinned = false;
-  _lineLockWatch.released();
 }
 
 tTrace::tLineLockPin::tLineLockPin(tTrace& trace) : _trace(trace) {
   iSync* const lock = trace._mutex.load(std::memory_order_acquire);
   if (lock == nullptr) return;
-  const void* self = currentThreadKey();
+  tLineLockWatch::tHolder* const self = currentHolder();
+  if (self == nullptr) return;
   if (trace._lineLockHolder.load(std::memory_order_relaxed) != self) {
     if (trace._mutexEnabled == 0) return;
     // Marked in the thread's line until the holder word names this thread, so that a line of a
@@ -368,11 +356,15 @@ tTrace::tLineLockPin::tLineLockPin(tTrace& trace) : _trace(trace) {
     line.locking = 1;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     const bool taken = trace._takeLock(*lock, self);
-    if (taken) trace._lineLockHolder.store(self, std::memory_order_relaxed);
+    if (taken) {
+      tLineLockWatch::holdForConfiguration(*self);
+      ++self->locks;
+      trace._lineLockHolder.store(self, std::memory_order_release);
+    }
     std::atomic_signal_fence(std::memory_order_seq_cst);
     line.locking = wasLocking;
     if (!taken) return;
-    trace._lineLockWatch.holdForConfiguration(currentThreadId(currentThread()));
+    _holder = self;
     _took = true;
   }
   // The lock is this thread's now (taken here or for its own line): keep it across endl.
@@ -385,8 +377,8 @@ tTrace::tLineLockPin::~tLineLockPin() {
   if (!_active) return;
   _trace._lineLockPinned = _wasPinned;
   if (!_took) return;
+  --_holder->locks;
   _trace._lineLockHolder.store(nullptr, std::memory_order_relaxed);
-  _trace._lineLockWatch.released();
   _trace._mutex.load(std::memory_order_acquire)->release(nullptr);
 }
 

@@ -18,6 +18,7 @@
 #include "../tovaluExport.h"
 #include "tLineLockWatch.h"
 #include "tThreadLine.h"
+#include "tTraceLine.h"
 #include "tTraceFilter.h"
 #include "tTraceTap.h"
 #include "../support/textCopy.h"
@@ -152,8 +153,9 @@ class TOVALU_API tTrace : public tConfigurable {
   // A line that the verbosity alone rejects is decided here, without a call: when the published
   // filter is decided by the verbosity, the mutex switch is off, the time delta is off and the line
   // does not change the nesting, it only reads the counter and marks the line suppressed.
-  tTrace& putPrefix(const char* componentName, tSSVersion componentVersion, unsigned int lineNumber,
-                    const char* fileName, unsigned int verbosity, tTraceType type) {
+  // The line goes on through the tTraceLine returned (it converts to tTrace&).
+  tTraceLine putPrefix(const char* componentName, tSSVersion componentVersion, unsigned int lineNumber,
+                       const char* fileName, unsigned int verbosity, tTraceType type) {
     if (!_verbosityGateLets(_verbosityGate, verbosity) && (_mutexEnabled | _timeDelta) == 0 &&
         type != kTraceBlockEntry && type != kTraceBlockExit) {
       _currentPrefixTime = _counterSource();
@@ -162,13 +164,14 @@ class TOVALU_API tTrace : public tConfigurable {
       if (line.open == tThreadLine::kClosed) {
         line.open = tThreadLine::kOpen;
         line.suppressed = 1;
-        return *this;
+        return tTraceLine(*this, line);
       }
     }
-    return _putPrefix(tPrefixTexts::of(componentName, fileName), componentVersion, lineNumber, verbosity, type);
+    return tTraceLine(*this,
+                      _putPrefix(tPrefixTexts::of(componentName, fileName), componentVersion, lineNumber, verbosity, type));
   }
-  tTrace& putPrefix(char* componentName, tSSVersion componentVersion, unsigned int lineNumber, char* fileName,
-                    unsigned int verbosity, tTraceType type) {
+  tTraceLine putPrefix(char* componentName, tSSVersion componentVersion, unsigned int lineNumber, char* fileName,
+                       unsigned int verbosity, tTraceType type) {
     return putPrefix(static_cast<const char*>(componentName), componentVersion, lineNumber,
                      static_cast<const char*>(fileName), verbosity, type);
   }
@@ -182,117 +185,20 @@ class TOVALU_API tTrace : public tConfigurable {
   // Whether text put now is written: the trace is enabled and the current line is not suppressed.
   bool lineIsWritten() const { return _isWriting(_threadLine()); }
 
-  // --- text ----------------------------------------------------------------------------------
-  // Every put checks inline whether the line is written, so a suppressed line costs no calls.
-  tTrace& put(const char* text) {
-    // Measured here, so that the length of a literal is known when the program is compiled; a
-    // short literal without a newline that fits the buffer is copied here, without a call.
-    tThreadLine& line = _threadLine();
-    if (_isWriting(line) && text != nullptr) {
-      const std::size_t length = std::strlen(text);
-#if defined(__GNUC__) && defined(__OPTIMIZE__)
-      // The tests stay in the condition: GCC settles a __builtin_constant_p stored in a variable
-      // before the call is inlined, and then never knows the literal.
-      if (__builtin_constant_p(length) && length <= 16 &&
-          __builtin_constant_p(__builtin_memchr(text, '\n', length) == nullptr) &&
-          __builtin_memchr(text, '\n', length) == nullptr &&
-          length < static_cast<std::size_t>(line.end() - line.position)) {
-        copyText(line.position, text, length);
-        line.position += length;
-        return *this;
-      }
-#endif
-      _putText(line, text, length);
-    }
+  // --- text and values -----------------------------------------------------------------------
+  // Appends a text or a value to the calling thread's line (the README lists what each kind
+  // writes). Every put checks inline whether the line is written, so a suppressed line costs no
+  // calls. A chain that begins at putPrefix puts through the tTraceLine it returns, which finds the
+  // thread's line once for the whole line.
+  template <typename... tValues>
+  tTrace& put(tValues&&... values) {
+    _putOn(_threadLine(), static_cast<tValues&&>(values)...);
     return *this;
   }
-  tTrace& put(const char* text, unsigned int length) {
-    tThreadLine& line = _threadLine();
-    if (_isWriting(line) && text != nullptr) _append(line, text, length);
-    return *this;
-  }
-  tTrace& put(const std::string& text) {
-    tThreadLine& line = _threadLine();
-    if (_isWriting(line)) _putText(line, text.c_str(), std::strlen(text.c_str()));  // up to the first NUL, as for a C text
-    return *this;
-  }
-  tTrace& put(const std::wstring& text) {
-    tThreadLine& line = _threadLine();
-    if (_isWriting(line)) _putWide(line, text);
-    return *this;
-  }
-  tTrace& put(signed char c) { return put(static_cast<unsigned char>(c)); }
-  tTrace& put(unsigned char c) {
-    tThreadLine& line = _threadLine();
-    if (_isWriting(line)) _putByte(line, static_cast<char>(c));
-    return *this;
-  }
-  tTrace& put(char c) { return put(static_cast<unsigned char>(c)); }
-  tTrace& put(const iTraceable& object);
   // Ends the line. A suppressed line that holds no lock only clears the switch and takes the
   // line end time, inline.
-  tTrace& endl() {
-    tThreadLine& line = _threadLine();
-    if (line.suppressed != 0 && line.open != tThreadLine::kNested &&
-        _lineLockHolder.load(std::memory_order_relaxed) == nullptr) {
-      line.suppressed = 0;
-      line.open = tThreadLine::kClosed;
-      _lastLineEnd = _counterSource();
-      return *this;
-    }
-    return _endLine(line);
-  }
+  tTrace& endl() { return _endOn(_threadLine()); }
 
-  // --- values --------------------------------------------------------------------------------
-  tTrace& put(unsigned short v, unsigned long radix = 10) { return put(static_cast<unsigned __int64>(v), radix); }
-  tTrace& put(unsigned int v, unsigned long radix = 10) { return put(static_cast<unsigned __int64>(v), radix); }
-  tTrace& put(unsigned long v, unsigned long radix = 10) { return put(static_cast<unsigned __int64>(v), radix); }
-  tTrace& put(short v, unsigned long radix = 10) { return put(static_cast<__int64>(v), radix); }
-  tTrace& put(int v, unsigned long radix = 10) { return put(static_cast<__int64>(v), radix); }
-  tTrace& put(long v, unsigned long radix = 10) { return put(static_cast<__int64>(v), radix); }
-  tTrace& put(unsigned __int64 v, unsigned long radix = 10) {
-    tThreadLine& line = _threadLine();
-    if (_isWriting(line)) _putUnsigned(line, v, radix);
-    return *this;
-  }
-  tTrace& put(__int64 v, unsigned long radix = 10) {
-    tThreadLine& line = _threadLine();
-    if (_isWriting(line)) _putSigned(line, v, radix);
-    return *this;
-  }
-  tTrace& put(float v) { return put(static_cast<double>(v)); }
-  tTrace& put(double v) {
-    tThreadLine& line = _threadLine();
-    if (_isWriting(line)) _putDouble(line, v);
-    return *this;
-  }
-  tTrace& put(long double v) { return put(static_cast<double>(v)); }
-  tTrace& put(bool v) {
-    tThreadLine& line = _threadLine();
-    if (_isWriting(line)) _append(line, v ? "true(1)" : "false(0)", v ? 7 : 8);
-    return *this;
-  }
-  tTrace& put(const void* p) { return put(static_cast<unsigned __int64>(reinterpret_cast<std::uintptr_t>(p)), 16); }
-  tTrace& put(tSSVersion v) {
-    tThreadLine& line = _threadLine();
-    if (_isWriting(line)) _putVersion(line, v);
-    return *this;
-  }
-  tTrace& put(tStatus2& s) { return put(static_cast<const tStatus2&>(s)); }
-  tTrace& put(const tStatus2& s) {
-    if (_isWriting()) _putStatus(s);
-    return *this;
-  }
-  tTrace& put(tMemBlockReferenceTemplate<char>& block) {
-    return _isWriting() ? put(static_cast<const void*>(block.getPointer(nullptr))) : *this;
-  }
-  tTrace& put(void* data, unsigned long length, unsigned long unitSize) {
-    return put(static_cast<const void*>(data), length, unitSize);
-  }
-  tTrace& put(const void* data, unsigned long length, unsigned long unitSize) {
-    if (_isWriting() && data != nullptr && length != 0) _putDump(data, length, unitSize);
-    return *this;
-  }
   // printf-style text through the library's format engine; see the README for what it prints.
   // C++20 code gets a literal format checked against the engine's grammar at compile time (a
   // format it would not print as meant does not compile); C++17 code gets the compiler's printf
@@ -333,6 +239,107 @@ class TOVALU_API tTrace : public tConfigurable {
 
   // The calling thread's line on this trace.
   tThreadLine& _threadLine() const { return tThreadLine::of(_lineOwner); }
+  friend class tTraceLine;
+  // The work of put and endl on the line they found.
+  tThreadLine& _putOn(tThreadLine& line, const char* text) {
+    // Measured here, so that the length of a literal is known when the program is compiled; a
+    // short literal without a newline that fits the buffer is copied here, without a call.
+    if (_isWriting(line) && text != nullptr) {
+      const std::size_t length = std::strlen(text);
+#if defined(__GNUC__) && defined(__OPTIMIZE__)
+      // The tests stay in the condition: GCC settles a __builtin_constant_p stored in a variable
+      // before the call is inlined, and then never knows the literal.
+      if (__builtin_constant_p(length) && length <= 16 &&
+          __builtin_constant_p(__builtin_memchr(text, '\n', length) == nullptr) &&
+          __builtin_memchr(text, '\n', length) == nullptr &&
+          length < static_cast<std::size_t>(line.end() - line.position)) {
+        copyText(line.position, text, length);
+        line.position += length;
+        return line;
+      }
+#endif
+      _putText(line, text, length);
+    }
+    return line;
+  }
+  tThreadLine& _putOn(tThreadLine& line, const char* text, unsigned int length) {
+    if (_isWriting(line) && text != nullptr) _append(line, text, length);
+    return line;
+  }
+  tThreadLine& _putOn(tThreadLine& line, const std::string& text) {
+    if (_isWriting(line)) _putText(line, text.c_str(), std::strlen(text.c_str()));  // up to the first NUL, as for a C text
+    return line;
+  }
+  tThreadLine& _putOn(tThreadLine& line, const std::wstring& text) {
+    if (_isWriting(line)) _putWide(line, text);
+    return line;
+  }
+  tThreadLine& _putOn(tThreadLine& line, signed char c) { return _putOn(line, static_cast<unsigned char>(c)); }
+  tThreadLine& _putOn(tThreadLine& line, unsigned char c) {
+    if (_isWriting(line)) _putByte(line, static_cast<char>(c));
+    return line;
+  }
+  tThreadLine& _putOn(tThreadLine& line, char c) { return _putOn(line, static_cast<unsigned char>(c)); }
+  tThreadLine& _putOn(tThreadLine& line, const iTraceable& object);
+  tThreadLine& _putOn(tThreadLine& line, unsigned short v, unsigned long radix = 10) { return _putOn(line, static_cast<unsigned __int64>(v), radix); }
+  tThreadLine& _putOn(tThreadLine& line, unsigned int v, unsigned long radix = 10) { return _putOn(line, static_cast<unsigned __int64>(v), radix); }
+  tThreadLine& _putOn(tThreadLine& line, unsigned long v, unsigned long radix = 10) { return _putOn(line, static_cast<unsigned __int64>(v), radix); }
+  tThreadLine& _putOn(tThreadLine& line, short v, unsigned long radix = 10) { return _putOn(line, static_cast<__int64>(v), radix); }
+  tThreadLine& _putOn(tThreadLine& line, int v, unsigned long radix = 10) { return _putOn(line, static_cast<__int64>(v), radix); }
+  tThreadLine& _putOn(tThreadLine& line, long v, unsigned long radix = 10) { return _putOn(line, static_cast<__int64>(v), radix); }
+  tThreadLine& _putOn(tThreadLine& line, unsigned __int64 v, unsigned long radix = 10) {
+    if (_isWriting(line)) _putUnsigned(line, v, radix);
+    return line;
+  }
+  tThreadLine& _putOn(tThreadLine& line, __int64 v, unsigned long radix = 10) {
+    if (_isWriting(line)) _putSigned(line, v, radix);
+    return line;
+  }
+  tThreadLine& _putOn(tThreadLine& line, float v) { return _putOn(line, static_cast<double>(v)); }
+  tThreadLine& _putOn(tThreadLine& line, double v) {
+    if (_isWriting(line)) _putDouble(line, v);
+    return line;
+  }
+  tThreadLine& _putOn(tThreadLine& line, long double v) { return _putOn(line, static_cast<double>(v)); }
+  tThreadLine& _putOn(tThreadLine& line, bool v) {
+    if (_isWriting(line)) _append(line, v ? "true(1)" : "false(0)", v ? 7 : 8);
+    return line;
+  }
+  tThreadLine& _putOn(tThreadLine& line, const void* p) { return _putOn(line, static_cast<unsigned __int64>(reinterpret_cast<std::uintptr_t>(p)), 16); }
+  tThreadLine& _putOn(tThreadLine& line, tSSVersion v) {
+    if (_isWriting(line)) _putVersion(line, v);
+    return line;
+  }
+  tThreadLine& _putOn(tThreadLine& line, tStatus2& s) { return _putOn(line, static_cast<const tStatus2&>(s)); }
+  tThreadLine& _putOn(tThreadLine& line, const tStatus2& s) {
+    if (_isWriting(line)) _putStatus(s);
+    return line;
+  }
+  tThreadLine& _putOn(tThreadLine& line, tMemBlockReferenceTemplate<char>& block) {
+    return _isWriting(line) ? _putOn(line, static_cast<const void*>(block.getPointer(nullptr))) : line;
+  }
+  tThreadLine& _putOn(tThreadLine& line, void* data, unsigned long length, unsigned long unitSize) {
+    return _putOn(line, static_cast<const void*>(data), length, unitSize);
+  }
+  tThreadLine& _putOn(tThreadLine& line, const void* data, unsigned long length, unsigned long unitSize) {
+    if (_isWriting(line) && data != nullptr && length != 0) _putDump(data, length, unitSize);
+    return line;
+  }
+  // A suppressed line that holds no lock only clears the switch and takes the line end time,
+  // inline.
+  tTrace& _endOn(tThreadLine& line) {
+    if (line.suppressed != 0 && line.open != tThreadLine::kNested &&
+        _lineLockHolder.load(std::memory_order_relaxed) == nullptr) {
+      line.suppressed = 0;
+      line.open = tThreadLine::kClosed;
+      _lastLineEnd = _counterSource();
+      return *this;
+    }
+    return _endLine(line);
+  }
+
+  // putf's text on the line, for a tTraceLine.
+  void _putfList(tThreadLine& line, const char* format, va_list arguments);
   // Appends length bytes to the line under the append rules (chunks of 255, flush after a
   // newline).
   void _append(tThreadLine& line, const char* text, std::size_t length);
@@ -381,8 +388,9 @@ class TOVALU_API tTrace : public tConfigurable {
       return last != nullptr && last != file ? static_cast<std::size_t>(last + 1 - file) : 0;
     }
   };
-  // The work of the public operations of the same meaning, for a line that is written.
-  tTrace& _putPrefix(const tPrefixTexts& texts, tSSVersion componentVersion, unsigned int lineNumber,
+  // The work of the public operations of the same meaning, for a line that is written. Returns the
+  // line begun.
+  tThreadLine& _putPrefix(const tPrefixTexts& texts, tSSVersion componentVersion, unsigned int lineNumber,
                      unsigned int verbosity, tTraceType type);
   // Writes the fields, padding, bracket and indent of a line that is written.
   void _writePrefix(tThreadLine& line, const tPrefixTexts& texts, const char* componentName, const char* fileName,
@@ -430,17 +438,17 @@ class TOVALU_API tTrace : public tConfigurable {
   bool _isWriting(const tThreadLine& line) const { return _enabled != 0 && line.suppressed == 0; }
   bool _isWriting() const { return _isWriting(_threadLine()); }
 
-  // The line lock, held by this thread: acquire in putPrefix, release in endl. Returns the
-  // thread's id when it took the lock now (the line then records where it begins), else 0.
+  // The line lock, held by this thread: acquire in putPrefix, release in endl. True when it took
+  // the lock now; the thread's record then says where the line begins (component, file, lineNumber).
   // A line begun inside an open line of its own thread never waits for the lock that thread
   // holds or is taking: it goes without it.
-  std::uint64_t _acquireLineLock(tThreadLine& line);
+  bool _acquireLineLock(tThreadLine& line, const char* component, const char* file, unsigned int lineNumber);
   void _releaseLineLock();
   // Sets the mutex switch while holding the lock (when it exists).
   void _setMutexSwitch(std::uint32_t on);
   // Takes the line lock: without a time limit, or bounded for the stop steps of shutDown. False
   // when the bounded wait ran out (the lock is then not held).
-  // self: the calling thread's key.
+  // self: the calling thread's record (tLineLockWatch::currentHolder).
   bool _takeLock(iSync& lock, const void* self);
   // Turns a waiter watches the lock before it blocks in a wait.
   static constexpr unsigned int kLockSpins = 200;
@@ -455,6 +463,7 @@ class TOVALU_API tTrace : public tConfigurable {
 
    private:
     tTrace& _trace;
+    tLineLockWatch::tHolder* _holder = nullptr;
     bool _active = false;
     bool _took = false;
     bool _wasPinned = false;
@@ -519,7 +528,8 @@ class TOVALU_API tTrace : public tConfigurable {
   const char* _configVariable;
   bool _kernelSide;
   tCounterSource _counterSource;
-  // The thread that holds _mutex through the current line (null: none).
+  // The record of the thread that holds _mutex through the current line (null: none); the report
+  // of a long wait reads where that line began from it.
   std::atomic<const void*> _lineLockHolder{nullptr};
   // Set by the holder while a configuration step keeps the lock across the lines it writes. Only
   // the thread that holds _mutex (the one _lineLockHolder names) reads or writes it.
@@ -531,10 +541,35 @@ class TOVALU_API tTrace : public tConfigurable {
   // Set once the saved configurations are popped: lines change nothing from then on.
   std::atomic<bool> _stopped{false};
   bool _shutDown = false;
-  // Where the holder's line began, for a thread that waits too long.
+  // Says who holds the lock to a thread that waits too long.
   tLineLockWatch _lineLockWatch;
   // Copies of the sent chunks for attached tails.
   tTraceTap _tap;
 };
+
+// tTraceLine's operations, which need the whole trace.
+template <typename... tValues>
+inline tTraceLine& tTraceLine::put(tValues&&... values) {
+  _line = &_trace._putOn(*_line, static_cast<tValues&&>(values)...);
+  return *this;
+}
+inline tTrace& tTraceLine::endl() { return _trace._endOn(*_line); }
+inline bool tTraceLine::lineIsWritten() const { return _trace._isWriting(*_line); }
+#if !TOVALU_PUTF_FORMAT_CHECK
+inline tTraceLine& tTraceLine::putf(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  _trace._putfList(*_line, format, arguments);
+  va_end(arguments);
+  return *this;
+}
+#endif
+inline tTraceLine& tTraceLine::putfUnchecked(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  _trace._putfList(*_line, format, arguments);
+  va_end(arguments);
+  return *this;
+}
 
 }  // namespace nTOVAL100

@@ -224,4 +224,8 @@ tTrace& tTrace::putfUnchecked(const char* format, ...) {
   return *this;
 }
 
+void tTrace::_putfList(tThreadLine& line, const char* format, va_list arguments) {
+  if (_isWriting(line)) _putFormatted(line, format, arguments);
+}
+
 }  // namespace nTOVAL100

@@ -160,8 +160,8 @@ inline void tTrace::_writePrefix(tThreadLine& line, const tPrefixTexts& texts, c
                      padTarget, budget, nesting);
 }
 
-tTrace& tTrace::_putPrefix(const tPrefixTexts& texts, tSSVersion componentVersion, unsigned int lineNumber,
-                           unsigned int verbosity, tTraceType type) {
+tThreadLine& tTrace::_putPrefix(const tPrefixTexts& texts, tSSVersion componentVersion, unsigned int lineNumber,
+                                unsigned int verbosity, tTraceType type) {
   const std::uint64_t t = _counterSource();
   const char* const componentName = texts.component != nullptr ? texts.component : "";
   const char* const fileName = texts.file != nullptr ? texts.file : "";
@@ -176,19 +176,16 @@ tTrace& tTrace::_putPrefix(const tPrefixTexts& texts, tSSVersion componentVersio
   // A trace that has stopped (the process ends) keeps its state as it is, and the line is
   // dropped whole: what is put into it until its end goes nowhere.
   if (_stopped.load(std::memory_order_relaxed)) {
-    _threadLine().suppressed = 1;
-    return *this;
+    tThreadLine& line = _threadLine();
+    line.suppressed = 1;
+    return line;
   }
   tThreadLine& line = _beginLine();
-  const std::uint64_t holder = _mutexEnabled != 0 ? _acquireLineLock(line) : 0;
+  if (_mutexEnabled != 0) _acquireLineLock(line, texts.component, texts.file, lineNumber);
   if (_stopped.load(std::memory_order_relaxed)) {
     if (line.open != tThreadLine::kNested) _releaseLineLock();
     line.suppressed = 1;
-    return *this;
-  }
-  // A line that takes the lock says where it begins, for a thread that waits too long.
-  if (holder != 0) {
-    _lineLockWatch.holdForLine(texts.component, texts.file, lineNumber, holder);
+    return line;
   }
   // Stored once the line holds the lock, so that lines of several threads do not race on it.
   _currentPrefixTime = t;
@@ -234,7 +231,7 @@ tTrace& tTrace::_putPrefix(const tPrefixTexts& texts, tSSVersion componentVersio
   }
 
   if (type == kTraceBlockEntry && nesting < 0x7FFFFFFF) line.nesting = nesting + 1;
-  return *this;
+  return line;
 }
 
 void tTrace::_writePrefixFields(tThreadLine& line, const tPrefixTexts& texts, const char* componentName,

@@ -1,5 +1,6 @@
 // The statement behind the TVL_TRACE macros: it starts a line and lets the caller's text run only
-// when the line is written, so the arguments of a filtered-out line cost nothing.
+// when the line is written, so the arguments of a filtered-out line cost nothing. The text goes
+// through the line putPrefix found, which is not looked up again.
 //
 //   for (tTraceStatement s(trace.putPrefix(...)); s.writesLine();) s.trace().put(expensive()).endl();
 #pragma once
@@ -10,8 +11,8 @@ namespace nTOVAL100 {
 
 class tTraceStatement {
  public:
-  // trace: the trace on which putPrefix has just started the line.
-  explicit tTraceStatement(tTrace& trace) : _trace(trace) {}
+  // line: the line that putPrefix has just started.
+  explicit tTraceStatement(const tTraceLine& line) : _line(line) {}
 
   tTraceStatement(const tTraceStatement&) = delete;
   tTraceStatement& operator=(const tTraceStatement&) = delete;
@@ -23,15 +24,15 @@ class tTraceStatement {
   bool writesLine() {
     if (_done) return false;
     _done = true;
-    if (_trace.lineIsWritten()) return true;
-    _trace.endl();
+    if (_line.lineIsWritten()) return true;
+    _line.endl();
     return false;
   }
 
-  tTrace& trace() const { return _trace; }
+  tTraceLine& trace() { return _line; }
 
  private:
-  tTrace& _trace;
+  tTraceLine _line;
   bool _done = false;
 };
 

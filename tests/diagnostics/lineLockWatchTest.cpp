@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "moxuTesting.h"
 #include "platform/tThreadUtility.h"
@@ -152,6 +153,65 @@ TEST(LineLockWatch, ALockHeldForAConfigurationStepSaysSo) {
 
   trace.setDestination(second);
   trace.disableMutex();
+  tLineLockWatch::setReportDelayForTesting(0);
+}
+
+// A thread that ended inside its line keeps the lock for good and its thread storage is gone; a
+// waiter still names it and its line, and threads started later never pass for it (they wait).
+TEST(LineLockWatch, AHolderThatEndedInsideItsLineIsStillNamedAndNoLaterThreadPassesForIt) {
+  tLineLockWatch::setReportDelayForTesting(30);
+  const tTrace::tHost host = {nullptr, false};
+  // Kept to the end of the process: the waiter below waits on its lock for good.
+  auto* const trace = new tTrace(host);
+  auto* const destination = new tovaluTest::tRecordingTraceDestination();
+  trace->setDestination(*destination);
+  trace->enableMutex();
+
+  std::atomic<unsigned long long> holderId{0};
+  std::atomic<const tLineLockWatch::tHolder*> holderRecord{nullptr};
+  std::thread([&] {
+    holderId = tThreadUtility::getCurrentThreadId();
+    trace->putPrefix("goneComponent", tSSVersion(), 77, "src/gone.cpp", 100, tTrace::kTraceLine).put("never ends");
+    holderRecord = tLineLockWatch::currentHolder();
+  }).join();
+  // Threads started later, all alive at once, get records of their own: none is the holder's
+  // (the records of every thread that ended before are free for them).
+  constexpr int kThreads = 64;
+  std::atomic<int> claimed{0};
+  std::atomic<int> sameAsHolder{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&] {
+      if (tLineLockWatch::currentHolder() == holderRecord.load()) ++sameAsHolder;
+      ++claimed;
+      while (claimed.load() < kThreads) std::this_thread::yield();
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(sameAsHolder.load(), 0);
+
+  moxuTesting::captureDebugOutput(true);
+  moxuTesting::takeDebugOutput();
+  auto* const waiterId = new std::atomic<unsigned long long>{0};
+  auto* const waiterDone = new std::atomic<bool>{false};
+  std::thread([=] {
+    *waiterId = tThreadUtility::getCurrentThreadId();
+    trace->putPrefix("w", tSSVersion(), 2, "w.cpp", 100, tTrace::kTraceLine).put("late").endl();
+    *waiterDone = true;
+  }).detach();
+  std::string output;
+  EXPECT_TRUE(waitFor([&] {
+    output += moxuTesting::takeDebugOutput();
+    return output.find("tovalu: ") != std::string::npos;
+  }));
+  moxuTesting::captureDebugOutput(false);
+  EXPECT_EQ(output, "tovalu: thread " + std::to_string(waiterId->load()) +
+                        " has waited 30 ms for the trace line lock, held by thread " +
+                        std::to_string(holderId.load()) +
+                        " since its line began at component \"goneComponent\", src/gone.cpp:77 (a line without "
+                        "endl keeps every other thread waiting); it waits on\n");
+  EXPECT_FALSE(waiterDone->load());
+  EXPECT_EQ(destination->text().find("late"), std::string::npos) << destination->text();
   tLineLockWatch::setReportDelayForTesting(0);
 }
 
