@@ -130,7 +130,9 @@ TEST(BlockTracerMacros, OneLinePerBlockOnTheProcessTrace) {
 
   unsigned int line = 0;
   {
+    // clang-format off
     TVL_TRACE_BLOCK(100, "scoped"); line = __LINE__;
+    // clang-format on
     long status = 3;
     {
       TVL_TRACE_BLOCK_STATUS(100, "inner", &status);

@@ -23,6 +23,8 @@ void rejected(nTOVAL100::tTrace& trace, const char* runtimeFormat) {
   int counter = 0;
   static_cast<void>(counter);
   static_cast<void>(runtimeFormat);
+  // Each case's line is read by putfRejected.cmake: the comment follows its name after two spaces.
+  // clang-format off
 #if defined(TOVALU_REJECTED_CHARACTER)  // %c: putf prints nothing for c; use put(char)
   trace.putf(FORMAT("[%c]"), 'x');
 #elif defined(TOVALU_REJECTED_POINTER)  // %p: putf prints nothing for p; use put(const void*)
@@ -84,4 +86,5 @@ void rejected(nTOVAL100::tTrace& trace, const char* runtimeFormat) {
   trace.putfUnchecked("%c%p%lld", 'c', runtimeFormat, 1LL);
   TVL_TRACE_TO(trace, 100).putf(FORMAT("%u"), 9u).endl();
 #endif
+  // clang-format on
 }
