@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "../config/configurationApi.h"
+#include "../support/internal/tCompilerHints.h"
 #include "../support/internal/tReaderEpochs.h"
 #include "../platform/moxMemory.h"
 #include "../platform/tThreadUtility.h"
@@ -113,10 +114,7 @@ inline char* copyKept(char* p, const tPrefixHead& kept, std::size_t room) {
 
 // The walk of a published list, kept out of the line's own path so that a line that the gate
 // decides carries none of it.
-#if defined(__GNUC__)
-__attribute__((noinline))
-#endif
-bool walkFilter(const std::atomic<tTraceFilter*>& published, const char* componentName, tSSVersion componentVersion,
+TOVALU_NOINLINE bool walkFilter(const std::atomic<tTraceFilter*>& published, const char* componentName, tSSVersion componentVersion,
                 unsigned int lineNumber, const char* fileName, unsigned int verbosity, tReaderEpochs::tClaim claim) {
   const tReaderEpochs::tGuard reading(claim);
   // One load of the published filter: configuration replaces it whole and never edits it.
@@ -131,10 +129,7 @@ bool walkFilter(const std::atomic<tTraceFilter*>& published, const char* compone
 
 // A kept whole prefix is copied here, inline in putPrefix; anything else is written by
 // _writePrefixFields (which also keeps the prefixes).
-#if defined(__GNUC__)
-__attribute__((always_inline))
-#endif
-inline void tTrace::_writePrefix(tThreadLine& line, const tPrefixTexts& texts, const char* componentName,
+TOVALU_ALWAYS_INLINE inline void tTrace::_writePrefix(tThreadLine& line, const tPrefixTexts& texts, const char* componentName,
                                  const char* fileName, tSSVersion componentVersion, unsigned int lineNumber,
                                  unsigned int verbosity, std::uint64_t t, std::uint64_t delta, std::uint32_t width,
                                  std::uint32_t padTarget, std::uint32_t budget, std::int32_t nesting) {
