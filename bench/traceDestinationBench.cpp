@@ -56,7 +56,8 @@ void BM_DefaultPrefixLineIntoFile(benchmark::State& state) {
   }
   const std::string path = std::string(pattern) + "/bench.log";
   nTOVAL100::tFileTraceDestination* file = nTOVAL100::tFileTraceDestination::getInstance();
-  std::vector<char> tokens[2] = {std::vector<char>(path.begin(), path.end()), {'o', 'v', 'e', 'r', 'w', 'r', 'i', 't', 'e'}};
+  std::vector<char> tokens[2] = {std::vector<char>(path.begin(), path.end()),
+                                 {'o', 'v', 'e', 'r', 'w', 'r', 'i', 't', 'e'}};
   for (auto& t : tokens) t.push_back('\0');
   char* argv[] = {tokens[0].data(), tokens[1].data()};
   file->configure(2, argv);

@@ -11,8 +11,8 @@ void BM_ReadTimeStampCounter(benchmark::State& state) {
 void BM_DefaultPrefixLineWritten(benchmark::State& state) {
   tovaluBench::tBenchTrace t;
   for (auto _ : state) {
-    t.trace.putPrefix("component", tSSVersion(0x1A30C0D5u), 123, "src/driver/file.cpp", 105,
-                      nTOVAL100::tTrace::kTraceLine)
+    t.trace
+        .putPrefix("component", tSSVersion(0x1A30C0D5u), 123, "src/driver/file.cpp", 105, nTOVAL100::tTrace::kTraceLine)
         .put("short text")
         .endl();
   }
@@ -21,8 +21,8 @@ void BM_DefaultPrefixLineWritten(benchmark::State& state) {
 void BM_DefaultPrefixLineRejected(benchmark::State& state) {
   tovaluBench::tBenchTrace t;
   for (auto _ : state) {
-    t.trace.putPrefix("component", tSSVersion(0x1A30C0D5u), 123, "src/driver/file.cpp", 50,
-                      nTOVAL100::tTrace::kTraceLine)
+    t.trace
+        .putPrefix("component", tSSVersion(0x1A30C0D5u), 123, "src/driver/file.cpp", 50, nTOVAL100::tTrace::kTraceLine)
         .put("short text")
         .endl();
   }

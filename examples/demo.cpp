@@ -69,8 +69,15 @@ void prefixedLines() {
 void values() {
   heading("values");
   TVL_TRACE(100).put(255u, 16).put(" ").put(255u, 10).put(" ").put(5u, 2).put(" ").put(-31, 16).endl();
-  TVL_TRACE(100).put(1.0).put(" ").put(true).put(" ").put(static_cast<const void*>(nullptr)).put(" ")
-      .put(tSSVersion(0x1A30C0D5u)).endl();
+  TVL_TRACE(100)
+      .put(1.0)
+      .put(" ")
+      .put(true)
+      .put(" ")
+      .put(static_cast<const void*>(nullptr))
+      .put(" ")
+      .put(tSSVersion(0x1A30C0D5u))
+      .endl();
   TVL_TRACE(100).putf("putf: %5d|%-5d|%05d|%+d|%#x|%.3s|%8.3f", 42, 42, 42, 42, 255, "abcdef", 3.14159).endl();
   const char bytes[] = "tovalu hex dump!\x01\x02";
   TVL_TRACE(100).put("a hex dump of 18 bytes:").endl();
@@ -81,7 +88,7 @@ void statusValues() {
   heading("status values");
   nTOVAL100::tStatus2 status;
   status.setCode(-50352, "demo", __FILE__, __LINE__);
-  nTOVAL100::tStatus2 copy = status;  // copies share where the code was set
+  nTOVAL100::tStatus2 copy = status;             // copies share where the code was set
   copy.setCode(-1, "demo", __FILE__, __LINE__);  // an error is never replaced
   TVL_TRACE(100).put("status: ").put(copy).endl();
 }
@@ -120,8 +127,8 @@ void statusDescriptions(const char* statusFile, const char* programPath) {
   description.addReportItem(tUsage::kMeasuredValue, nTOVAL100::tIntrinsicTypeReportable<nLUMO100::f64>(5.25, status),
                             status);
   description.addNewline(status);
-  description.addReportItem(tUsage::kAllowedRange,
-                            nTOVAL100::tBoundedRangeReportable<nLUMO100::f64>(4.5, 5.0, status), status);
+  description.addReportItem(tUsage::kAllowedRange, nTOVAL100::tBoundedRangeReportable<nLUMO100::f64>(4.5, 5.0, status),
+                            status);
 
   nTOVAL100::tStatus2 failure;
   failure.setCode(-20, "demo", __FILE__, __LINE__);
@@ -134,8 +141,12 @@ void statusDescriptions(const char* statusFile, const char* programPath) {
   nTOVAL100::writeStatusToBytes(failure, bytes);
   nTOVAL100::tStatus2 copy;
   nTOVAL100::readStatusFromBytes(bytes.data(), bytes.size(), copy);
-  TVL_TRACE(100).put("streamed ").put(static_cast<unsigned int>(bytes.size())).put(" bytes, copy ")
-      .put(reportOf(copy) == report ? "renders the same" : "differs").endl();
+  TVL_TRACE(100)
+      .put("streamed ")
+      .put(static_cast<unsigned int>(bytes.size()))
+      .put(" bytes, copy ")
+      .put(reportOf(copy) == report ? "renders the same" : "differs")
+      .endl();
 
   // For another process: `tovalu status FILE` reads the file and prints the status and its report.
   if (std::FILE* file = std::fopen(statusFile, "wb")) {
@@ -146,8 +157,15 @@ void statusDescriptions(const char* statusFile, const char* programPath) {
       const char* const howToBuild = built ? ""
                                            : " once the command is built (cmake --build --preset default -j 4 "
                                              "--target tovalu_command; it needs CLI11, Debian package libcli11-dev)";
-      TVL_TRACE(100).put("wrote ").put(statusFile).put("; show it with: ").put(command).put(" status ")
-          .put(statusFile).put(howToBuild).endl();
+      TVL_TRACE(100)
+          .put("wrote ")
+          .put(statusFile)
+          .put("; show it with: ")
+          .put(command)
+          .put(" status ")
+          .put(statusFile)
+          .put(howToBuild)
+          .endl();
     }
   }
 }
@@ -278,7 +296,9 @@ void configurationApi() {
   needed = 0;
   trace.inquire(text, sizeof text, &needed);
   const char* calibration = std::strstr(text, "--calibrate");
-  TVL_TRACE(100).put("calibrated overheads (entry, exit, plain): ").put(calibration != nullptr ? calibration : "")
+  TVL_TRACE(100)
+      .put("calibrated overheads (entry, exit, plain): ")
+      .put(calibration != nullptr ? calibration : "")
       .endl();
   TVL_TRACE(100).put("the time delta counts from the previous line's end").endl();
   TVL_TRACE(100).put("back-to-back lines show small deltas").endl();

@@ -24,8 +24,7 @@ class tSampleValueReportable
   // The value prefix, the title hook, then the value's text.
   void generateReport(const nTOVAL100::iReportableTranslator& translator, std::wstring& text,
                       nTOVAL100::tStatus2& status) const override;
-  std::uint32_t isEquivalent(const nTOVAL100::iVariantReportable& other,
-                             nTOVAL100::tStatus2& status) const override;
+  std::uint32_t isEquivalent(const nTOVAL100::iVariantReportable& other, nTOVAL100::tStatus2& status) const override;
   // One f64.
   void writeExternal(nLUMO100::iObjectWriter& writer, long& status) const override;
   void readExternal(nLUMO100::iObjectReader& reader, long& status) override;

@@ -67,13 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TOVALU_FUZZ_CHECK(configuration.findCategory(tAssertConfiguration::kDefault, defaults));
     const tAssertConfiguration::tConfigElem* const builtIn = &defaults;
     const tAssertConfiguration::tConfigElem startUp;
-    TOVALU_FUZZ_CHECK(builtIn->terminateOnViolation == startUp.terminateOnViolation &&
-                      builtIn->breakOnViolation == startUp.breakOnViolation &&
-                      builtIn->preconditions == startUp.preconditions &&
-                      builtIn->postconditions == startUp.postconditions &&
-                      builtIn->classInvariants == startUp.classInvariants &&
-                      builtIn->loopInvariants == startUp.loopInvariants && builtIn->checks == startUp.checks &&
-                      builtIn->exceptions == startUp.exceptions);
+    TOVALU_FUZZ_CHECK(
+        builtIn->terminateOnViolation == startUp.terminateOnViolation &&
+        builtIn->breakOnViolation == startUp.breakOnViolation && builtIn->preconditions == startUp.preconditions &&
+        builtIn->postconditions == startUp.postconditions && builtIn->classInvariants == startUp.classInvariants &&
+        builtIn->loopInvariants == startUp.loopInvariants && builtIn->checks == startUp.checks &&
+        builtIn->exceptions == startUp.exceptions);
   }
   return 0;
 }

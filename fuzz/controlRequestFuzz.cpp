@@ -62,9 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TOVALU_FUZZ_CHECK(request.target >= begin && request.target + request.targetLength <= begin + size);
     TOVALU_FUZZ_CHECK(request.text >= begin && request.text + request.textLength <= begin + size);
     std::vector<std::uint8_t> again(size + tControlFrame::kLengthSize);
-    const std::size_t written = tControlFrame::encodeRequest(request.operation, request.target, request.targetLength,
-                                                             request.text, request.textLength, again.data(),
-                                                             again.size());
+    const std::size_t written =
+        tControlFrame::encodeRequest(request.operation, request.target, request.targetLength, request.text,
+                                     request.textLength, again.data(), again.size());
     TOVALU_FUZZ_CHECK(written == again.size());
     TOVALU_FUZZ_CHECK(std::memcmp(again.data() + tControlFrame::kLengthSize, data, size) == 0);
   } else {

@@ -19,32 +19,30 @@ enum class tKind { slot, narrow, wide, pointer, real, longReal };
 
 typedef unsigned long tSlot;
 
-const tKind kKinds[] = {tKind::slot,  tKind::narrow, tKind::slot, tKind::wide,   tKind::real,
-                        tKind::slot,  tKind::pointer, tKind::narrow, tKind::longReal, tKind::slot,
-                        tKind::slot,  tKind::narrow, tKind::slot, tKind::real,   tKind::wide,
-                        tKind::slot};
+const tKind kKinds[] = {tKind::slot,    tKind::narrow, tKind::slot,     tKind::wide, tKind::real, tKind::slot,
+                        tKind::pointer, tKind::narrow, tKind::longReal, tKind::slot, tKind::slot, tKind::narrow,
+                        tKind::slot,    tKind::real,   tKind::wide,     tKind::slot};
 constexpr std::size_t kArgumentCount = sizeof kKinds / sizeof kKinds[0];
 
 const char* const kNullText = nullptr;
 // Wide characters (index 3) have low 8 bits that are not 0, so the written text holds no NUL.
 
 // The values, by position; the call below passes the same ones.
-const tSlot kSlots[kArgumentCount] = {42, 0, 0xFFFFFFFFul, 0, 0, 0x80000000ul, 0, 0, 0, 0, 0xFFFFFFFF7FFF8000ul,
-                                      0, 0x7FFFFFFFul, 0, 0, 12345678901ul};
+const tSlot kSlots[kArgumentCount] = {
+    42, 0, 0xFFFFFFFFul, 0, 0, 0x80000000ul, 0, 0, 0, 0, 0xFFFFFFFF7FFF8000ul, 0, 0x7FFFFFFFul, 0, 0, 12345678901ul};
 const char* const kTexts[kArgumentCount] = {nullptr, "abcdef", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                            nullptr, nullptr, nullptr, "", nullptr, nullptr, nullptr, nullptr};
-const wchar_t* const kWides[kArgumentCount] = {nullptr, nullptr, nullptr, L"w\x141z\x7f", nullptr, nullptr, nullptr,
-                                               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                               nullptr, nullptr};
+                                            nullptr, nullptr,  nullptr, "",      nullptr, nullptr, nullptr, nullptr};
+const wchar_t* const kWides[kArgumentCount] = {nullptr, nullptr, nullptr, L"w\x141z\x7f", nullptr, nullptr,
+                                               nullptr, nullptr, nullptr, nullptr,        nullptr, nullptr,
+                                               nullptr, nullptr, nullptr, nullptr};
 const double kReals[kArgumentCount] = {0, 0, 0, 0, -1.5e300, 0, 0, 0, 0, 0, 0, 0, 0, 0.1, 0, 0};
 const long double kLongReal = 3.25L;
 
 int formatAll(char* out, unsigned int size, const char* format) {
   static int object = 0;
-  return tFormatEngine::formatArguments(
-      out, size, format, kSlots[0], kTexts[1], kSlots[2], kWides[3], kReals[4], kSlots[5],
-      static_cast<void*>(&object), kNullText, kLongReal, kSlots[9], kSlots[10], kTexts[11], kSlots[12], kReals[13],
-      kWides[14], kSlots[15]);
+  return tFormatEngine::formatArguments(out, size, format, kSlots[0], kTexts[1], kSlots[2], kWides[3], kReals[4],
+                                        kSlots[5], static_cast<void*>(&object), kNullText, kLongReal, kSlots[9],
+                                        kSlots[10], kTexts[11], kSlots[12], kReals[13], kWides[14], kSlots[15]);
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -119,9 +117,7 @@ std::string matchedFormat(const std::string& in) {
         matched = 's';
         length = 'l';
         break;
-      case tKind::pointer:
-        matched = 'p';
-        break;
+      case tKind::pointer: matched = 'p'; break;
       case tKind::real:
         if (std::strchr(kReals, conversion) == nullptr) matched = kReals[pick % 6];
         if (length == 'L') length = 'l';
@@ -217,7 +213,8 @@ bool printfText(const std::string& format, std::string& out) {
       case 'x':
       case 'X': {
         const tSlot raw = kSlots[next++];
-        const unsigned v = length == 'h' ? static_cast<unsigned>(raw & 0xFFFFu) : static_cast<unsigned>(raw & 0xFFFFFFFFu);
+        const unsigned v =
+            length == 'h' ? static_cast<unsigned>(raw & 0xFFFFu) : static_cast<unsigned>(raw & 0xFFFFFFFFu);
         if (hash || (conversion == 'u' && sign) || (precision == 0 && v == 0)) return false;
         written = std::snprintf(piece, sizeof piece, (c + conversion).c_str(), v);
         break;
@@ -236,9 +233,7 @@ bool printfText(const std::string& format, std::string& out) {
         break;
       }
       case 'c':
-      case 'p':
-        ++next;
-        continue;
+      case 'p': ++next; continue;
       case 'e':
       case 'E':
       case 'f':

@@ -15,12 +15,12 @@ namespace tovaluFuzz {
 
 // Stops the run with a message when a property of the code under test does not hold; libFuzzer
 // then keeps the input as a crash.
-#define TOVALU_FUZZ_CHECK(condition)                                                      \
-  do {                                                                                     \
-    if (!(condition)) {                                                                    \
+#define TOVALU_FUZZ_CHECK(condition)                                                     \
+  do {                                                                                   \
+    if (!(condition)) {                                                                  \
       std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-      std::abort();                                                                        \
-    }                                                                                      \
+      std::abort();                                                                      \
+    }                                                                                    \
   } while (0)
 
 // The fuzz input as a NUL-terminated text (a NUL inside the input ends the text early).

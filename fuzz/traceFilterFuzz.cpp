@@ -57,8 +57,8 @@ void checkText(const tTraceFilter& filter, unsigned int size) {
 
 void evaluate(const tTraceFilter& filter) {
   for (const tLine& line : kLines) {
-    static_cast<void>(filter.passes(line.componentName, tSSVersion(line.version), line.lineNumber, line.fileName,
-                                    line.verbosity));
+    static_cast<void>(
+        filter.passes(line.componentName, tSSVersion(line.version), line.lineNumber, line.fileName, line.verbosity));
   }
 }
 
@@ -81,8 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The same text as a switch argument, then once more as an expression (which extends the list
   // when it begins with "&&" or "||"), then with one field removed.
   const std::uint32_t field = size > 0 ? data[0] % 7u : 0u;
-  filter->addCondition(tTraceFilter::kAnd, field < 6 ? static_cast<tTraceFilter::tField>(field) : tTraceFilter::kNoField,
-                       text.c_str());
+  filter->addCondition(tTraceFilter::kAnd,
+                       field < 6 ? static_cast<tTraceFilter::tField>(field) : tTraceFilter::kNoField, text.c_str());
   filter->applyExpression(text.c_str());
   evaluate(*filter);
   checkText(*filter, bufferSize);

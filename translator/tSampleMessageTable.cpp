@@ -9,14 +9,10 @@ const nLUMO100::tClassImplementation tSampleMessageTable::___myClassImplementati
 
 std::wstring tSampleMessageTable::convert(long stringID, nTOVAL100::tStatus2&) const {
   switch (stringID) {
-    case kOverrange:
-      return L"input over range";
-    case kCableUnplugged:
-      return L"sensor cable unplugged";
-    case kCalibrationDue:
-      return L"calibration due";
-    default:
-      return L"message " + std::to_wstring(stringID);
+    case kOverrange: return L"input over range";
+    case kCableUnplugged: return L"sensor cable unplugged";
+    case kCalibrationDue: return L"calibration due";
+    default: return L"message " + std::to_wstring(stringID);
   }
 }
 

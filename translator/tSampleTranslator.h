@@ -13,9 +13,9 @@
 namespace tovaluExample {
 
 class TOVALU_TRANSLATOR_API tSampleTranslator : public nTOVAL100::iReportableTranslator,
-                          public nTOVAL100::iReportableTranslatorForEmptyContainers,
-                          public nTOVAL100::iReportableTranslatorForI64,
-                          public nTOVAL100::iReportableTranslatorTimeAbsolute {
+                                                public nTOVAL100::iReportableTranslatorForEmptyContainers,
+                                                public nTOVAL100::iReportableTranslatorForI64,
+                                                public nTOVAL100::iReportableTranslatorTimeAbsolute {
  public:
   using tStatus2 = nTOVAL100::tStatus2;
 

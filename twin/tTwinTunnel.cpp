@@ -119,9 +119,7 @@ void tTwinTunnel::_execute(std::uint32_t& handle, const tCommandRecord& record) 
       _release(handle);
       handle = 0;
       break;
-    case kOpConfigureEnv:
-      service->configure();
-      break;
+    case kOpConfigureEnv: service->configure(); break;
     case kOpConfigureText: {
       // The text is read no further than its length (or an earlier terminator) and applied as a
       // terminated copy of the twin's own.
@@ -144,14 +142,9 @@ void tTwinTunnel::_execute(std::uint32_t& handle, const tCommandRecord& record) 
       service->inquire(pointer<char>(record.argument1), low32(record.argument2),
                        pointer<unsigned int>(record.argument3));
       break;
-    case kOpPush:
-      service->pushConfiguration();
-      break;
-    case kOpPop:
-      service->popConfiguration();
-      break;
-    default:
-      break;  // unknown commands are skipped
+    case kOpPush: service->pushConfiguration(); break;
+    case kOpPop: service->popConfiguration(); break;
+    default: break;  // unknown commands are skipped
   }
 }
 

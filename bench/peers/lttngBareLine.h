@@ -12,9 +12,8 @@ extern "C" {
 void tovaluBenchBareLine(const char* component, const char* componentVersion, const char* file, uint32_t lineNumber,
                          uint64_t threadId, uint32_t verbosity, uint32_t value, uint32_t limit);
 /* The same event with a text made before. */
-void tovaluBenchBareLineText(const char* component, const char* componentVersion, const char* file,
-                             uint32_t lineNumber, uint64_t threadId, uint32_t verbosity, const char* text,
-                             uint32_t length);
+void tovaluBenchBareLineText(const char* component, const char* componentVersion, const char* file, uint32_t lineNumber,
+                             uint64_t threadId, uint32_t verbosity, const char* text, uint32_t length);
 /* Whether a session records tovalu_bench:line. */
 int tovaluBenchBareIsEnabled(void);
 

@@ -150,7 +150,7 @@ struct tRow {
   double goal;  // the ratio to reach or stay below (0: none)
   tSide ours;
   tSide peer;
-  double peerFactor = 1.0;  // the peer's time counts this many times (two counter reads)
+  double peerFactor = 1.0;                  // the peer's time counts this many times (two counter reads)
   std::function<void()> prepare = nullptr;  // runs before the row, untimed
 };
 
@@ -302,7 +302,10 @@ void addLttngRows(std::vector<tRow>& rows, tTrace& lttngTrace, tTrace& bufferTra
   char version[32];
   tSSVersion().toStringInterface(version, sizeof version);
   const std::string fixedVersion = version;
-  rows.push_back({"lttng-disabled", "lttng line, event not recorded", "line into the buffer destination", 1.0,
+  rows.push_back({"lttng-disabled",
+                  "lttng line, event not recorded",
+                  "line into the buffer destination",
+                  1.0,
                   {[&](std::uint64_t n) {
                     for (std::uint64_t i = 0; i < n; ++i) tovaluLine(lttngTrace, static_cast<unsigned>(i));
                   }},
@@ -314,7 +317,10 @@ void addLttngRows(std::vector<tRow>& rows, tTrace& lttngTrace, tTrace& bufferTra
                     }
                   }}});
   rows.back().prepare = [&session] { session.ensure(false); };
-  rows.push_back({"lttng", "lttng line, event recorded", "bare C tracepoint, same fields, snprintf text", 1.3,
+  rows.push_back({"lttng",
+                  "lttng line, event recorded",
+                  "bare C tracepoint, same fields, snprintf text",
+                  1.3,
                   {[&](std::uint64_t n) {
                     for (std::uint64_t i = 0; i < n; ++i) tovaluLine(lttngTrace, static_cast<unsigned>(i));
                   }},
@@ -326,7 +332,10 @@ void addLttngRows(std::vector<tRow>& rows, tTrace& lttngTrace, tTrace& bufferTra
                     }
                   }}});
   rows.back().prepare = [&session] { session.ensure(true); };
-  rows.push_back({"lttng-text", "lttng line, event recorded (for reference)", "bare C tracepoint, text made before", 0,
+  rows.push_back({"lttng-text",
+                  "lttng line, event recorded (for reference)",
+                  "bare C tracepoint, text made before",
+                  0,
                   {[&](std::uint64_t n) {
                     for (std::uint64_t i = 0; i < n; ++i) tovaluLine(lttngTrace, static_cast<unsigned>(i));
                   }},
@@ -352,12 +361,16 @@ tRow bareWriteRow(tTrace& trace, tDroppingDestination& dropping, tTrace& fileTra
   auto bytes = std::make_shared<std::string>(dropping.captured);
   if (!bytes->empty() && bytes->back() == '\n') bytes->insert(bytes->size() - 1, "\r");
   const int descriptor = open(barePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
-  return {"file-write", "file line, flushed per write", "a bare write(2) of the same bytes", 0,
+  return {"file-write",
+          "file line, flushed per write",
+          "a bare write(2) of the same bytes",
+          0,
           {[&fileTrace](std::uint64_t n) {
             for (std::uint64_t i = 0; i < n; ++i) tovaluLine(fileTrace, static_cast<unsigned>(i));
           }},
           {[bytes, descriptor](std::uint64_t n) {
-            for (std::uint64_t i = 0; i < n; ++i) benchmark::DoNotOptimize(write(descriptor, bytes->data(), bytes->size()));
+            for (std::uint64_t i = 0; i < n; ++i)
+              benchmark::DoNotOptimize(write(descriptor, bytes->data(), bytes->size()));
           }}};
 }
 
@@ -391,7 +404,9 @@ struct tBufferRow {
   }
 
   tRow row() {
-    return {"buffer", "buffer line, default prefix + text + 2 integers", "spdlog, ostream sink into an ostringstream",
+    return {"buffer",
+            "buffer line, default prefix + text + 2 integers",
+            "spdlog, ostream sink into an ostringstream",
             0.42,
             {[this](std::uint64_t n) {
               for (std::uint64_t i = 0; i < n; ++i) {
@@ -416,7 +431,8 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--quick") == 0) options.quick = true;
     else if (std::strcmp(argv[i], "--control") == 0) options.control = true;
     else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) options.only = argv[++i];
-    else if (std::strcmp(argv[i], "--iterations") == 0 && i + 1 < argc) options.iterations = std::strtoull(argv[++i], nullptr, 10);
+    else if (std::strcmp(argv[i], "--iterations") == 0 && i + 1 < argc)
+      options.iterations = std::strtoull(argv[++i], nullptr, 10);
     else {
       std::fprintf(stderr, "usage: %s [--quick] [--control] [--only ROW] [--iterations N]\n", argv[0]);
       return 2;
@@ -437,7 +453,10 @@ int main(int argc, char** argv) {
   if (options.iterations == 0 && !checkEqualLines(trace, dropping, *logger, *nullSink)) return 1;
 
   std::vector<tRow> rows;
-  rows.push_back({"written", "written line, default prefix + text + 2 integers", "spdlog, pattern applied", 0.5,
+  rows.push_back({"written",
+                  "written line, default prefix + text + 2 integers",
+                  "spdlog, pattern applied",
+                  0.5,
                   {[&](std::uint64_t n) {
                     for (std::uint64_t i = 0; i < n; ++i) tovaluLine(trace, static_cast<unsigned>(i));
                   }},
@@ -445,7 +464,10 @@ int main(int argc, char** argv) {
                     for (std::uint64_t i = 0; i < n; ++i) peerLine(*logger, static_cast<unsigned>(i));
                   }}});
 
-  tRow rejected{"rejected", "rejected line", "2 counter reads", 1.05,
+  tRow rejected{"rejected",
+                "rejected line",
+                "2 counter reads",
+                1.05,
                 {[&](std::uint64_t n) {
                   for (std::uint64_t i = 0; i < n; ++i) tovaluLine(trace, static_cast<unsigned>(i), kRejectedLevel);
                 }},
@@ -454,7 +476,10 @@ int main(int argc, char** argv) {
                 }}};
   rejected.peerFactor = 2.0;
   rows.push_back(rejected);
-  rows.push_back({"rejected-spdlog", "rejected line (for reference)", "spdlog, level below", 0,
+  rows.push_back({"rejected-spdlog",
+                  "rejected line (for reference)",
+                  "spdlog, level below",
+                  0,
                   {rejected.ours.run},
                   {[&](std::uint64_t n) {
                     for (std::uint64_t i = 0; i < n; ++i)
@@ -462,7 +487,10 @@ int main(int argc, char** argv) {
                                   static_cast<unsigned>(i), static_cast<unsigned>(i) ^ 0x5A5Au);
                   }}});
 
-  rows.push_back({"putf", "putf(\"%d %u %x %5d %-8u %08X\")", "snprintf", 0.5,
+  rows.push_back({"putf",
+                  "putf(\"%d %u %x %5d %-8u %08X\")",
+                  "snprintf",
+                  0.5,
                   {[&](std::uint64_t n) {
                     for (std::uint64_t i = 0; i < n; ++i) {
                       const int v = static_cast<int>(i);
@@ -484,7 +512,10 @@ int main(int argc, char** argv) {
 
   for (unsigned threads : {1u, 2u, 4u, 8u}) {
     const double goal = threads >= 4 ? 1.0 : 0;
-    rows.push_back({"threads" + std::to_string(threads), std::to_string(threads) + (threads == 1 ? " thread" : " threads") + ", mutex on", "spdlog, std::mutex sink", goal,
+    rows.push_back({"threads" + std::to_string(threads),
+                    std::to_string(threads) + (threads == 1 ? " thread" : " threads") + ", mutex on",
+                    "spdlog, std::mutex sink",
+                    goal,
                     {onThreads(threads,
                                [&](std::uint64_t n) {
                                  for (std::uint64_t i = 0; i < n; ++i) tovaluLine(trace, static_cast<unsigned>(i));
@@ -494,7 +525,10 @@ int main(int argc, char** argv) {
                     })}});
   }
 
-  rows.push_back({"setCode", "tStatus2::setCode with location and call stack", "absl::Status(code, message)", 15,
+  rows.push_back({"setCode",
+                  "tStatus2::setCode with location and call stack",
+                  "absl::Status(code, message)",
+                  15,
                   {[&](std::uint64_t n) {
                     for (std::uint64_t i = 0; i < n; ++i) {
                       nTOVAL100::tStatus2 status;
@@ -512,7 +546,10 @@ int main(int argc, char** argv) {
   nTOVAL100::tStatus2 status;
   status.setCode(-50001, kComponent, kFile, kLine);
   const absl::Status peerStatus(absl::StatusCode::kInternal, "component peerfile.cpp:123 failed");
-  rows.push_back({"toString", "tStatus2::toString", "absl::Status::ToString", 3.5,
+  rows.push_back({"toString",
+                  "tStatus2::toString",
+                  "absl::Status::ToString",
+                  3.5,
                   {[&](std::uint64_t n) {
                     char text[1024];
                     for (std::uint64_t i = 0; i < n; ++i) {
@@ -546,7 +583,10 @@ int main(int argc, char** argv) {
   fileTrace.setDestination(*file);
   auto fileLogger = makeLogger(std::make_shared<spdlog::sinks::basic_file_sink_st>(peerPath, true));
   fileLogger->flush_on(spdlog::level::trace);
-  rows.push_back({"file", "file line, flushed per write", "spdlog file sink, flush every line", 1.0,
+  rows.push_back({"file",
+                  "file line, flushed per write",
+                  "spdlog file sink, flush every line",
+                  1.0,
                   {[&](std::uint64_t n) {
                     for (std::uint64_t i = 0; i < n; ++i) tovaluLine(fileTrace, static_cast<unsigned>(i));
                   }},

@@ -7,12 +7,12 @@
 #define LTTNG_UST_TRACEPOINT_INCLUDE "tovaluBenchProvider.h"
 
 #if !defined(TOVALU_BENCH_PROVIDER_H) || defined(LTTNG_UST_TRACEPOINT_HEADER_MULTI_READ)
-#define TOVALU_BENCH_PROVIDER_H
+#  define TOVALU_BENCH_PROVIDER_H
 
-#include <lttng/tracepoint.h>
-#include <stdint.h>
+#  include <lttng/tracepoint.h>
+#  include <stdint.h>
 
-#include "../../platform/tracers/lttng/tovaluLineEvent.h"
+#  include "../../platform/tracers/lttng/tovaluLineEvent.h"
 
 LTTNG_UST_TRACEPOINT_ENUM(tovalu_bench, line_kind, TOVALU_LINE_KIND_VALUES)
 

@@ -56,9 +56,7 @@ const void* iCloneable::___CPPKRLCast(const iCloneable* p, tClassID classID) {
 // --- iExternalizable ----------------------------------------------------------------------------
 
 void* iExternalizable::___CPPKRLDynamicCast(tClassID classID) { return ___CPPKRLCast(this, classID); }
-const void* iExternalizable::___CPPKRLDynamicCast(tClassID classID) const {
-  return ___CPPKRLCast(this, classID);
-}
+const void* iExternalizable::___CPPKRLDynamicCast(tClassID classID) const { return ___CPPKRLCast(this, classID); }
 
 void* iExternalizable::___CPPKRLCast(iExternalizable* p, tClassID classID) {
   if (p == nullptr) return nullptr;

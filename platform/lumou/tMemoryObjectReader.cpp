@@ -155,8 +155,8 @@ iExternalizable* tMemoryObjectReader::readObject(long& status) {
     }
     // A class that is registered but could not be made for lack of memory is no unknown class:
     // the caller learns that memory ran out, not that the object may be skipped.
-    lumoFoldStatus(status, local == kLumoStatusMemoryNotAvailable ? kLumoStatusMemoryNotAvailable
-                                                                  : kLumoStatusClassNotFound);
+    lumoFoldStatus(status,
+                   local == kLumoStatusMemoryNotAvailable ? kLumoStatusMemoryNotAvailable : kLumoStatusClassNotFound);
     return nullptr;
   }
   object->setTObjectClass(objectClass, local);

@@ -13,8 +13,8 @@ namespace {
 
 // Registers of the first serial port, as absolute port numbers.
 constexpr unsigned int kBase = 0x3F8;
-constexpr unsigned int kData = kBase + 0;         // transmit / receive; divisor low byte with DLAB
-constexpr unsigned int kInterrupt = kBase + 1;    // interrupt enable; divisor high byte with DLAB
+constexpr unsigned int kData = kBase + 0;       // transmit / receive; divisor low byte with DLAB
+constexpr unsigned int kInterrupt = kBase + 1;  // interrupt enable; divisor high byte with DLAB
 constexpr unsigned int kLineControl = kBase + 3;
 constexpr unsigned int kModemControl = kBase + 4;
 constexpr unsigned int kLineStatus = kBase + 5;

@@ -1,12 +1,12 @@
 // Call-stack capture of the platform stand-in on POSIX systems (on Windows, windows/moxCallStack.cpp).
 #if !defined(_WIN32)
 
-#include <dlfcn.h>
-#include <execinfo.h>
+#  include <dlfcn.h>
+#  include <execinfo.h>
 
-#include <cstdint>
+#  include <cstdint>
 
-#include "../../source/platform/moxDiagnostics.h"
+#  include "../../source/platform/moxDiagnostics.h"
 
 namespace {
 

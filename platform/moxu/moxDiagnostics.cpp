@@ -120,9 +120,7 @@ class tDebugOutput {
   // Hands text to the output of its kind.
   void _emit(const char* text) {
     switch (_kind) {
-      case kStderr:
-        std::fputs(text, stderr);
-        break;
+      case kStderr: std::fputs(text, stderr); break;
       case kFile:
         std::fputs(text, _file);
         std::fflush(_file);
@@ -132,11 +130,8 @@ class tDebugOutput {
         _syslog->write(text);
 #endif
         break;
-      case kSystem:
-        moxuSystem::systemDebugPrint(text);
-        break;
-      case kNone:
-        break;
+      case kSystem: moxuSystem::systemDebugPrint(text); break;
+      case kNone: break;
     }
   }
 
@@ -251,8 +246,8 @@ void ssHalt() {
   if (moxuSystem::debuggerAttached()) moxuSystem::breakIntoDebugger();
 }
 
-void _moxLogEvent(const char* source, const char* location, unsigned int value, const char* text,
-                  const char* format, ...) {
+void _moxLogEvent(const char* source, const char* location, unsigned int value, const char* text, const char* format,
+                  ...) {
   std::string message;
   if (format != nullptr) {
     va_list args;
@@ -265,7 +260,8 @@ void _moxLogEvent(const char* source, const char* location, unsigned int value, 
   const std::string extraText = text != nullptr ? text : "";
   moxuSystem::systemLogEvent(true, (sourceText + " " + locationText + message).c_str());
   appendEventLogLine("event\t" + escapeEventLogField(sourceText) + "\t" + escapeEventLogField(locationText) + "\t" +
-                       std::to_string(value) + "\t" + escapeEventLogField(extraText) + "\t" + escapeEventLogField(message));
+                     std::to_string(value) + "\t" + escapeEventLogField(extraText) + "\t" +
+                     escapeEventLogField(message));
   tEventCapture& capture = eventCapture();
   std::lock_guard<std::mutex> guard(capture.mutex);
   capture.events.push_back({sourceText, locationText, value, extraText, message});
@@ -276,10 +272,10 @@ void pkgModulePackageEventLog(unsigned int event, const char* moduleName, const 
   const std::string module = moduleName != nullptr ? moduleName : "";
   const std::string version = versionText != nullptr ? versionText : "";
   const std::string name = callbackName != nullptr ? callbackName : "";
-  moxuSystem::systemLogEvent(false, ("package event " + std::to_string(event) + " of " + module + " " + version +
-                                     " (" + name + ")").c_str());
+  moxuSystem::systemLogEvent(
+      false, ("package event " + std::to_string(event) + " of " + module + " " + version + " (" + name + ")").c_str());
   appendEventLogLine("package\t" + std::to_string(event) + "\t" + escapeEventLogField(module) + "\t" +
-                       escapeEventLogField(version) + "\t" + escapeEventLogField(name));
+                     escapeEventLogField(version) + "\t" + escapeEventLogField(name));
   tEventCapture& capture = eventCapture();
   std::lock_guard<std::mutex> guard(capture.mutex);
   capture.packageEvents.push_back({event, module, version, name, callback});
@@ -292,20 +288,11 @@ std::string escapeEventLogField(const std::string& field) {
   escaped.reserve(field.size());
   for (const char c : field) {
     switch (c) {
-      case '\\':
-        escaped += "\\\\";
-        break;
-      case '\t':
-        escaped += "\\t";
-        break;
-      case '\n':
-        escaped += "\\n";
-        break;
-      case '\r':
-        escaped += "\\r";
-        break;
-      default:
-        escaped += c;
+      case '\\': escaped += "\\\\"; break;
+      case '\t': escaped += "\\t"; break;
+      case '\n': escaped += "\\n"; break;
+      case '\r': escaped += "\\r"; break;
+      default: escaped += c;
     }
   }
   return escaped;

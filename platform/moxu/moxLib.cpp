@@ -123,8 +123,8 @@ iLib* loadModule(const iLib::tParamLoad& param, long& status) {
     fail(&status, kMoxStatusLibNotFound);
     return nullptr;
   }
-  auto entry = reinterpret_cast<tMoxModuleGetInterface>(
-      moxuSystem::moduleSymbol(handle, MOX_MODULE_GET_INTERFACE_SYMBOL));
+  auto entry =
+      reinterpret_cast<tMoxModuleGetInterface>(moxuSystem::moduleSymbol(handle, MOX_MODULE_GET_INTERFACE_SYMBOL));
   if (entry == nullptr) {
     moxuSystem::closeModule(handle);
     fail(&status, kMoxStatusLibBadModule);

@@ -47,7 +47,8 @@ void* allocateAligned(std::size_t size, std::size_t alignment, long* status) {
   bool fails = false;
   if (armed) {
     const unsigned long serial = ++gAllocations;
-    if (serial == gStallSerial.load()) std::this_thread::sleep_for(std::chrono::milliseconds(gStallMilliseconds.load()));
+    if (serial == gStallSerial.load())
+      std::this_thread::sleep_for(std::chrono::milliseconds(gStallMilliseconds.load()));
     std::size_t largest = gLargest.load(std::memory_order_relaxed);
     while (size > largest && !gLargest.compare_exchange_weak(largest, size, std::memory_order_relaxed)) {
     }

@@ -125,7 +125,7 @@ std::uint64_t tAssertCategoryIndex::nameTag(const char* name) {
 // Kept out of the lookup that checks reach, so that a search the sorted index answers stays a
 // small function that its callers inline.
 TOVALU_NOINLINE const tAssertCategoryIndex::tCategory* tAssertCategoryIndex::_findHashedByName(const tTable& table,
-                                                                               const char* name) {
+                                                                                               const char* name) {
   return _findHashed(table, name, tKey::of(name));
 }
 
@@ -203,8 +203,7 @@ const tAssertCategoryIndex::tCategory* tAssertCategoryIndex::_create(const char*
   } else {
     // At most half full, so that every search meets a free slot.
     const unsigned int hashed = count - _sorted.load(std::memory_order_relaxed)->count;
-    if (static_cast<std::uint64_t>(hashed + 1) * 2 > _table.load(std::memory_order_relaxed)->mask + 1ull &&
-        !_grow()) {
+    if (static_cast<std::uint64_t>(hashed + 1) * 2 > _table.load(std::memory_order_relaxed)->mask + 1ull && !_grow()) {
       _memDelete(block);
       return nullptr;
     }

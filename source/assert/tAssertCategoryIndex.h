@@ -69,7 +69,8 @@ class TOVALU_API tAssertCategoryIndex {
   // first byte, which is compared inline, so the lookup of every contract check rarely calls
   // strcmp.
   static int compareNames(const char* a, const char* b) {
-    if (*a != *b) return static_cast<int>(static_cast<unsigned char>(*a)) - static_cast<int>(static_cast<unsigned char>(*b));
+    if (*a != *b)
+      return static_cast<int>(static_cast<unsigned char>(*a)) - static_cast<int>(static_cast<unsigned char>(*b));
     return std::strcmp(a, b);
   }
 
@@ -147,7 +148,8 @@ inline const tAssertCategoryIndex::tCategory* tAssertCategoryIndex::_findSorted(
 #if defined(__GNUC__)
 __attribute__((always_inline))
 #endif
-inline const tAssertCategoryIndex::tCategory* tAssertCategoryIndex::find(const char* name) const {
+inline const tAssertCategoryIndex::tCategory*
+tAssertCategoryIndex::find(const char* name) const {
   if (name == nullptr) return nullptr;
   // One load of each published index; what they hold stays where it is, however long the
   // search takes from here.

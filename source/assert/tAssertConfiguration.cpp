@@ -283,7 +283,7 @@ void tAssertConfiguration::_set(const char* category, unsigned int bit, bool on)
   if (entry != nullptr) _index.setSwitch(*entry, bit, on);
 }
 
-#define TOVALU_ASSERT_SWITCH(query, enabler, disabler, bit)                                      \
+#define TOVALU_ASSERT_SWITCH(query, enabler, disabler, bit)                                    \
   bool tAssertConfiguration::query(const char* category) const { return _get(category, bit); } \
   void tAssertConfiguration::enabler(const char* category) { _set(category, bit, true); }      \
   void tAssertConfiguration::disabler(const char* category) { _set(category, bit, false); }

@@ -13,11 +13,11 @@ constexpr const char* kConfigTunnelInterfaceName = "nTOVAL100://nConfigTunnel";
 
 // Opcodes of a command record.
 enum tConfigOpcode : std::uint32_t {
-  kOpAcquire = 1,       // arg1: -> uint32 result (kernel handle), arg2: -> name, arg3: name length
+  kOpAcquire = 1,  // arg1: -> uint32 result (kernel handle), arg2: -> name, arg3: name length
   kOpRelease = 2,
-  kOpConfigureEnv = 3,  // configure from the twin's own environment variable
-  kOpConfigureText = 4, // arg1: -> text, arg2: text length
-  kOpInquire = 5,       // arg1: -> buffer, arg2: buffer size, arg3: -> uint32 needed
+  kOpConfigureEnv = 3,   // configure from the twin's own environment variable
+  kOpConfigureText = 4,  // arg1: -> text, arg2: text length
+  kOpInquire = 5,        // arg1: -> buffer, arg2: buffer size, arg3: -> uint32 needed
   kOpPush = 6,
   kOpPop = 7,
 };

@@ -60,7 +60,8 @@ tControlClient::tOutcome tControlClient::_readAnswer(tRead read, void* connectio
   const std::uint8_t* at = answer.notes;
   std::size_t left = answer.notesLength;
   tControlFrame::tNote note;
-  while (tControlFrame::nextNote(at, left, note)) reply.notes.push_back({note.kind, std::string(note.text, note.textLength)});
+  while (tControlFrame::nextNote(at, left, note))
+    reply.notes.push_back({note.kind, std::string(note.text, note.textLength)});
   return answer.result == tControlFrame::kRefused ? kRefused : kAnswered;
 }
 

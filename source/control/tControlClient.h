@@ -32,11 +32,11 @@ class TOVALU_API tControlClient {
   };
 
   struct tReply {
-    std::int32_t result = 0;   // tControlFrame result of an answer
-    std::string text;          // its text
-    std::vector<tNote> notes;  // what a configure, push or pop said
-    std::string problem;       // for any other outcome: what went wrong, in words (one line)
-    bool streamTimeUp = false; // a stream that follows the answer ended because its time was up
+    std::int32_t result = 0;    // tControlFrame result of an answer
+    std::string text;           // its text
+    std::vector<tNote> notes;   // what a configure, push or pop said
+    std::string problem;        // for any other outcome: what went wrong, in words (one line)
+    bool streamTimeUp = false;  // a stream that follows the answer ended because its time was up
   };
 
   // Sends one request (tControlFrame operation, target and text) to the endpoint of processId

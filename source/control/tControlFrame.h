@@ -52,17 +52,17 @@ class TOVALU_API tControlFrame {
   // Results carried by an answer (0 success, negative failure, positive warning).
   enum tResult : std::int32_t {
     kOk = 0,
-    kTextCut = 1,               // the inquire text was longer than an answer holds and was cut
-    kMalformed = -1,            // the request's fields do not add up
-    kUnsupportedVersion = -2,   // the request's version is not this endpoint's
+    kTextCut = 1,              // the inquire text was longer than an answer holds and was cut
+    kMalformed = -1,           // the request's fields do not add up
+    kUnsupportedVersion = -2,  // the request's version is not this endpoint's
     kUnknownOperation = -3,
-    kUnknownTarget = -4,        // not one of user/trace, user/assert, kernel/trace, kernel/assert
-    kRefused = -5,              // the peer is not allowed to configure this process
-    kTooLarge = -6,             // the announced payload exceeds kMaxPayload
-    kNoInstance = -7,           // the configuration API gave no handle for the target
-    kTimeOut = -8,              // the request did not arrive within the connection's time
-    kNoMemory = -9,             // the process could not allocate what the request needs
-    kTooManyTails = -20,        // as many tails as the process serves are attached already
+    kUnknownTarget = -4,  // not one of user/trace, user/assert, kernel/trace, kernel/assert
+    kRefused = -5,        // the peer is not allowed to configure this process
+    kTooLarge = -6,       // the announced payload exceeds kMaxPayload
+    kNoInstance = -7,     // the configuration API gave no handle for the target
+    kTimeOut = -8,        // the request did not arrive within the connection's time
+    kNoMemory = -9,       // the process could not allocate what the request needs
+    kTooManyTails = -20,  // as many tails as the process serves are attached already
   };
 
   // What a note of an answer is.

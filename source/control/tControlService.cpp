@@ -90,9 +90,8 @@ class tAnswerNotes final : public iConfigListener {
   static constexpr std::size_t kReserve = 128;
 
   void add(std::uint32_t kind, const char* text) {
-    const std::size_t size = tControlFrame::writeNote(kind, text, std::strlen(text),
-                                                      _out + tControlFrame::kNotesOffset + _length,
-                                                      kRoom - kReserve - _length);
+    const std::size_t size = tControlFrame::writeNote(
+        kind, text, std::strlen(text), _out + tControlFrame::kNotesOffset + _length, kRoom - kReserve - _length);
     if (size == 0) {
       ++_dropped;
       return;
@@ -199,15 +198,9 @@ std::size_t tControlService::serve(const std::uint8_t* payload, std::size_t leng
     {
       const tConfigFindings::tListen listen(notes);
       switch (request.operation) {
-        case tControlFrame::kConfigure:
-          configure(handle, text);
-          break;
-        case tControlFrame::kPush:
-          pushConfiguration(handle);
-          break;
-        default:
-          popConfiguration(handle);
-          break;
+        case tControlFrame::kConfigure: configure(handle, text); break;
+        case tControlFrame::kPush: pushConfiguration(handle); break;
+        default: popConfiguration(handle); break;
       }
     }
     size = notes.answer(tControlFrame::kOk);

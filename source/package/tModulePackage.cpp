@@ -41,14 +41,13 @@ long tModulePackage::_handle(unsigned int event) {
       _kernelModule = nullptr;
       return status;
     }
-    default:
-      return 0;
+    default: return 0;
   }
 }
 
 void tModulePackage::_log(unsigned int event) const {
-  pkgModulePackageEventLog(event, _identity != nullptr ? _identity->moduleName : "", kModuleVersionText,
-                           kCallbackName, &tModulePackage::ssMain);
+  pkgModulePackageEventLog(event, _identity != nullptr ? _identity->moduleName : "", kModuleVersionText, kCallbackName,
+                           &tModulePackage::ssMain);
 }
 
 bool tModulePackage::processAttach(const tModuleIdentity& identity) {
@@ -75,7 +74,8 @@ bool tModulePackage::processAttach(const tModuleIdentity& identity) {
 }
 
 void tModulePackage::_reportAttachFailure(long status) {
-  if (_identity == nullptr || _identity->queryFileName == nullptr || !_identity->queryFileName(_fileName, kFileNameSize))
+  if (_identity == nullptr || _identity->queryFileName == nullptr ||
+      !_identity->queryFileName(_fileName, kFileNameSize))
     std::strcpy(_fileName, "Unknown");
   _fileName[kFileNameSize - 1] = '\0';
   _moxLogEvent(kAttachFailureSource, kAttachFailureLocation, kAttachFailureValue, "",

@@ -13,10 +13,10 @@ class TOVALU_API tModulePackage {
  public:
   // Package events, in the order of a normal life.
   enum tEvent : unsigned int {
-    kEventLoad = 0,          // process attach, first phase: loads the kernel twin
-    kEventUnload = 1,        // process detach, last phase: unloads the kernel twin
-    kEventStart = 2,         // process attach, second phase
-    kEventStop = 3,          // process detach, first phase
+    kEventLoad = 0,    // process attach, first phase: loads the kernel twin
+    kEventUnload = 1,  // process detach, last phase: unloads the kernel twin
+    kEventStart = 2,   // process attach, second phase
+    kEventStop = 3,    // process detach, first phase
     kEventThreadAttach = 4,
     kEventThreadDetach = 5,
   };

@@ -52,7 +52,7 @@ MOXU_API iSync* syncOpenByKernelToken(const iSync::tKernelToken& token, long* st
 MOXU_API void syncClose(iSync* sync, long* status);
 
 // Status codes of the lock services.
-constexpr long kMoxStatusSyncFailed = -50500;       // the lock could not be opened
-constexpr long kMoxStatusSyncNotOwner = -50501;     // release by a thread that holds nothing
-constexpr long kMoxStatusSyncTimeout = -50502;      // acquire timed out
-constexpr long kMoxStatusSyncUnknownToken = -50503; // no named lock has that token
+constexpr long kMoxStatusSyncFailed = -50500;        // the lock could not be opened
+constexpr long kMoxStatusSyncNotOwner = -50501;      // release by a thread that holds nothing
+constexpr long kMoxStatusSyncTimeout = -50502;       // acquire timed out
+constexpr long kMoxStatusSyncUnknownToken = -50503;  // no named lock has that token

@@ -20,8 +20,7 @@ class MOXU_API tMemBlockReferenceBase {
   // Allocates a block of size bytes aligned to alignment (a power of two, at least 16 is used)
   // and makes it the referenced block. noHeap is accepted for compatibility and ignored.
   // Returns the block, or null on failure (status as for _memNewUsingCRT).
-  void* allocate(std::size_t size, unsigned int noHeap, long* status, tMemAllocationFlags flags,
-                 std::size_t alignment);
+  void* allocate(std::size_t size, unsigned int noHeap, long* status, tMemAllocationFlags flags, std::size_t alignment);
 
   // The referenced block (null when none). status may be null.
   void* getPointer(long* status) const;

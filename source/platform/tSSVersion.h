@@ -16,8 +16,8 @@ class MOXU_API tSSVersion {
   constexpr tSSVersion() = default;
   constexpr explicit tSSVersion(std::uint32_t packed) : _packed(packed) {}
   // Fields out of range are cut to their width. reserved is accepted and ignored.
-  tSSVersion(unsigned int major, unsigned int minor, unsigned int update, unsigned int phase,
-             unsigned int build, unsigned int reserved = 0);
+  tSSVersion(unsigned int major, unsigned int minor, unsigned int update, unsigned int phase, unsigned int build,
+             unsigned int reserved = 0);
 
   constexpr std::uint32_t getPacked() const { return _packed; }
   constexpr unsigned int getMajor() const { return _packed >> 24; }

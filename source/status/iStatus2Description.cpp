@@ -53,8 +53,6 @@ void iStatus2Description::operator delete(void* block, tMemAllocationFlags) noex
 void iStatus2Description::operator delete(void* block, tMemAllocationFlags, long*) noexcept { _memDelete(block); }
 void iStatus2Description::operator delete[](void* block) noexcept { _memDelete(block); }
 void iStatus2Description::operator delete[](void* block, tMemAllocationFlags) noexcept { _memDelete(block); }
-void iStatus2Description::operator delete[](void* block, tMemAllocationFlags, long*) noexcept {
-  _memDelete(block);
-}
+void iStatus2Description::operator delete[](void* block, tMemAllocationFlags, long*) noexcept { _memDelete(block); }
 
 }  // namespace nTOVAL100

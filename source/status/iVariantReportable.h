@@ -19,8 +19,7 @@ class TOVALU_API iVariantReportable : public nLUMO100::iCloneableExternalizable 
   TOVALU_BROKER_INTERFACE(iVariantReportable, nLUMO100::iCloneableExternalizable)
 
   // Appends this reportable's text to text.
-  virtual void generateReport(const iReportableTranslator& translator, std::wstring& text,
-                              tStatus2& status) const = 0;
+  virtual void generateReport(const iReportableTranslator& translator, std::wstring& text, tStatus2& status) const = 0;
   // 1 when other is of the same class and holds equal data, else 0.
   virtual std::uint32_t isEquivalent(const iVariantReportable& other, tStatus2& status) const = 0;
 };

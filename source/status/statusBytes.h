@@ -37,7 +37,6 @@ TOVALU_API long writeStatusToBytes(const tStatus2& status, std::vector<unsigned 
 // reader's status: 0 when a whole status was read, the warning 88800 when the bytes ended before
 // it did (status then holds what was read), or a negative code. used, when not null, receives the
 // number of bytes the status took; bytes behind it are left alone.
-TOVALU_API long readStatusFromBytes(const void* data, std::size_t size, tStatus2& status,
-                                    std::size_t* used = nullptr);
+TOVALU_API long readStatusFromBytes(const void* data, std::size_t size, tStatus2& status, std::size_t* used = nullptr);
 
 }  // namespace nTOVAL100

@@ -16,21 +16,17 @@
 #include "../platform/tClassImplementation.h"
 #include "brokerObjects.h"
 
-#define TOVALU_BROKER_INTERFACE(tInterface, tNext)                                                  \
-  static void* ___classID;                                                                          \
-  /* The registration of the abstract name; its factory and deleter refuse with -88306. */         \
-  static const nLUMO100::tClassImplementation ___myClassImplementation;                             \
-  static nLUMO100::tClass staticGetClass(long&) { return ::nTOVAL100::staticClassOf<tInterface>(); } \
-  static nLUMO100::tClass staticGetClass() { return ::nTOVAL100::staticClassOf<tInterface>(); }     \
-  void* ___CPPKRLDynamicCast(nLUMO100::tClassID classID) override {                                 \
-    return ___CPPKRLCast(this, classID);                                                            \
-  }                                                                                                 \
-  const void* ___CPPKRLDynamicCast(nLUMO100::tClassID classID) const override {                     \
-    return ___CPPKRLCast(this, classID);                                                            \
-  }                                                                                                 \
-  static void* ___CPPKRLCast(tInterface* p, nLUMO100::tClassID classID) {                           \
-    return ::nTOVAL100::castInChain<tInterface, tNext>(p, classID);                                 \
-  }                                                                                                 \
-  static const void* ___CPPKRLCast(const tInterface* p, nLUMO100::tClassID classID) {               \
-    return ::nTOVAL100::castInChain<tInterface, tNext>(const_cast<tInterface*>(p), classID);        \
+#define TOVALU_BROKER_INTERFACE(tInterface, tNext)                                                                     \
+  static void* ___classID;                                                                                             \
+  /* The registration of the abstract name; its factory and deleter refuse with -88306. */                             \
+  static const nLUMO100::tClassImplementation ___myClassImplementation;                                                \
+  static nLUMO100::tClass staticGetClass(long&) { return ::nTOVAL100::staticClassOf<tInterface>(); }                   \
+  static nLUMO100::tClass staticGetClass() { return ::nTOVAL100::staticClassOf<tInterface>(); }                        \
+  void* ___CPPKRLDynamicCast(nLUMO100::tClassID classID) override { return ___CPPKRLCast(this, classID); }             \
+  const void* ___CPPKRLDynamicCast(nLUMO100::tClassID classID) const override { return ___CPPKRLCast(this, classID); } \
+  static void* ___CPPKRLCast(tInterface* p, nLUMO100::tClassID classID) {                                              \
+    return ::nTOVAL100::castInChain<tInterface, tNext>(p, classID);                                                    \
+  }                                                                                                                    \
+  static const void* ___CPPKRLCast(const tInterface* p, nLUMO100::tClassID classID) {                                  \
+    return ::nTOVAL100::castInChain<tInterface, tNext>(const_cast<tInterface*>(p), classID);                           \
   }

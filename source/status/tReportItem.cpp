@@ -72,8 +72,7 @@ void tReportItem::___assignForClone(const tReportItem& source, long& status) {
   foldStatus(status, _status.getCode());
 }
 
-void tReportItem::generateReport(const iReportableTranslator& translator, std::wstring& text,
-                                 tStatus2& status) const {
+void tReportItem::generateReport(const iReportableTranslator& translator, std::wstring& text, tStatus2& status) const {
   std::wstring piece;
   generateReport(translator, text, piece, status);
 }
@@ -92,7 +91,8 @@ void tReportItem::generateReport(const iReportableTranslator& translator, std::w
     return;
   }
   if (status.getCode() < 0) return;
-  appendReportText(text, [&]() -> const std::wstring& { return piece; }, status, kReportTextFailed);
+  appendReportText(
+      text, [&]() -> const std::wstring& { return piece; }, status, kReportTextFailed);
 }
 
 void tReportItem::writeExternal(nLUMO100::iObjectWriter& writer, long& status) const {

@@ -21,9 +21,8 @@ constexpr const char* kLegacyInterfaceMessage =
 
 }  // namespace
 
-std::uint32_t tStatus2::_allocate(long code, const char* componentName, const char* fileName,
-                                  unsigned long lineNumber, const iStatus2Description* description,
-                                  bool captureStack) {
+std::uint32_t tStatus2::_allocate(long code, const char* componentName, const char* fileName, unsigned long lineNumber,
+                                  const iStatus2Description* description, bool captureStack) {
   // The names and the description may belong to the implementation being replaced: the new one
   // is made before the old one is released.
   tStatus2Implementation* made =
@@ -45,8 +44,7 @@ std::uint32_t tStatus2::_allocateImplementationObject(long code, const char* com
 }
 
 std::uint32_t tStatus2::_allocateImplementationObjectWithoutStackTrace(long code, const char* componentName,
-                                                                       const char* fileName,
-                                                                       unsigned long lineNumber,
+                                                                       const char* fileName, unsigned long lineNumber,
                                                                        const iStatus2Description* description) {
   return _allocate(code, componentName, fileName, lineNumber, description, false);
 }
@@ -154,7 +152,8 @@ void tStatus2::toString(char* buffer, unsigned long size) const {
   char* p = putPiece(buffer, kHead);
   const long code = getCode();
   if (code < 0) *p++ = '-';
-  p += tNumberText::decimalInPlace(code < 0 ? 0 - static_cast<std::uint64_t>(code) : static_cast<std::uint64_t>(code), p);
+  p += tNumberText::decimalInPlace(code < 0 ? 0 - static_cast<std::uint64_t>(code) : static_cast<std::uint64_t>(code),
+                                   p);
   p = putPiece(p, kComponent);
   p = putField(p, _implementation->getComponentName(), tStatus2Implementation::kComponentNameSize);
   p = putPiece(p, kFile);

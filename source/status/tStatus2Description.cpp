@@ -55,8 +55,7 @@ tStatus2Description::tStatus2Description(tStatus2& status)
 
 tStatus2Description::~tStatus2Description() { delete _implementation; }
 
-tStatus2DescriptionImplementation* tStatus2Description::_ready(tStatus2& status,
-                                                               const tErrorLocation& location) const {
+tStatus2DescriptionImplementation* tStatus2Description::_ready(tStatus2& status, const tErrorLocation& location) const {
   if (_implementation == nullptr) {
     if (status.getCode() >= 0) setError(status, kStatusNoImplementation, location);
     return nullptr;
@@ -129,8 +128,7 @@ void tStatus2Description::getReportableClassNameAtIndex(unsigned long index, std
   if (implementation != nullptr) implementation->getReportableClassNameAtIndex(index, name, status);
 }
 
-const iVariantReportable* tStatus2Description::getReportablePtrAtIndex(unsigned long index,
-                                                                       tStatus2& status) const {
+const iVariantReportable* tStatus2Description::getReportablePtrAtIndex(unsigned long index, tStatus2& status) const {
   const tStatus2DescriptionImplementation* implementation = _ready(status, kGetReportablePtrAtIndex);
   return implementation != nullptr ? implementation->getReportablePtrAtIndex(index, status) : nullptr;
 }
@@ -141,12 +139,10 @@ std::uint32_t tStatus2Description::findMatchingUsageType(long usageType, unsigne
   return implementation != nullptr ? implementation->findMatchingUsageType(usageType, index, status, start) : 0;
 }
 
-std::uint32_t tStatus2Description::findMatchingReportable(const nLUMO100::tClass& reportableClass,
-                                                          unsigned long& index, tStatus2& status,
-                                                          unsigned long start) const {
+std::uint32_t tStatus2Description::findMatchingReportable(const nLUMO100::tClass& reportableClass, unsigned long& index,
+                                                          tStatus2& status, unsigned long start) const {
   const tStatus2DescriptionImplementation* implementation = _ready(status, kFindMatchingReportableClass);
-  return implementation != nullptr ? implementation->findMatchingReportable(reportableClass, index, status, start)
-                                   : 0;
+  return implementation != nullptr ? implementation->findMatchingReportable(reportableClass, index, status, start) : 0;
 }
 
 std::uint32_t tStatus2Description::findMatchingReportable(const std::string& className, unsigned long& index,

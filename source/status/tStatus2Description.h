@@ -72,8 +72,8 @@ class TOVALU_API tStatus2Description : public tCloneableBrokerClass<tStatus2Desc
   std::uint32_t findMatchingUsageType(long usageType, unsigned long& index, tStatus2& status,
                                       unsigned long start) const;
   // Items whose reportable is of reportableClass (items without reportable never match).
-  std::uint32_t findMatchingReportable(const nLUMO100::tClass& reportableClass, unsigned long& index,
-                                       tStatus2& status, unsigned long start) const;
+  std::uint32_t findMatchingReportable(const nLUMO100::tClass& reportableClass, unsigned long& index, tStatus2& status,
+                                       unsigned long start) const;
   // Items whose reportable class has the registered name className; an item without reportable
   // has the empty name.
   std::uint32_t findMatchingReportable(const std::string& className, unsigned long& index, tStatus2& status,

@@ -166,8 +166,8 @@ std::uint32_t tStatus2DescriptionImplementation::_find(unsigned long& index, uns
   return 0;
 }
 
-std::uint32_t tStatus2DescriptionImplementation::findMatchingUsageType(long usageType, unsigned long& index,
-                                                                       tStatus2&, unsigned long start) const {
+std::uint32_t tStatus2DescriptionImplementation::findMatchingUsageType(long usageType, unsigned long& index, tStatus2&,
+                                                                       unsigned long start) const {
   return _find(index, start, [&](const tReportItem& item) { return item.getUsageType() == usageType; });
 }
 
@@ -220,7 +220,8 @@ void tStatus2DescriptionImplementation::generateReport(const iReportableTranslat
   for (std::size_t i = 0; i < _items.size() && status.getCode() >= 0; ++i) {
     _items[i].generateReport(translator, text, piece, status);
     if (i + 1 == _items.size() || status.getCode() < 0) continue;
-    appendReportText(text, [&] { return translator.getItemSeparator(status); }, status, kItemSeparatorFailed);
+    appendReportText(
+        text, [&] { return translator.getItemSeparator(status); }, status, kItemSeparatorFailed);
   }
 }
 

@@ -54,8 +54,8 @@ class TOVALU_API tStatus2DescriptionImplementation
   const iVariantReportable* getReportablePtrAtIndex(unsigned long index, tStatus2& status) const;
   std::uint32_t findMatchingUsageType(long usageType, unsigned long& index, tStatus2& status,
                                       unsigned long start) const;
-  std::uint32_t findMatchingReportable(const nLUMO100::tClass& reportableClass, unsigned long& index,
-                                       tStatus2& status, unsigned long start) const;
+  std::uint32_t findMatchingReportable(const nLUMO100::tClass& reportableClass, unsigned long& index, tStatus2& status,
+                                       unsigned long start) const;
   std::uint32_t findMatchingReportable(const std::string& className, unsigned long& index, tStatus2& status,
                                        unsigned long start) const;
   bool operator==(const tStatus2DescriptionImplementation& other) const;

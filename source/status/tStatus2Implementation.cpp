@@ -50,8 +50,8 @@ void tStatus2Implementation::operator delete(void* block) noexcept { _memDelete(
 void tStatus2Implementation::operator delete(void* block, long*) noexcept { _memDelete(block); }
 
 tStatus2Implementation* tStatus2Implementation::create(long code, const char* componentName, const char* fileName,
-                                                       unsigned long lineNumber,
-                                                       const iStatus2Description* description, bool captureStack) {
+                                                       unsigned long lineNumber, const iStatus2Description* description,
+                                                       bool captureStack) {
   long status = 0;
   return new (&status) tStatus2Implementation(code, componentName, fileName, lineNumber, description, captureStack);
 }

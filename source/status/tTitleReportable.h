@@ -25,8 +25,7 @@ class TOVALU_API tTitleReportable : public tLayoutReportable<tTitleReportable> {
   ~tTitleReportable() override;
 
   // Calls the translator's appendTitle with text and status, whatever the status holds.
-  void generateReport(const iReportableTranslator& translator, std::wstring& text,
-                      tStatus2& status) const override;
+  void generateReport(const iReportableTranslator& translator, std::wstring& text, tStatus2& status) const override;
 };
 
 }  // namespace nTOVAL100

@@ -25,8 +25,7 @@ class TOVALU_API tWhiteSpaceReportable : public tLayoutReportable<tWhiteSpaceRep
   ~tWhiteSpaceReportable() override;
 
   // Appends nothing.
-  void generateReport(const iReportableTranslator& translator, std::wstring& text,
-                      tStatus2& status) const override;
+  void generateReport(const iReportableTranslator& translator, std::wstring& text, tStatus2& status) const override;
 };
 
 }  // namespace nTOVAL100

@@ -55,9 +55,10 @@ bool tConfigurationStack::pushInquired(tConfigurable& source, const void* tag) {
     pushed = push(text, tag);
   }
   if (!pushed)
-    tFindingsCollector().finding("pushConfiguration: the configuration could not be saved (out of memory after %u saved "
-                             "ones); a later pop restores an earlier one",
-                             _count);
+    tFindingsCollector().finding(
+        "pushConfiguration: the configuration could not be saved (out of memory after %u saved "
+        "ones); a later pop restores an earlier one",
+        _count);
   return pushed;
 }
 
@@ -74,8 +75,9 @@ bool tConfigurationStack::popAndApply(tConfigurable& target, const void*& tag) {
       target.configure(tokens.count(), tokens.vector());
       applied = true;
     } else {
-      tFindingsCollector().finding("popConfiguration: the saved configuration could not be split (out of memory); it is "
-                               "dropped unapplied");
+      tFindingsCollector().finding(
+          "popConfiguration: the saved configuration could not be split (out of memory); it is "
+          "dropped unapplied");
     }
   }
   _memDelete(text);

@@ -16,25 +16,23 @@ void putSigned(tTraceLine& line, std::int32_t value) {
 
 }  // namespace
 
-tBlockTracer::tBlockTracer(char* componentName, tSSVersion componentVersion, unsigned int lineNumber,
-                           char* fileName, unsigned int verbosity, char* blockName, void* const object,
-                           long* status, tTrace& trace)
-    : tBlockTracer(tStoreOnly(), componentName, componentVersion, lineNumber, fileName, verbosity, blockName,
-                   status, static_cast<tStatus2*>(nullptr), trace) {
+tBlockTracer::tBlockTracer(char* componentName, tSSVersion componentVersion, unsigned int lineNumber, char* fileName,
+                           unsigned int verbosity, char* blockName, void* const object, long* status, tTrace& trace)
+    : tBlockTracer(tStoreOnly(), componentName, componentVersion, lineNumber, fileName, verbosity, blockName, status,
+                   static_cast<tStatus2*>(nullptr), trace) {
   _writeEntry(object);
 }
 
-tBlockTracer::tBlockTracer(char* componentName, tSSVersion componentVersion, unsigned int lineNumber,
-                           char* fileName, unsigned int verbosity, char* blockName, void* const object,
-                           tStatus2* status, tTrace& trace)
+tBlockTracer::tBlockTracer(char* componentName, tSSVersion componentVersion, unsigned int lineNumber, char* fileName,
+                           unsigned int verbosity, char* blockName, void* const object, tStatus2* status, tTrace& trace)
     : tBlockTracer(tStoreOnly(), componentName, componentVersion, lineNumber, fileName, verbosity, blockName,
                    static_cast<long*>(nullptr), status, trace) {
   _writeEntry(object);
 }
 
 tBlockTracer::tBlockTracer(tStoreOnly, char* componentName, tSSVersion componentVersion, unsigned int lineNumber,
-                           char* fileName, unsigned int verbosity, char* blockName, long* status,
-                           tStatus2* status2, tTrace& trace)
+                           char* fileName, unsigned int verbosity, char* blockName, long* status, tStatus2* status2,
+                           tTrace& trace)
     : _componentName(componentName),
       _componentVersion(componentVersion),
       _lineNumber(lineNumber),

@@ -95,7 +95,8 @@ iTraceDestination& tCTFTraceDestination::put(const char* text) {
 iTraceDestination& tCTFTraceDestination::put(const char* text, unsigned int length) {
   if (_buffer == nullptr || text == nullptr) return *this;
   std::size_t count = 0;
-  const long start = claim(_index, _capacity, count, [length](std::size_t room) { return room < length ? room : length; });
+  const long start =
+      claim(_index, _capacity, count, [length](std::size_t room) { return room < length ? room : length; });
   if (start >= 0) copyClaimed(_buffer + start, text, count);
   return *this;
 }

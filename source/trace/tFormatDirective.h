@@ -95,30 +95,23 @@ struct tFormatDirective {
   // What the conversion character takes, with the length letter read before it.
   static constexpr tArgument argumentOf(char conversion, char lengthLetter) {
     switch (conversion) {
-      case '%':
-        return kNoArgument;
+      case '%': return kNoArgument;
       case 'd':
-      case 'i':
-        return kSigned;
+      case 'i': return kSigned;
       case 'u':
       case 'o':
       case 'x':
-      case 'X':
-        return kUnsigned;
+      case 'X': return kUnsigned;
       case 'e':
       case 'E':
       case 'f':
       case 'F':
       case 'g':
-      case 'G':
-        return lengthLetter == 'L' ? kLongFloating : kFloating;
-      case 's':
-        return lengthLetter == 'l' ? kWideText : kNarrowText;
+      case 'G': return lengthLetter == 'L' ? kLongFloating : kFloating;
+      case 's': return lengthLetter == 'l' ? kWideText : kNarrowText;
       case 'c':
-      case 'p':
-        return kIgnored;
-      default:
-        return kInvalid;
+      case 'p': return kIgnored;
+      default: return kInvalid;
     }
   }
 

@@ -283,7 +283,7 @@ void tEngine::floating(const tDirective& directive, char conversion) {
 
   const std::size_t space = room();
   const int n = directive.length == 'L' ? std::snprintf(_out + _position, space, text, longValue)
-                                   : std::snprintf(_out + _position, space, text, value);
+                                        : std::snprintf(_out + _position, space, text, value);
   _memDelete(text);
   if (n < 0) {
     _out[_position] = '\0';
@@ -302,14 +302,13 @@ TOVALU_ALWAYS_INLINE inline bool tEngine::convert(const tDirective& directive, c
   // What the conversion takes is the grammar's word, which the compile-time check of putf reads
   // as well.
   switch (tDirective::argumentOf(conversion, directive.length)) {
-    case tDirective::kNoArgument:
-      put('%');
-      break;
+    case tDirective::kNoArgument: put('%'); break;
     case tDirective::kSigned: {
       const std::uint32_t raw = low32();
       // With "h" the low 16 bits, sign-extended.
-      const std::uint32_t bits =
-          directive.length != 'h' ? raw : (raw & 0x8000u) != 0 ? (raw | 0xFFFF0000u) : (raw & 0xFFFFu);
+      const std::uint32_t bits = directive.length != 'h' ? raw
+                                 : (raw & 0x8000u) != 0  ? (raw | 0xFFFF0000u)
+                                                         : (raw & 0xFFFFu);
       const std::int32_t v = toSigned32(bits);
       const bool negative = v < 0;
       const std::uint32_t magnitude = negative ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
@@ -322,18 +321,10 @@ TOVALU_ALWAYS_INLINE inline bool tEngine::convert(const tDirective& directive, c
       break;
     }
     case tDirective::kFloating:
-    case tDirective::kLongFloating:
-      floating(directive, conversion);
-      break;
-    case tDirective::kNarrowText:
-      narrowString(directive, va_arg(_arguments, const char*));
-      break;
-    case tDirective::kWideText:
-      wideString(directive, va_arg(_arguments, const wchar_t*));
-      break;
-    case tDirective::kIgnored:
-      static_cast<void>(slot());
-      break;
+    case tDirective::kLongFloating: floating(directive, conversion); break;
+    case tDirective::kNarrowText: narrowString(directive, va_arg(_arguments, const char*)); break;
+    case tDirective::kWideText: wideString(directive, va_arg(_arguments, const wchar_t*)); break;
+    case tDirective::kIgnored: static_cast<void>(slot()); break;
     case tDirective::kInvalid:
       // Also the end of the format right after the conversion's start: the missing character is
       // shown as nothing rather than as a NUL that would end the text early.
@@ -410,13 +401,9 @@ int tEngine::run(const tFormatProgram& program, const char* format) {
         }
         break;
       }
-      case tStep::kBareUnsigned:
-        bare(low32(), 10, step.conversion);
-        break;
+      case tStep::kBareUnsigned: bare(low32(), 10, step.conversion); break;
       case tStep::kBareLowerHex:
-      case tStep::kBareUpperHex:
-        bare(low32(), 16, step.conversion);
-        break;
+      case tStep::kBareUpperHex: bare(low32(), 16, step.conversion); break;
       default:
         if (step.needs == 0) {
           convert(step.directive, step.conversion);

@@ -35,8 +35,8 @@ class TOVALU_API tFormatEngine {
 
   // The same with format read beforehand into program (tFormatProgram::compile of the same
   // text); a program that is not usable formats by reading the format.
-  static int format(char* out, unsigned int size, const tFormatProgram& program, const char* format,
-                    va_list arguments, tTextFacts& facts);
+  static int format(char* out, unsigned int size, const tFormatProgram& program, const char* format, va_list arguments,
+                    tTextFacts& facts);
 
   // The same with the arguments given directly.
   static int formatArguments(char* out, unsigned int size, const char* format, ...);

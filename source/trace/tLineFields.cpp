@@ -55,9 +55,9 @@ void tLineFields::letGo(const void* destination) {
   if (!any) _wanted.store(0);
 }
 
-void tLineFields::begin(const tThreadLine& line, const void* destination, const char* component, tSSVersion componentVersion,
-                        std::uint32_t lineNumber, const char* file, std::uint32_t verbosity, std::uint32_t kind,
-                        std::int32_t nesting) {
+void tLineFields::begin(const tThreadLine& line, const void* destination, const char* component,
+                        tSSVersion componentVersion, std::uint32_t lineNumber, const char* file,
+                        std::uint32_t verbosity, std::uint32_t kind, std::int32_t nesting) {
   tRecord& record = tRecordOfThread;
   record.line = &line;
   record.ending = false;

@@ -79,9 +79,9 @@ class TOVALU_API tLineFields {
 
   // The line path: putPrefix begins a record in place of the prefix's text; endl marks the chunk
   // that ends the line.
-  static void begin(const tThreadLine& line, const void* destination, const char* component, tSSVersion componentVersion,
-                    std::uint32_t lineNumber, const char* file, std::uint32_t verbosity, std::uint32_t kind,
-                    std::int32_t nesting);
+  static void begin(const tThreadLine& line, const void* destination, const char* component,
+                    tSSVersion componentVersion, std::uint32_t lineNumber, const char* file, std::uint32_t verbosity,
+                    std::uint32_t kind, std::int32_t nesting);
   static void ending(const tThreadLine& line);
 
   // The calling thread's record for the line whose buffer chunk is, or null when chunk is not

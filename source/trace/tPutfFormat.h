@@ -124,8 +124,7 @@ constexpr bool check(const char* format, const tArgumentFacts* arguments, std::s
     });
     const char conversion = *p;
     switch (tFormatDirective::argumentOf(conversion, directive.length)) {
-      case tFormatDirective::kNoArgument:
-        break;
+      case tFormatDirective::kNoArgument: break;
       case tFormatDirective::kSigned:
       case tFormatDirective::kUnsigned: {
         const tArgumentFacts& argument = take();
@@ -147,7 +146,8 @@ constexpr bool check(const char* format, const tArgumentFacts* arguments, std::s
       }
       case tFormatDirective::kNarrowText: {
         const tArgumentFacts& argument = take();
-        if (argument.wideText && !argument.narrowText) reject("%s: takes a const char*; the argument is a wide text: use %ls");
+        if (argument.wideText && !argument.narrowText)
+          reject("%s: takes a const char*; the argument is a wide text: use %ls");
         if (!argument.narrowText) reject("%s: takes a const char*; use put(value) for other values");
         break;
       }
@@ -198,15 +198,13 @@ template <typename... tArguments>
 class tPutfFormat {
   // A const char array: a string literal, or a constexpr array.
   template <typename tText>
-  static constexpr bool kIsConstCharArray =
-      std::is_array_v<std::remove_reference_t<tText>> &&
+  static constexpr bool kIsConstCharArray = std::is_array_v<std::remove_reference_t<tText>>&&
       std::is_same_v<std::remove_extent_t<std::remove_reference_t<tText>>, const char>;
 
  public:
   // A literal format: checked here, at compile time.
   template <typename tText>
-    requires kIsConstCharArray<tText>
-  consteval tPutfFormat(tText&& format) : _text(format) {
+  requires kIsConstCharArray<tText> consteval tPutfFormat(tText&& format) : _text(format) {
     constexpr nPutfFormatDetail::tArgumentFacts kArguments[sizeof...(tArguments) + 1] = {
         nPutfFormatDetail::factsOf<tArguments>()..., {}};
     static_cast<void>(nPutfFormatDetail::check(format, kArguments, sizeof...(tArguments)));
@@ -215,8 +213,8 @@ class tPutfFormat {
   // A format known only when the program runs (a pointer, a char array that is filled at run
   // time): taken as it is.
   template <typename tText>
-    requires(!kIsConstCharArray<tText> && std::is_convertible_v<tText, const char*>)
-  constexpr tPutfFormat(tText&& format) : _text(format) {}
+  requires(!kIsConstCharArray<tText> && std::is_convertible_v<tText, const char*>) constexpr tPutfFormat(tText&& format)
+      : _text(format) {}
 
   constexpr const char* text() const { return _text; }
 

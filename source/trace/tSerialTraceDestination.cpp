@@ -216,7 +216,8 @@ void tSerialTraceDestination::setupSerialPort(unsigned short divisor, unsigned c
   if (bus != nullptr) _setup(bus, _handle.load(), divisor, lineControl);
 }
 
-void tSerialTraceDestination::_setup(iBus* bus, std::uint32_t handle, unsigned short divisor, unsigned char lineControl) {
+void tSerialTraceDestination::_setup(iBus* bus, std::uint32_t handle, unsigned short divisor,
+                                     unsigned char lineControl) {
   bus->writeRegister(handle, kLineControlPort, kDivisorLatchAccess, iBus::kWriteFlags);
   bus->writeRegister(handle, kTransmitPort, divisor, iBus::kWriteFlags);
   bus->writeRegister(handle, kLineControlPort, lineControl, iBus::kWriteFlags);

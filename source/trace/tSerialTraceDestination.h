@@ -14,7 +14,7 @@ namespace nTOVAL100 {
 class TOVALU_API tSerialTraceDestination : public tTraceDestinationBase {
  public:
   // UART registers of the first serial port, as absolute port numbers.
-  static constexpr unsigned int kTransmitPort = 0x3F8;     // with DLAB set: divisor latch
+  static constexpr unsigned int kTransmitPort = 0x3F8;  // with DLAB set: divisor latch
   static constexpr unsigned int kLineControlPort = 0x3FB;
   static constexpr unsigned int kLineStatusPort = 0x3FD;
   static constexpr unsigned int kModemStatusPort = 0x3FE;

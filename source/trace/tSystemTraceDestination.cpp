@@ -30,7 +30,8 @@ const tTracerTexts kTracers[] = {
 
 const char* loadFailure(long status) {
   switch (status) {
-    case kMoxStatusLibNotFound: return "was not found (it is looked for beside the platform library, or in MOXU_MODULE_PATH)";
+    case kMoxStatusLibNotFound:
+      return "was not found (it is looked for beside the platform library, or in MOXU_MODULE_PATH)";
     case kMoxStatusLibBadModule: return "is not a tovalu module";
     case kMoxStatusMemoryNotAvailable: return "could not be loaded (out of memory)";
     default: return "could not be loaded";
@@ -146,8 +147,8 @@ void tSystemTraceDestination::_takeText(const tLineTracerInterface& tracer, cons
 
 void tSystemTraceDestination::_sayDisabled() {
   if (_disabledSaid.load(std::memory_order_relaxed) || _disabledSaid.exchange(true)) return;
-  ssprintf("tovalu: the %s destination: no tracing session records %s; its lines go nowhere until one does\n",
-           name(), _tracer == kEtw ? "the provider tovalu" : "the event tovalu:line");
+  ssprintf("tovalu: the %s destination: no tracing session records %s; its lines go nowhere until one does\n", name(),
+           _tracer == kEtw ? "the provider tovalu" : "the event tovalu:line");
 }
 
 char* tSystemTraceDestination::inquire(char* buffer, unsigned int size, unsigned int* needed) {

@@ -71,8 +71,7 @@ tThreadLine& tThreadLine::find(std::uint64_t owner) {
     }
     if (idle == nullptr) idle = &tOverflow;
     if (!gGivenUpSaid.exchange(true, std::memory_order_relaxed)) {
-      ssprintf("tovalu: a thread left unfinished lines on more than %u traces; the text of one was dropped\n",
-               kSlots);
+      ssprintf("tovalu: a thread left unfinished lines on more than %u traces; the text of one was dropped\n", kSlots);
     }
   }
   idle->take(owner);

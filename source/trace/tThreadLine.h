@@ -82,9 +82,7 @@ class TOVALU_API tThreadLine {
   char* end() { return text + (kSize - 1); }
   // An empty line that is not suppressed, not begun and inside no block: its slot can serve
   // another trace.
-  bool isIdle() const {
-    return owner == 0 || (position == text && suppressed == 0 && open == kClosed && nesting == 0);
-  }
+  bool isIdle() const { return owner == 0 || (position == text && suppressed == 0 && open == kClosed && nesting == 0); }
 
  private:
   // Looks the line up among the thread's slots, or takes an idle slot for it.

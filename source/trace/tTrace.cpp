@@ -252,8 +252,8 @@ bool tTrace::_acquireLineLock(tThreadLine& line, const char* component, const ch
   if (_lineLockHolder.load(std::memory_order_relaxed) == self) return false;  // already held by this line
   // A line that interrupted lines of its own thread (a signal handler): when one of them is taking
   // the lock, this thread may hold it already, and waiting for it would never end.
-  for (const tThreadLine* around = line.open == tThreadLine::kNested ? line.interrupted : nullptr;
-       around != nullptr; around = around->open == tThreadLine::kNested ? around->interrupted : nullptr) {
+  for (const tThreadLine* around = line.open == tThreadLine::kNested ? line.interrupted : nullptr; around != nullptr;
+       around = around->open == tThreadLine::kNested ? around->interrupted : nullptr) {
     if (around->locking != 0) return false;
   }
   if (line.locking != 0) return false;

@@ -167,8 +167,8 @@ class TOVALU_API tTrace : public tConfigurable {
         return tTraceLine(*this, line);
       }
     }
-    return tTraceLine(*this,
-                      _putPrefix(tPrefixTexts::of(componentName, fileName), componentVersion, lineNumber, verbosity, type));
+    return tTraceLine(
+        *this, _putPrefix(tPrefixTexts::of(componentName, fileName), componentVersion, lineNumber, verbosity, type));
   }
   tTraceLine putPrefix(char* componentName, tSSVersion componentVersion, unsigned int lineNumber, char* fileName,
                        unsigned int verbosity, tTraceType type) {
@@ -267,7 +267,8 @@ class TOVALU_API tTrace : public tConfigurable {
     return line;
   }
   tThreadLine& _putOn(tThreadLine& line, const std::string& text) {
-    if (_isWriting(line)) _putText(line, text.c_str(), std::strlen(text.c_str()));  // up to the first NUL, as for a C text
+    if (_isWriting(line))
+      _putText(line, text.c_str(), std::strlen(text.c_str()));  // up to the first NUL, as for a C text
     return line;
   }
   tThreadLine& _putOn(tThreadLine& line, const std::wstring& text) {
@@ -281,12 +282,24 @@ class TOVALU_API tTrace : public tConfigurable {
   }
   tThreadLine& _putOn(tThreadLine& line, char c) { return _putOn(line, static_cast<unsigned char>(c)); }
   tThreadLine& _putOn(tThreadLine& line, const iTraceable& object);
-  tThreadLine& _putOn(tThreadLine& line, unsigned short v, unsigned long radix = 10) { return _putOn(line, static_cast<unsigned __int64>(v), radix); }
-  tThreadLine& _putOn(tThreadLine& line, unsigned int v, unsigned long radix = 10) { return _putOn(line, static_cast<unsigned __int64>(v), radix); }
-  tThreadLine& _putOn(tThreadLine& line, unsigned long v, unsigned long radix = 10) { return _putOn(line, static_cast<unsigned __int64>(v), radix); }
-  tThreadLine& _putOn(tThreadLine& line, short v, unsigned long radix = 10) { return _putOn(line, static_cast<__int64>(v), radix); }
-  tThreadLine& _putOn(tThreadLine& line, int v, unsigned long radix = 10) { return _putOn(line, static_cast<__int64>(v), radix); }
-  tThreadLine& _putOn(tThreadLine& line, long v, unsigned long radix = 10) { return _putOn(line, static_cast<__int64>(v), radix); }
+  tThreadLine& _putOn(tThreadLine& line, unsigned short v, unsigned long radix = 10) {
+    return _putOn(line, static_cast<unsigned __int64>(v), radix);
+  }
+  tThreadLine& _putOn(tThreadLine& line, unsigned int v, unsigned long radix = 10) {
+    return _putOn(line, static_cast<unsigned __int64>(v), radix);
+  }
+  tThreadLine& _putOn(tThreadLine& line, unsigned long v, unsigned long radix = 10) {
+    return _putOn(line, static_cast<unsigned __int64>(v), radix);
+  }
+  tThreadLine& _putOn(tThreadLine& line, short v, unsigned long radix = 10) {
+    return _putOn(line, static_cast<__int64>(v), radix);
+  }
+  tThreadLine& _putOn(tThreadLine& line, int v, unsigned long radix = 10) {
+    return _putOn(line, static_cast<__int64>(v), radix);
+  }
+  tThreadLine& _putOn(tThreadLine& line, long v, unsigned long radix = 10) {
+    return _putOn(line, static_cast<__int64>(v), radix);
+  }
   tThreadLine& _putOn(tThreadLine& line, unsigned __int64 v, unsigned long radix = 10) {
     if (_isWriting(line)) _putUnsigned(line, v, radix);
     return line;
@@ -305,7 +318,9 @@ class TOVALU_API tTrace : public tConfigurable {
     if (_isWriting(line)) _append(line, v ? "true(1)" : "false(0)", v ? 7 : 8);
     return line;
   }
-  tThreadLine& _putOn(tThreadLine& line, const void* p) { return _putOn(line, static_cast<unsigned __int64>(reinterpret_cast<std::uintptr_t>(p)), 16); }
+  tThreadLine& _putOn(tThreadLine& line, const void* p) {
+    return _putOn(line, static_cast<unsigned __int64>(reinterpret_cast<std::uintptr_t>(p)), 16);
+  }
   tThreadLine& _putOn(tThreadLine& line, tSSVersion v) {
     if (_isWriting(line)) _putVersion(line, v);
     return line;
@@ -383,25 +398,26 @@ class TOVALU_API tTrace : public tConfigurable {
     static std::size_t shownFileStart(const char* file) {
       const char* const slash = std::strrchr(file, '/');
       const char* const backslash = std::strrchr(file, '\\');
-      const char* const last =
-          slash == nullptr ? backslash : backslash == nullptr || slash > backslash ? slash : backslash;
+      const char* const last = slash == nullptr                            ? backslash
+                               : backslash == nullptr || slash > backslash ? slash
+                                                                           : backslash;
       return last != nullptr && last != file ? static_cast<std::size_t>(last + 1 - file) : 0;
     }
   };
   // The work of the public operations of the same meaning, for a line that is written. Returns the
   // line begun.
   tThreadLine& _putPrefix(const tPrefixTexts& texts, tSSVersion componentVersion, unsigned int lineNumber,
-                     unsigned int verbosity, tTraceType type);
+                          unsigned int verbosity, tTraceType type);
   // Writes the fields, padding, bracket and indent of a line that is written.
   void _writePrefix(tThreadLine& line, const tPrefixTexts& texts, const char* componentName, const char* fileName,
                     tSSVersion componentVersion, unsigned int lineNumber, unsigned int verbosity, std::uint64_t t,
                     std::uint64_t delta, std::uint32_t width, std::uint32_t padTarget, std::uint32_t budget,
                     std::int32_t nesting);
   // The same, field by field (keeping the prefix of a call site with literal names).
-  void _writePrefixFields(tThreadLine& line, const tPrefixTexts& texts, const char* componentName,
-                          const char* fileName, tSSVersion componentVersion, unsigned int lineNumber,
-                          unsigned int verbosity, std::uint64_t t, std::uint64_t delta, std::uint32_t width,
-                          std::uint32_t padTarget, std::uint32_t budget, std::int32_t nesting);
+  void _writePrefixFields(tThreadLine& line, const tPrefixTexts& texts, const char* componentName, const char* fileName,
+                          tSSVersion componentVersion, unsigned int lineNumber, unsigned int verbosity, std::uint64_t t,
+                          std::uint64_t delta, std::uint32_t width, std::uint32_t padTarget, std::uint32_t budget,
+                          std::int32_t nesting);
   // The prefix switches that a kept prefix depends on, packed (tPrefixHead::layout).
   std::uint32_t _keptLayout() const {
     return tPrefixHead::kValid | _componentName << 1 | _componentVersion << 2 | _lineNumber << 3 | _fileName << 4 |

@@ -90,8 +90,8 @@ void tTrace::inquire(char* buffer, unsigned int size, unsigned int* needed) {
   }
   writer.append(_mutexEnabled != 0 ? " --mutex on" : " --mutex off");
   writer.append(" --calibrate");
-  for (std::uint64_t overhead : {std::uint64_t{_entryOverhead}, std::uint64_t{_exitOverhead},
-                                 std::uint64_t{_plainOverhead}}) {
+  for (std::uint64_t overhead :
+       {std::uint64_t{_entryOverhead}, std::uint64_t{_exitOverhead}, std::uint64_t{_plainOverhead}}) {
     writer.append(" ");
     writer.appendDecimal(overhead);
   }

@@ -101,7 +101,11 @@ bool tTraceFilter::_ownChain(std::uint32_t except) {
       _editFailed = true;
       return false;
     }
-    chain = new (block) tChain{nullptr, nullptr, 0, 1, static_cast<char*>(block) + sizeof(tChain),
+    chain = new (block) tChain{nullptr,
+                               nullptr,
+                               0,
+                               1,
+                               static_cast<char*>(block) + sizeof(tChain),
                                static_cast<char*>(block) + sizeof(tChain) + total};
     char* next = chain->copiedBlock;
     _forEach([&](const tCondition& c) {
@@ -215,14 +219,14 @@ tTraceFilter::tField tTraceFilter::fieldFromName(const char* name) { return tTra
 // Editing
 
 void tTraceFilter::addCondition(tConjunction conjunction, tField field, const char* text) {
-  tTraceFilterParser(*this, nullptr).addCondition(conjunction, field, text != nullptr ? text : "",
-                                                  text != nullptr ? std::strlen(text) : 0);
+  tTraceFilterParser(*this, nullptr)
+      .addCondition(conjunction, field, text != nullptr ? text : "", text != nullptr ? std::strlen(text) : 0);
 }
 
 void tTraceFilter::addCondition(tConjunction conjunction, tField field, const char* text,
                                 tFindingsCollector& findings) {
-  tTraceFilterParser(*this, &findings).addCondition(conjunction, field, text != nullptr ? text : "",
-                                                    text != nullptr ? std::strlen(text) : 0);
+  tTraceFilterParser(*this, &findings)
+      .addCondition(conjunction, field, text != nullptr ? text : "", text != nullptr ? std::strlen(text) : 0);
 }
 
 void tTraceFilter::_addParsed(tConjunction conjunction, tField field, std::uint32_t op, const char* text,

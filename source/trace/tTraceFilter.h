@@ -59,8 +59,8 @@ class TOVALU_API tTraceFilter : public tRetiredSnapshots::tRetirable {
 
   // Whether a line with these prefix arguments passes (strictly left to right, no precedence).
   // The version text and the thread id are only produced when a condition asks for them.
-  bool passes(const char* componentName, tSSVersion componentVersion, std::uint32_t lineNumber,
-              const char* fileName, std::uint32_t verbosity) const;
+  bool passes(const char* componentName, tSSVersion componentVersion, std::uint32_t lineNumber, const char* fileName,
+              std::uint32_t verbosity) const;
 
   // Applies a "--filter" expression: one that does not begin with "&&" or "||" replaces the list.
   // What it does not take as written is said to findings, or without them through the thread's
@@ -147,8 +147,8 @@ class TOVALU_API tTraceFilter : public tRetiredSnapshots::tRetirable {
   // Appends c as " --filterhex HEX".
   static void appendEncoded(tTextWriter& writer, const tCondition& c);
 
-  tChain* _chain = nullptr;  // null while the list has no chain (no condition was ever added)
-  std::uint32_t _count = 0;  // the first _count conditions of the chain are this list's
+  tChain* _chain = nullptr;     // null while the list has no chain (no condition was ever added)
+  std::uint32_t _count = 0;     // the first _count conditions of the chain are this list's
   tCondition* _last = nullptr;  // the last of them
   // For an extension that shares its chain: the conditions it began with (those it adds follow).
   std::uint32_t _extendedFrom = 0;

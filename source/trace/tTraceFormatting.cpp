@@ -104,7 +104,8 @@ void tTrace::_putDouble(tThreadLine& line, double v) {
   if (r.ec == std::errc()) _append(line, text, static_cast<std::size_t>(r.ptr - text));
 #else
   const int n = std::snprintf(text, sizeof text, "%.16e", v);
-  if (n > 0) _append(line, text, static_cast<std::size_t>(n) < sizeof text ? static_cast<std::size_t>(n) : sizeof text - 1);
+  if (n > 0)
+    _append(line, text, static_cast<std::size_t>(n) < sizeof text ? static_cast<std::size_t>(n) : sizeof text - 1);
 #endif
 }
 
@@ -144,14 +145,13 @@ void tTrace::_putDump(const void* data, unsigned long length, unsigned long unit
       const unsigned long start = offset + g * group;
       const unsigned long remaining = start < length ? length - start : 0;
       if (group == 4 && remaining >= 4) {
-        const std::uint32_t v = static_cast<std::uint32_t>(bytes[start]) |
-                                static_cast<std::uint32_t>(bytes[start + 1]) << 8 |
-                                static_cast<std::uint32_t>(bytes[start + 2]) << 16 |
-                                static_cast<std::uint32_t>(bytes[start + 3]) << 24;
+        const std::uint32_t v =
+            static_cast<std::uint32_t>(bytes[start]) | static_cast<std::uint32_t>(bytes[start + 1]) << 8 |
+            static_cast<std::uint32_t>(bytes[start + 2]) << 16 | static_cast<std::uint32_t>(bytes[start + 3]) << 24;
         p = putHex(p, v, 8);
       } else if (group == 2 && remaining >= 2) {
-        const std::uint32_t v =
-            static_cast<std::uint32_t>(bytes[start]) | static_cast<std::uint32_t>(bytes[start + 1]) << 8;
+        const std::uint32_t v = static_cast<std::uint32_t>(bytes[start]) | static_cast<std::uint32_t>(bytes[start + 1])
+                                                                               << 8;
         p = putHex(p, v, 4);
       } else {
         for (unsigned long i = 0; i < group; ++i) {
@@ -199,7 +199,8 @@ TOVALU_ALWAYS_INLINE inline void tTrace::_putFormatted(tThreadLine& line, const 
     if (nul != nullptr) length = static_cast<std::size_t>(static_cast<const char*>(nul) - text);
   }
   // Numbers and the format's own text without a newline need no search for one.
-  if (length > 0 && _isWriting(line)) _appendRun(line, text, length, facts.mayHoldNewline && holdsNewline(text, length));
+  if (length > 0 && _isWriting(line))
+    _appendRun(line, text, length, facts.mayHoldNewline && holdsNewline(text, length));
 }
 
 tTrace& tTrace::putf(const char* format, ...) {

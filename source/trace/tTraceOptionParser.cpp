@@ -94,10 +94,9 @@ void reportDestinationArguments(tFindingsCollector& findings, tDestinationKind k
         break;
       case tDestinationKind::kSerial:
         if (!tSerialTraceDestination::isBaudRateText(token)) {
-          findings.finding(
-              "%s is ignored: not a baud rate of the serial destination "
-              "(115200, 57600, 38400, 19200, 9600, 4800, 2400, 2000, 1800, 1200)",
-              tQuoted(token).text());
+          findings.finding("%s is ignored: not a baud rate of the serial destination "
+                           "(115200, 57600, 38400, 19200, 9600, 4800, 2400, 2000, 1800, 1200)",
+                           tQuoted(token).text());
         }
         break;
       case tDestinationKind::kFile:
@@ -108,9 +107,7 @@ void reportDestinationArguments(tFindingsCollector& findings, tDestinationKind k
         }
         lastPath = token;
         break;
-      default:
-        findings.finding("%s is ignored: no destination takes it", tQuoted(token).text());
-        break;
+      default: findings.finding("%s is ignored: no destination takes it", tQuoted(token).text()); break;
     }
   }
 }
@@ -167,9 +164,7 @@ tTraceFilter* tTraceOptionParser::_editFilter() {
   return working;
 }
 
-void tTraceOptionParser::_add(const tOption& option) {
-  _say(_options.add(option));
-}
+void tTraceOptionParser::_add(const tOption& option) { _say(_options.add(option)); }
 
 void tTraceOptionParser::_endWaiting(int position) {
   switch (_waiting) {
@@ -216,9 +211,7 @@ void tTraceOptionParser::_endWaiting(int position) {
         }
       }
       break;
-    case tWaiting::kToken:
-      _findings.finding("--mutex-kernel-token without a token: ignored");
-      break;
+    case tWaiting::kToken: _findings.finding("--mutex-kernel-token without a token: ignored"); break;
     default: break;
   }
   _waiting = tWaiting::kNothing;
@@ -267,7 +260,8 @@ void tTraceOptionParser::_argument(int position, const char* token) {
       } else if (_pendingSwitch->field != tTraceFilter::kNoField) {
         option.form = tOption::kCondition;
         _add(option);
-        if (tTraceFilter* filter = _editFilter()) filter->addCondition(tTraceFilter::kAnd, _pendingSwitch->field, token, _findings);
+        if (tTraceFilter* filter = _editFilter())
+          filter->addCondition(tTraceFilter::kAnd, _pendingSwitch->field, token, _findings);
       } else {
         option.form = tOption::kNotOnOff;
         _options.add(option);
@@ -457,9 +451,7 @@ void tTraceOptionParser::_say(const tOption& option) {
                        static_cast<unsigned long>(option.kernelToken.first),
                        static_cast<unsigned long>(option.kernelToken.second));
       break;
-    case tOption::kCalibrate:
-      _findings.effect("--calibrate: the time delta overheads are measured again");
-      break;
+    case tOption::kCalibrate: _findings.effect("--calibrate: the time delta overheads are measured again"); break;
     case tOption::kUnreadOverhead:
       _findings.effect("%s is not read: calibration measures the overheads", tQuoted(option.text).text());
       break;

@@ -80,10 +80,9 @@ void tTraceOptions::_apply(tTrace& trace, bool objectOnly) {
   trace._publishFilter(_filter);
   _filter = nullptr;
 
-  tRelaxed<std::uint32_t>* const stored[] = {&trace._enabled,   &trace._componentName, &trace._componentVersion,
-                                             &trace._lineNumber, &trace._fileName,      &trace._filePath,
-                                             &trace._timeStamp,  &trace._timeDelta,     &trace._verbosity,
-                                             &trace._threadId};
+  tRelaxed<std::uint32_t>* const stored[] = {
+      &trace._enabled,  &trace._componentName, &trace._componentVersion, &trace._lineNumber, &trace._fileName,
+      &trace._filePath, &trace._timeStamp,     &trace._timeDelta,        &trace._verbosity,  &trace._threadId};
   for (int s = kEnabled; s <= kThreadId; ++s) {
     if (switches[s] >= 0) *stored[s] = static_cast<std::uint32_t>(switches[s]);
   }

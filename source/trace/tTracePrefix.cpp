@@ -114,25 +114,27 @@ inline char* copyKept(char* p, const tPrefixHead& kept, std::size_t room) {
 
 // The walk of a published list, kept out of the line's own path so that a line that the gate
 // decides carries none of it.
-TOVALU_NOINLINE bool walkFilter(const std::atomic<tTraceFilter*>& published, const char* componentName, tSSVersion componentVersion,
-                unsigned int lineNumber, const char* fileName, unsigned int verbosity, tReaderEpochs::tClaim claim) {
+TOVALU_NOINLINE bool walkFilter(const std::atomic<tTraceFilter*>& published, const char* componentName,
+                                tSSVersion componentVersion, unsigned int lineNumber, const char* fileName,
+                                unsigned int verbosity, tReaderEpochs::tClaim claim) {
   const tReaderEpochs::tGuard reading(claim);
   // One load of the published filter: configuration replaces it whole and never edits it.
   const tTraceFilter* const filter = reading.read(published);
-  return filter == nullptr ||
-         (filter->isDecidedByVerbosity()
-              ? filter->verbosityPasses(verbosity)
-              : filter->passes(componentName, componentVersion, lineNumber, fileName, verbosity));
+  return filter == nullptr || (filter->isDecidedByVerbosity()
+                                   ? filter->verbosityPasses(verbosity)
+                                   : filter->passes(componentName, componentVersion, lineNumber, fileName, verbosity));
 }
 
 }  // namespace
 
 // A kept whole prefix is copied here, inline in putPrefix; anything else is written by
 // _writePrefixFields (which also keeps the prefixes).
-TOVALU_ALWAYS_INLINE inline void tTrace::_writePrefix(tThreadLine& line, const tPrefixTexts& texts, const char* componentName,
-                                 const char* fileName, tSSVersion componentVersion, unsigned int lineNumber,
-                                 unsigned int verbosity, std::uint64_t t, std::uint64_t delta, std::uint32_t width,
-                                 std::uint32_t padTarget, std::uint32_t budget, std::int32_t nesting) {
+TOVALU_ALWAYS_INLINE inline void tTrace::_writePrefix(tThreadLine& line, const tPrefixTexts& texts,
+                                                      const char* componentName, const char* fileName,
+                                                      tSSVersion componentVersion, unsigned int lineNumber,
+                                                      unsigned int verbosity, std::uint64_t t, std::uint64_t delta,
+                                                      std::uint32_t width, std::uint32_t padTarget,
+                                                      std::uint32_t budget, std::int32_t nesting) {
   if (texts.componentLength != tPrefixTexts::kUnmeasured && texts.fileLength != tPrefixTexts::kUnmeasured &&
       tPrefixHead::isEnabled()) {
     const tPrefixHead& entry = line.heads[tPrefixHead::slotOf(texts.file, lineNumber)];
@@ -203,8 +205,9 @@ tThreadLine& tTrace::_putPrefix(const tPrefixTexts& texts, tSSVersion componentV
 
   std::uint64_t delta = 0;
   if (_timeDelta != 0) {
-    const std::uint64_t overhead =
-        type == kTraceBlockEntry ? _entryOverhead : type == kTraceBlockExit ? _exitOverhead : _plainOverhead;
+    const std::uint64_t overhead = type == kTraceBlockEntry  ? _entryOverhead
+                                   : type == kTraceBlockExit ? _exitOverhead
+                                                             : _plainOverhead;
     delta = t - (overhead + _lastLineEnd) + _carriedDelta;
     _carriedDelta = writing ? 0 : delta;
   }
@@ -218,8 +221,8 @@ tThreadLine& tTrace::_putPrefix(const tPrefixTexts& texts, tSSVersion componentV
   // Nothing below is appended for a line that is not written, so its field texts are not built. A
   // destination that records typed events takes the prefix's parts instead of its text.
   if (writing && tLineFields::anyWanted() && tLineFields::wantedBy(_destination.load(std::memory_order_relaxed))) {
-    tLineFields::begin(line, _destination.load(std::memory_order_relaxed), componentName, componentVersion,
-                       lineNumber, fileName, verbosity, type, nesting);
+    tLineFields::begin(line, _destination.load(std::memory_order_relaxed), componentName, componentVersion, lineNumber,
+                       fileName, verbosity, type, nesting);
   } else if (writing) {
     _writePrefix(line, texts, componentName, fileName, componentVersion, lineNumber, verbosity, t, delta, width,
                  padTarget, budget, nesting);
@@ -280,8 +283,9 @@ void tTrace::_writePrefixFields(tThreadLine& line, const tPrefixTexts& texts, co
     if (_fileName != 0) {
       const bool known = texts.fileLength != tPrefixTexts::kUnmeasured;
       const std::size_t length = known ? texts.fileLength : std::strlen(fileName);
-      const std::size_t offset =
-          _filePath != 0 ? 0 : known ? texts.shownFileOffset : tPrefixTexts::shownFileStart(fileName);
+      const std::size_t offset = _filePath != 0 ? 0
+                                 : known        ? texts.shownFileOffset
+                                                : tPrefixTexts::shownFileStart(fileName);
       fields[fieldCount++] = {fileName + offset, length - offset, true};
     }
   };
@@ -357,7 +361,8 @@ void tTrace::_writePrefixFields(tThreadLine& line, const tPrefixTexts& texts, co
   } else if (head != nullptr) {
     tailFields();
     std::size_t fieldsLength = head->length;
-    for (std::size_t i = 0; i < fieldCount; ++i) fieldsLength += (i == 0 && fieldsLength == 0 ? 1 : 2) + fields[i].length;
+    for (std::size_t i = 0; i < fieldCount; ++i)
+      fieldsLength += (i == 0 && fieldsLength == 0 ? 1 : 2) + fields[i].length;
     const std::size_t padded = fieldsLength > padTarget ? fieldsLength : padTarget;
     if (fieldsLength <= budget && padded + 2 + indent < room) {
       char* p = joinFields(copyKept(line.position, *head, room), head->length > 0);
@@ -464,8 +469,8 @@ void tTrace::calibrate() {
   nTOVAL100::inquire(handle, nullptr, 0, &needed);
   // The twin's answer is a trace configuration text; one longer than kMaxCalibrationAnswer is
   // no answer a trace gives, and is not worth an allocation of that size.
-  char* text = needed > 0 && needed <= kMaxCalibrationAnswer ? static_cast<char*>(_memNewUsingCRT(needed, 0, nullptr))
-                                                              : nullptr;
+  char* text =
+      needed > 0 && needed <= kMaxCalibrationAnswer ? static_cast<char*>(_memNewUsingCRT(needed, 0, nullptr)) : nullptr;
   if (text != nullptr) {
     text[0] = '\0';
     // The buffer size bounds what is read back, whatever the twin reports as needed.

@@ -123,8 +123,10 @@ TEST(AssertConfiguration, GrammarTable) {
       {"--category \"\" --terminate", {{"", "11111111"}}, "", 5},
       {"--category on --break off", {{"on", "00111111"}}, "on", 5},
       // "--category" before an option selects "default", not the category named before.
-      {"--category mine --category --terminate on --checks off", {{"default", "01111101"}, {"mine", "01111111"}},
-       "default", 5},
+      {"--category mine --category --terminate on --checks off",
+       {{"default", "01111101"}, {"mine", "01111111"}},
+       "default",
+       5},
       {"--categoryhex 226D --break off", {{"\"m", "00111111"}}, "\"m", 5},
       {"--categoryhex 6D696E65 --checks off", {{"mine", "01111101"}}, "mine", 5},
       {"--categoryhex 6D6 --checks off", {}, "(none)", 4},
@@ -249,10 +251,9 @@ TEST(AssertConfiguration, ByteWiseOrder) {
 
 TEST(AssertConfiguration, InquiredTextRestoresEveryFlag) {
   tAssertConfiguration configuration(kPrivateHost);
-  configuration.configure(
-      "--category mine --checks off --terminate --category \"two words\" --break off"
-      " --category \"\" --exceptions off --category \"tab\there\" --loopinvariants off"
-      " --category a\"b --preconditions off --category warning --classinvariants off");
+  configuration.configure("--category mine --checks off --terminate --category \"two words\" --break off"
+                          " --category \"\" --exceptions off --category \"tab\there\" --loopinvariants off"
+                          " --category a\"b --preconditions off --category warning --classinvariants off");
   const std::string taken = inquireText(configuration);
   const unsigned int categories = configuration.getCategoryCount();
   EXPECT_EQ(categories, 9u);
@@ -269,8 +270,8 @@ TEST(AssertConfiguration, InquiredTextRestoresEveryFlag) {
       {&tAssertConfiguration::enableChecks, &tAssertConfiguration::disableChecks},
       {&tAssertConfiguration::enableExceptions, &tAssertConfiguration::disableExceptions},
   };
-  for (const char* name : {"default", "warning", "statusWarning", "statusFatal", "mine", "two words", "",
-                           "tab\there", "a\"b"}) {
+  for (const char* name :
+       {"default", "warning", "statusWarning", "statusFatal", "mine", "two words", "", "tab\there", "a\"b"}) {
     const std::string before = flags(configuration, name);
     for (int i = 0; i < 8; ++i) (configuration.*(before[i] == '1' ? setters[i].second : setters[i].first))(name);
     for (int i = 0; i < 8; ++i) EXPECT_NE(flags(configuration, name)[i], before[i]) << name;
@@ -504,8 +505,8 @@ TEST_F(AssertConfigurationAllocation, EveryFailurePointOfAConfigurationRun) {
       moxuTesting::failNthAllocation(c.failing);
       configuration.configure(text);
       moxuTesting::resetAllocationFaults();
-      for (const auto& expected : {std::make_pair("b", "01111101"), std::make_pair("a", "00111111"),
-                                   std::make_pair("c", "11111111")}) {
+      for (const auto& expected :
+           {std::make_pair("b", "01111101"), std::make_pair("a", "00111111"), std::make_pair("c", "11111111")}) {
         bool absent = false;
         for (const char* name : c.absent) absent = absent || (name != nullptr && std::string(name) == expected.first);
         EXPECT_EQ(flags(configuration, expected.first), absent ? "absent" : expected.second) << expected.first;

@@ -22,8 +22,9 @@ TEST(AssertProcess, HaltStopsInARealDebugger) {
     SCOPED_TRACE(scenario);
     // Run to the stop, then let the program go on from the debugger. (A leak checker cannot run
     // under a tracer; in sanitizer builds it is switched off for this run.)
-    const tChildResult result = runChild(gdb, {"-batch", "-nx", "-ex", "run", "-ex", "continue", "--args", kChild, scenario},
-                                         {"ASAN_OPTIONS=detect_leaks=0"});
+    const tChildResult result =
+        runChild(gdb, {"-batch", "-nx", "-ex", "run", "-ex", "continue", "--args", kChild, scenario},
+                 {"ASAN_OPTIONS=detect_leaks=0"});
     ASSERT_TRUE(result.exited) << result.output;
     if (contains(result.output, "ptrace: Operation not permitted")) GTEST_SKIP() << "tracing is not permitted here";
     const std::size_t stop = result.output.find("received signal SIGTRAP");

@@ -16,14 +16,10 @@ namespace {
 std::string shown(const tAssertOption& option) {
   const std::string token = option.token != nullptr ? option.token : "-";
   switch (option.kind) {
-    case tAssertOption::kCategory:
-      return std::string(option.option) + " " + option.name;
-    case tAssertOption::kNoCategory:
-      return std::string(option.option) + " " + token + " (none)";
-    case tAssertOption::kDefaultCategory:
-      return std::string(option.option) + " " + token + " (default)";
-    case tAssertOption::kSwitch:
-      break;
+    case tAssertOption::kCategory: return std::string(option.option) + " " + option.name;
+    case tAssertOption::kNoCategory: return std::string(option.option) + " " + token + " (none)";
+    case tAssertOption::kDefaultCategory: return std::string(option.option) + " " + token + " (default)";
+    case tAssertOption::kSwitch: break;
   }
   const char* const value[] = {"omitted", "written", "stray"};
   return std::string(option.option) + (option.on ? " on " : " off ") + value[option.value] + " " + token;

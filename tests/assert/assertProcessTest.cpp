@@ -37,9 +37,9 @@ TEST(AssertProcess, StartUpConfigurationFromTheEnvironment) {
 }
 
 TEST(AssertProcess, StartUpConfigurationReachesTheTwin) {
-  const tChildResult result = runChild(kChild, {"kernel"},
-                                       {"TVL_ASSERT_CONFIG=--category fromUser --checks off --category default --break off",
-                                        "TVLK_ASSERT_CONFIG"});
+  const tChildResult result = runChild(
+      kChild, {"kernel"},
+      {"TVL_ASSERT_CONFIG=--category fromUser --checks off --category default --break off", "TVLK_ASSERT_CONFIG"});
   ASSERT_TRUE(result.exited) << result.output;
   ASSERT_EQ(result.exitCode, 0) << result.output;
   EXPECT_TRUE(contains(result.output, " --category default --terminate off --break off --preconditions on"))

@@ -160,8 +160,7 @@ TEST_F(ContractEvaluation, MacrosEvaluateTheConditionOnlyWhenEnabledAndOnce) {
     void (*run)(int& evaluations, bool holds);
   };
   const tMacro macros[] = {
-      {"TVL_REQUIRE", "--preconditions",
-       [](int& n, bool holds) { TVL_REQUIRE("warning", (++n, holds), "required"); }},
+      {"TVL_REQUIRE", "--preconditions", [](int& n, bool holds) { TVL_REQUIRE("warning", (++n, holds), "required"); }},
       {"TVL_ENSURE", "--postconditions", [](int& n, bool holds) { TVL_ENSURE("warning", (++n, holds), "ensured"); }},
       {"TVL_CLASS_INVARIANT", "--classinvariants",
        [](int& n, bool holds) { TVL_CLASS_INVARIANT("warning", (++n, holds), "class invariant"); }},
@@ -207,8 +206,8 @@ TEST_F(ContractEvaluation, MacroLineNamesTheComponentAndThePlace) {
   trace.setMinPrefixWidth(50);
   trace.enableTruncation();
   EXPECT_EQ(categoryReads, 1);
-  EXPECT_EQ(destination.text(),
-            "[macros--2.1.0f17--" + std::to_string(line) + "--contractEvaluationTest.cpp--105] ASSERTION WARNING: arithmetic\n");
+  EXPECT_EQ(destination.text(), "[macros--2.1.0f17--" + std::to_string(line) +
+                                    "--contractEvaluationTest.cpp--105] ASSERTION WARNING: arithmetic\n");
 }
 
 // A category that no configuration named evaluates nothing: the first check of each such category
@@ -245,10 +244,8 @@ TEST_F(ContractEvaluation, AnUnnamedCategorySaysOnceThatItsChecksEvaluateNothing
 TEST_F(ContractEvaluation, MacrosAreSingleStatements) {
   int n = 0;
   // Each use is one statement, so it fits an unbraced if/else.
-  if (n == 0)
-    TVL_CHECK("warning", ++n > 0, "first");
-  else
-    TVL_CHECK("warning", (n += 10) > 0, "never");
+  if (n == 0) TVL_CHECK("warning", ++n > 0, "first");
+  else TVL_CHECK("warning", (n += 10) > 0, "never");
   for (int i = 0; i < 3; ++i) TVL_LOOP_INVARIANT("warning", (++n, i < 3), "bounded");
   EXPECT_EQ(n, 4);
   EXPECT_TRUE(destination.writes.empty());

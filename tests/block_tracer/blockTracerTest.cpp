@@ -83,8 +83,10 @@ TEST_F(BlockTracer, NestedBlocksIndentTwoBlanksMore) {
 TEST_F(BlockTracer, PrefixFieldsComeFromTheConstructorArguments) {
   trace.configure("--prefixwidth 0 --truncation off --compver on");
   char name[] = "blk";
-  { tBlockTracer block(kComponent, tSSVersion(3, 2, 1, tSSVersion::kBeta, 9), 77, kFile, 100, name, nullptr,
-                       static_cast<long*>(nullptr), trace); }
+  {
+    tBlockTracer block(kComponent, tSSVersion(3, 2, 1, tSSVersion::kBeta, 9), 77, kFile, 100, name, nullptr,
+                       static_cast<long*>(nullptr), trace);
+  }
   const std::vector<std::string> expected = {"[comp--3.2.1b9--77--file.cpp] blk; {\n",
                                              "[comp--3.2.1b9--77--file.cpp] } blk\n"};
   EXPECT_EQ(destination.writes, expected);

@@ -87,10 +87,8 @@ TEST_F(TraceLineMacro, AFilteredLineGivesTheLineLockBack) {
 TEST_F(TraceLineMacro, IsOneStatement) {
   for (const bool first : {true, false}) {
     destination.writes.clear();
-    if (first)
-      TVL_TRACE_TO(trace, 100).put("first").endl();
-    else
-      TVL_TRACE_TO(trace, 100).put("second").endl();
+    if (first) TVL_TRACE_TO(trace, 100).put("first").endl();
+    else TVL_TRACE_TO(trace, 100).put("second").endl();
     ASSERT_EQ(destination.writes.size(), 1u);
     EXPECT_NE(destination.writes[0].find(first ? "] first\n" : "] second\n"), std::string::npos);
   }

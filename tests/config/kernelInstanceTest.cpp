@@ -60,12 +60,8 @@ TEST_F(KernelInstance, AcquireSendsTheServiceNameAsWritten) {
     std::uint32_t length;
   };
   const tCase cases[] = {
-      {"kernel", 6, 0},
-      {"kernel/", 7, 0},
-      {"kernel/trace", 7, 5},
-      {"kernelassert", 6, 6},
-      {"kernel//trace", 7, 6},
-      {"kernel/a service name longer than any the twin knows", 7, 45},
+      {"kernel", 6, 0},       {"kernel/", 7, 0},       {"kernel/trace", 7, 5},
+      {"kernelassert", 6, 6}, {"kernel//trace", 7, 6}, {"kernel/a service name longer than any the twin knows", 7, 45},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.target);

@@ -122,12 +122,9 @@ TEST_F(KernelTwin, BlockRunsAtMostSixteenRecordsAndNoMoreThanItsSize) {
     unsigned int expectedRuns;
   };
   const tCase cases[] = {
-      {"seventeen claimed", 17, 520, 16},
-      {"all bits claimed", 0xFFFFFFFFu, 520, 16},
-      {"exactly sixteen", 16, 520, 16},
-      {"three", 3, 520, 3},
-      {"size holds three", 16, 8 + 3 * 32, 3},
-      {"size smaller than the header", 16, 4, 0},
+      {"seventeen claimed", 17, 520, 16},      {"all bits claimed", 0xFFFFFFFFu, 520, 16},
+      {"exactly sixteen", 16, 520, 16},        {"three", 3, 520, 3},
+      {"size holds three", 16, 8 + 3 * 32, 3}, {"size smaller than the header", 16, 4, 0},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -305,7 +302,8 @@ TEST_F(KernelTwin, CalibrationKeepsTheTwinsSwitchAndCentresBackToBackDeltas) {
     trace.calibrate();
     const std::vector<unsigned long> cost = overheads(inquireText(handle));
     ASSERT_EQ(cost.size(), 3u);
-    for (int i = 0; i <= kLines; ++i) trace.putPrefix("c", tSSVersion(), 1, "f", 105, nTOVAL100::tTrace::kTraceLine).endl();
+    for (int i = 0; i <= kLines; ++i)
+      trace.putPrefix("c", tSSVersion(), 1, "f", 105, nTOVAL100::tTrace::kTraceLine).endl();
     std::vector<long long> deltas;
     for (std::size_t i = 1; i < destination.writes.size(); ++i) {  // the first line follows the calibration
       deltas.push_back(static_cast<long long>(std::strtoull(destination.writes[i].c_str() + 1, nullptr, 10)));
@@ -338,7 +336,8 @@ TEST_F(KernelTwin, ConfigureFromTheTwinsOwnVariables) {
   };
   const tCase cases[] = {
       {"kernel/trace", "TVLK_TRACE_CONFIG", "--linenumber off", " --linenumber off "},
-      {"kernel/assert", "TVLK_ASSERT_CONFIG", "--category twinEnv --terminate on", " --category twinEnv --terminate on"},
+      {"kernel/assert", "TVLK_ASSERT_CONFIG", "--category twinEnv --terminate on",
+       " --category twinEnv --terminate on"},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.target);

@@ -39,11 +39,13 @@ class tRecordingTwin final : public nTOVAL100::iConfigTunnel, public tovaluTest:
       const tCommandRecord& r = commands->records[i];
       tRecordedCommand command{r.opcode, r.argument1, r.argument2, r.argument3, {}};
       if (r.opcode == nTOVAL100::kOpAcquire) {
-        if (r.argument2 != 0) command.text.assign(pointer<const char>(r.argument2), static_cast<std::uint32_t>(r.argument3));
+        if (r.argument2 != 0)
+          command.text.assign(pointer<const char>(r.argument2), static_cast<std::uint32_t>(r.argument3));
         auto* result = pointer<std::uint32_t>(r.argument1);
         if (result != nullptr) *result = _acquireAnswer;
       } else if (r.opcode == nTOVAL100::kOpConfigureText) {
-        if (r.argument1 != 0) command.text.assign(pointer<const char>(r.argument1), static_cast<std::uint32_t>(r.argument2));
+        if (r.argument1 != 0)
+          command.text.assign(pointer<const char>(r.argument1), static_cast<std::uint32_t>(r.argument2));
       } else if (r.opcode == nTOVAL100::kOpInquire) {
         answerInquire(pointer<char>(r.argument1), static_cast<std::uint32_t>(r.argument2),
                       pointer<std::uint32_t>(r.argument3));

@@ -25,7 +25,7 @@ struct tRecordedBlock {
   unsigned int size;
   unsigned int reserved1;
   unsigned int reserved2;
-  std::vector<unsigned char> bytes;  // the block as sent, up to 520 bytes
+  std::vector<unsigned char> bytes;        // the block as sent, up to 520 bytes
   std::vector<tRecordedCommand> commands;  // the first min(count, 16) records
 };
 

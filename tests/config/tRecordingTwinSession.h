@@ -25,7 +25,9 @@ inline std::uint64_t u64At(const tRecordedBlock& block, std::size_t offset) {
   if (offset + 8 <= block.bytes.size()) std::memcpy(&v, block.bytes.data() + offset, 8);
   return v;
 }
-inline std::uint64_t addressOf(const void* p) { return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)); }
+inline std::uint64_t addressOf(const void* p) {
+  return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p));
+}
 
 // Every test of this fixture sees the recording twin where the loader looks for the twin.
 class RecordingTwinTest : public ::testing::Test {

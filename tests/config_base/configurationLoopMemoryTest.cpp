@@ -15,7 +15,7 @@
 #include "trace/tTrace.h"
 
 #if defined(__linux__)
-#include <sys/resource.h>
+#  include <sys/resource.h>
 #endif
 
 using nTOVAL100::tAssertConfiguration;
@@ -69,7 +69,7 @@ void expectPassInFreshProcess() {
   EXPECT_EQ(child.exitCode, 0) << child.output;
 }
 
-#define TOVALU_LOOP_IN_FRESH_PROCESS()                                          \
+#define TOVALU_LOOP_IN_FRESH_PROCESS()                                         \
   if (!kMeasurable) GTEST_SKIP() << "sizes are measured in the default build"; \
   if (!tovaluTest::inFreshProcess()) return expectPassInFreshProcess()
 
@@ -90,7 +90,8 @@ TEST(ConfigurationLoop, ThirtyThousandCategoriesOneAStepInTimeLinearInTheSteps) 
       [&](int i) { configuration.configure(("--category c" + std::to_string(i) + " --checks off").c_str()); });
   EXPECT_EQ(configuration.getCategoryCount(), 4u + 30000u);
   EXPECT_FALSE(configuration.checksAreEnabled("c29999"));
-  EXPECT_LE(thirds[2], 2.5 * thirds[0] + 0.05) << thirds[0] << " s, then " << thirds[1] << " s, then " << thirds[2] << " s";
+  EXPECT_LE(thirds[2], 2.5 * thirds[0] + 0.05)
+      << thirds[0] << " s, then " << thirds[1] << " s, then " << thirds[2] << " s";
   EXPECT_LE(peakResidentMegabytes(), kMostResidentMegabytes);
 }
 
@@ -108,7 +109,8 @@ TEST(ConfigurationLoop, ThirtyThousandStepsOfAGrowingFilter) {
   EXPECT_TRUE(trace.getFilter()->passes("c29999", tSSVersion(), 1, "f.cpp", 0));
   EXPECT_TRUE(trace.getFilter()->passes("start", tSSVersion(), 1, "f.cpp", 0));
   EXPECT_FALSE(trace.getFilter()->passes("c30000", tSSVersion(), 1, "f.cpp", 0));
-  EXPECT_LE(thirds[2], 2.5 * thirds[0] + 0.05) << thirds[0] << " s, then " << thirds[1] << " s, then " << thirds[2] << " s";
+  EXPECT_LE(thirds[2], 2.5 * thirds[0] + 0.05)
+      << thirds[0] << " s, then " << thirds[1] << " s, then " << thirds[2] << " s";
   EXPECT_LE(peakResidentMegabytes(), kMostResidentMegabytes);
 }
 
@@ -151,8 +153,8 @@ TEST(ConfigurationLoop, TheCategoriesStopAtTheirBound) {
   EXPECT_TRUE(configuration.breakOnViolationIsEnabled("default"));
   EXPECT_FALSE(configuration.checksAreEnabled("c9"));
   const std::string line = "tovalu: tAssertConfiguration::configure: --category: a new category is not entered: the "
-                           "table holds its most, " + std::to_string(kMost) +
-                           " categories; flags are ignored until the next --category\n";
+                           "table holds its most, " +
+                           std::to_string(kMost) + " categories; flags are ignored until the next --category\n";
   // Said once for all three names refused.
   const std::size_t at = said.find(line);
   EXPECT_EQ(at, 0u) << said;

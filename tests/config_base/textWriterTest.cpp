@@ -89,8 +89,7 @@ void writeEveryPiece(tTextWriter& writer) {
 }
 
 TEST(TextWriter, EveryPieceCutAtEverySize) {
-  const std::string full =
-      "lit:textpieceabcdef0xABC18446744073709551615-92233720368547758082#101[nested]-0xFF";
+  const std::string full = "lit:textpieceabcdef0xABC18446744073709551615-92233720368547758082#101[nested]-0xFF";
   unsigned int needed = 0;
   tTextWriter counter(nullptr, 0);
   writeEveryPiece(counter);

@@ -61,10 +61,8 @@ int main(int argc, char** argv) {
   };
   // At most about a minute, whatever happens to the test.
   for (int round = 0; round < 20000 && waiting(); ++round) {
-    if (numbered)
-      TVL_TRACE(100).put("waiting ").put(round).endl();
-    else
-      TVL_TRACE(50).put("tick ").put(round).endl();
+    if (numbered) TVL_TRACE(100).put("waiting ").put(round).endl();
+    else TVL_TRACE(50).put("tick ").put(round).endl();
     if (checks) TVL_CHECK("remote", round < 0, "remote check");
     std::this_thread::sleep_for(std::chrono::milliseconds(3));
   }

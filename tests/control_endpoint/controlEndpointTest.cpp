@@ -24,12 +24,12 @@
 #include "trace/tTrace.h"
 
 #if defined(_WIN32)
-#include <windows.h>
+#  include <windows.h>
 #else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#  include <fcntl.h>
+#  include <sys/stat.h>
+#  include <sys/wait.h>
+#  include <unistd.h>
 #endif
 
 using nTOVAL100::tControlAddress;
@@ -141,7 +141,7 @@ TEST_F(ControlEndpoint, ServesTheConfigurationApiUntilClosed) {
   EXPECT_EQ(reply.result, tControlFrame::kUnknownTarget);
 
 #if !defined(_WIN32)
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(::stat(endpointPath().c_str(), &info), 0);
   EXPECT_TRUE(S_ISSOCK(info.st_mode));
   EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -180,9 +180,12 @@ TEST_F(ControlEndpoint, FolderOfAnotherOwnerOrLooserModeIsRefused) {
     void (*make)(const std::string& folder, const std::string& elsewhere);
   };
   const tCase cases[] = {
-      {"has mode 0755", [](const std::string& f, const std::string&) { ::mkdir(f.c_str(), 0700), ::chmod(f.c_str(), 0755); }},
-      {"has mode 0770", [](const std::string& f, const std::string&) { ::mkdir(f.c_str(), 0700), ::chmod(f.c_str(), 0770); }},
-      {"has mode 0701", [](const std::string& f, const std::string&) { ::mkdir(f.c_str(), 0700), ::chmod(f.c_str(), 0701); }},
+      {"has mode 0755",
+       [](const std::string& f, const std::string&) { ::mkdir(f.c_str(), 0700), ::chmod(f.c_str(), 0755); }},
+      {"has mode 0770",
+       [](const std::string& f, const std::string&) { ::mkdir(f.c_str(), 0700), ::chmod(f.c_str(), 0770); }},
+      {"has mode 0701",
+       [](const std::string& f, const std::string&) { ::mkdir(f.c_str(), 0700), ::chmod(f.c_str(), 0701); }},
       {"is a symbolic link", [](const std::string& f, const std::string& e) { (void)::symlink(e.c_str(), f.c_str()); }},
       {"is a file", [](const std::string& f, const std::string&) { ::close(::creat(f.c_str(), 0600)); }},
   };
@@ -223,7 +226,7 @@ TEST_F(ControlEndpoint, FolderOfAnotherOwnerOrLooserModeIsRefused) {
   ASSERT_EQ(::rmdir(folder.c_str()), 0);
   nTOVAL100::openControlEndpoint(status);
   ASSERT_EQ(status.getCode(), 0);
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(::lstat(folder.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
@@ -343,9 +346,8 @@ TEST_F(ControlEndpoint, ASquattedPipeNameIsRefused) {
   nTOVAL100::openControlEndpoint(status);
   EXPECT_EQ(status.getCode(), -50610);
   EXPECT_FALSE(nTOVAL100::controlEndpointIsOpen());
-  EXPECT_EQ(moxuTesting::takeDebugOutput(),
-            std::string("tovalu: control endpoint not opened: the pipe ") + name +
-                " exists already (made by another process)\n");
+  EXPECT_EQ(moxuTesting::takeDebugOutput(), std::string("tovalu: control endpoint not opened: the pipe ") + name +
+                                                " exists already (made by another process)\n");
   moxuTesting::captureDebugOutput(false);
   CloseHandle(squatter);
 }
@@ -371,8 +373,9 @@ TEST_F(ControlEndpoint, RemoteConfigurationWhileThreadsTrace) {
   for (int t = 0; t < 8; ++t) {
     tracers.emplace_back([&trace, &stop, t] {
       for (int i = 0; i < 200000 && !stop.load(std::memory_order_relaxed); ++i) {
-        trace.putPrefix("control", tSSVersion(), 1, "control.cpp", static_cast<unsigned int>(50 + (i % 2) * 60),
-                        nTOVAL100::tTrace::kTraceLine)
+        trace
+            .putPrefix("control", tSSVersion(), 1, "control.cpp", static_cast<unsigned int>(50 + (i % 2) * 60),
+                       nTOVAL100::tTrace::kTraceLine)
             .put("line ")
             .put(t)
             .endl();

@@ -109,7 +109,8 @@ TEST(ControlFrame, MalformedRequestsAreRefused) {
     EXPECT_EQ(tControlFrame::decodeRequest(c.bytes.data(), c.bytes.size(), request), c.expected) << c.what;
   }
   tControlFrame::tRequest request;
-  EXPECT_EQ(tControlFrame::decodeRequest(good.data(), tControlFrame::kMaxPayload + 1, request), tControlFrame::kTooLarge);
+  EXPECT_EQ(tControlFrame::decodeRequest(good.data(), tControlFrame::kMaxPayload + 1, request),
+            tControlFrame::kTooLarge);
   EXPECT_EQ(tControlFrame::decodeRequest(good.data(), good.size(), request), tControlFrame::kOk);
 }
 

@@ -55,10 +55,13 @@ std::size_t count(const std::string& text, const std::string& piece) {
 // The child, running while the test talks to it. Every wait is a bounded number of short pauses.
 class tRunningChild {
  public:
-  tRunningChild(const tovaluTest::tTempFolder& folder, const std::string& mode, const std::string& extraEnvironment = "",
-                const std::string& program = kChild, uid_t user = 0, bool switchUser = false)
-      : _stop(folder.file("stop-" + mode)), _trace(folder.file("trace-" + mode + ".log")),
-        _runtime(folder.path()), _output(folder.file("output-" + mode)) {
+  tRunningChild(const tovaluTest::tTempFolder& folder, const std::string& mode,
+                const std::string& extraEnvironment = "", const std::string& program = kChild, uid_t user = 0,
+                bool switchUser = false)
+      : _stop(folder.file("stop-" + mode)),
+        _trace(folder.file("trace-" + mode + ".log")),
+        _runtime(folder.path()),
+        _output(folder.file("output-" + mode)) {
     std::vector<std::string> environment = {"XDG_RUNTIME_DIR=" + _runtime, "TVL_CONTROL=on",
                                             "TVL_TRACE_CONFIG=--destination file " + _trace + " overwrite",
                                             "TVL_ASSERT_CONFIG=--break off", "MOXU_DEBUG_OUTPUT=stderr"};
@@ -69,8 +72,8 @@ class tRunningChild {
       ::dup2(out, 1);
       ::dup2(out, 2);
       for (const std::string& e : environment) ::putenv(const_cast<char*>(e.c_str()));
-      if (switchUser && (::setgroups(0, nullptr) != 0 || ::setresgid(user, user, user) != 0 ||
-                         ::setresuid(user, user, user) != 0))
+      if (switchUser &&
+          (::setgroups(0, nullptr) != 0 || ::setresgid(user, user, user) != 0 || ::setresuid(user, user, user) != 0))
         ::_exit(126);
       ::execl(program.c_str(), program.c_str(), mode.c_str(), _stop.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
@@ -189,8 +192,8 @@ TEST(ControlProcess, RemoteCategorySwitchStopsViolations) {
   const tChildResult original = tovalu({"inquire", child.pid(), "user/assert"}, runtime);
   ASSERT_EQ(original.exitCode, 0) << original.output;
   ASSERT_EQ(tovalu({"push", child.pid(), "user/assert"}, runtime).exitCode, 0);
-  const tChildResult attach = tovalu({"attach", child.pid(), "user/assert", "--category", "remote", "--checks", "off"},
-                                     runtime);
+  const tChildResult attach =
+      tovalu({"attach", child.pid(), "user/assert", "--category", "remote", "--checks", "off"}, runtime);
   ASSERT_EQ(attach.exitCode, 0) << attach.output;
   const tChildResult changed = tovalu({"inquire", child.pid(), "user/assert"}, runtime);
   EXPECT_NE(changed.output.find("--category remote"), std::string::npos) << changed.output;
@@ -365,10 +368,10 @@ TEST(ControlProcess, AnotherUserIsRefusedAndChangesNothing) {
   const std::string runtime = folder.path();
   const std::string before = tovalu({"inquire", child.pid(), "user/trace"}, runtime).output;
 
-  const tChildResult refused =
-      runChild(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", kCommand, "attach", child.pid(),
-                         "user/trace", "--filter \"verbosity>=0\""},
-               {"XDG_RUNTIME_DIR=" + runtime});
+  const tChildResult refused = runChild(setpriv,
+                                        {"--reuid=65534", "--regid=65534", "--clear-groups", kCommand, "attach",
+                                         child.pid(), "user/trace", "--filter \"verbosity>=0\""},
+                                        {"XDG_RUNTIME_DIR=" + runtime});
   if (!refused.started || refused.exitCode == 126)
     GTEST_SKIP() << "user 65534 cannot run the command from this build folder: " << refused.output;
   EXPECT_EQ(refused.exitCode, kRefused) << refused.output;
@@ -394,8 +397,7 @@ TEST(ControlProcess, AnotherUserIsRefusedAndChangesNothing) {
   pause(50);
   EXPECT_EQ(count(child.trace(), "tick "), 0u);
   EXPECT_EQ(child.stop(), 0) << child.output();
-  EXPECT_EQ(count(child.output(), "tovalu: control endpoint refused a connection of user 65534"), 1u)
-      << child.output();
+  EXPECT_EQ(count(child.output(), "tovalu: control endpoint refused a connection of user 65534"), 1u) << child.output();
 }
 
 TEST(ControlProcess, HostileClientsGetAnAnswerOrAClosedConnection) {
@@ -525,10 +527,8 @@ class tRunningTail {
   int exitCode() {
     for (int i = 0; i < 500 && _exitCode == -2; ++i) {
       int status = 0;
-      if (::waitpid(_pid, &status, WNOHANG) == _pid)
-        _exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      else
-        pause(10);
+      if (::waitpid(_pid, &status, WNOHANG) == _pid) _exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      else pause(10);
     }
     return _exitCode == -2 ? -1 : _exitCode;
   }
@@ -842,8 +842,8 @@ TEST(ControlProcess, DocumentedAttachExamplesWork) {
   for (std::string example : examples) {
     const std::string original = example;
     example.replace(0, std::strlen("tovalu attach 4242"), "\"$TOVALU\" attach " + child.pid());
-    const tChildResult run = runChild("/bin/sh", {"-c", example},
-                                      {"TOVALU=" + kCommand, "XDG_RUNTIME_DIR=" + folder.path()});
+    const tChildResult run =
+        runChild("/bin/sh", {"-c", example}, {"TOVALU=" + kCommand, "XDG_RUNTIME_DIR=" + folder.path()});
     EXPECT_EQ(run.exitCode, 0) << original << "\n" << run.output;
     EXPECT_EQ(run.output, "") << original;
   }
@@ -889,7 +889,8 @@ TEST(ControlProcess, RootReachesAndListsAnotherUsersProcess) {
   ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
   ASSERT_EQ(::chown(folder.path().c_str(), 65534, 65534), 0);
   tRunningChild child(folder, "trace", "", kChild, 65534, true);
-  if (!child.waitForEndpoint()) GTEST_SKIP() << "user 65534 cannot run the child from this build folder: " << child.output();
+  if (!child.waitForEndpoint())
+    GTEST_SKIP() << "user 65534 cannot run the child from this build folder: " << child.output();
   tovaluTest::tTempFolder shell("control-root");
   const tChildResult inquire = tovalu({"inquire", child.pid(), "user/trace"}, shell.path());
   EXPECT_EQ(inquire.exitCode, 0) << inquire.output;

@@ -22,11 +22,8 @@ TEST(BufferDestination, FillsUpToOneLessThanItsSize) {
     const char* expected;  // all eight bytes afterwards
     long endIndex;
   } cases[] = {
-      {0, "0123456789a", "0123456\0", 7},
-      {0, "abc", "abc\0...\0", 3},
-      {5, "xyz", ".....xy\0", 7},
-      {6, "", "......\0\0", 6},
-      {7, "abc", "........", 7},  // full already: not even terminated
+      {0, "0123456789a", "0123456\0", 7}, {0, "abc", "abc\0...\0", 3}, {5, "xyz", ".....xy\0", 7},
+      {6, "", "......\0\0", 6},           {7, "abc", "........", 7},  // full already: not even terminated
   };
   for (const auto& c : cases) {
     char buffer[8];
@@ -111,9 +108,7 @@ TEST(BufferDestination, DestroyingTheCurrentOneSwitchesTheTraceToTheDebugger) {
   EXPECT_NE(debugger.find("after\n"), std::string::npos);
 
   // A buffer destination that is not current leaves the trace alone.
-  {
-    tCTFTraceDestination other(buffer, index, sizeof buffer, nullptr);
-  }
+  { tCTFTraceDestination other(buffer, index, sizeof buffer, nullptr); }
   EXPECT_EQ(trace.getDestination(), &nTOVAL100::tMOXTraceDestination::getInstance());
   moxuTesting::captureDebugOutput(false);
   trace.setDestination(*previous);

@@ -321,7 +321,8 @@ TEST_F(FileDestination, AFailedWriteIsReportedOnceAndTheDestinationStays) {
   file->put("second line\n");
   EXPECT_TRUE(file->isOpen());
   const std::string reported = moxuTesting::takeDebugOutput();
-  EXPECT_EQ(reported, std::string("\ntovalu: writing the trace file /dev/full failed: ") + std::strerror(ENOSPC) + "\n");
+  EXPECT_EQ(reported,
+            std::string("\ntovalu: writing the trace file /dev/full failed: ") + std::strerror(ENOSPC) + "\n");
   // A new open reports again.
   ASSERT_EQ(file->open(), 1u);
   file->put("third line\n");

@@ -56,46 +56,66 @@ const tTraceCase kTraceCases[] = {
     {"--filtr verbosity>=1",
      {"tovalu: tTrace::configure: unknown option \"--filtr\" is ignored\n",
       "tovalu: tTrace::configure: \"verbosity>=1\" is ignored: no option takes it\n"},
-     " --filter \"verbosity>=100\"", 0, 50},
+     " --filter \"verbosity>=100\"",
+     0,
+     50},
     {"--destination fil",
      {"tovalu: tTrace::configure: --destination \"fil\": no such destination (mox, file, serial); nothing is "
       "selected\n"},
-     " --filter \"verbosity>=100\"", 0, 50},
+     " --filter \"verbosity>=100\"",
+     0,
+     50},
     {"--filter verbosty>=0",
      {"tovalu: tTrace::configure: filter term \"verbosty>=0\" is dropped: \"verbosty\" names no field (compname, "
       "compver, linenumber, filename, threadid, verbosity)\n",
       "tovalu: tTrace::configure: the filter is empty after \"verbosty>=0\": every line passes\n"},
-     "", 0, 50},
+     "",
+     0,
+     50},
     {"--filter verbosity=>0",
      {"tovalu: tTrace::configure: filter condition \"verbosity=>0\": \"=>\" is not an operator (==, !=, >, <, >=, "
       "<=); it repeats the outcome of the condition before it, and as the first one it is false\n"},
      // Inquire gives the condition back exactly, in the encoded form.
-     " --filter --filterhex 00052030", 0, 50},
+     " --filter --filterhex 00052030",
+     0,
+     50},
     {"--filter \"compname==net disk\"",
      {"tovalu: tTrace::configure: filter term \"disk\" has no \"&&\" or \"||\" before it, so it replaces the terms "
       "before it\n",
       "tovalu: tTrace::configure: filter term \"disk\" has no operator; the rest of the expression is ignored\n",
       "tovalu: tTrace::configure: the filter is empty after \"compname==net disk\": every line passes\n"},
-     "", 0, 50},
+     "",
+     0,
+     50},
     {"--verbosity >=abc",
      {"tovalu: tTrace::configure: filter condition \"verbosity>=abc\": \"abc\" is not a number; read as 0\n"},
-     " --filter \"verbosity>=100 && verbosity>=0\"", 0, 50},
+     " --filter \"verbosity>=100 && verbosity>=0\"",
+     0,
+     50},
     {"--timestamp yes",
      {"tovalu: tTrace::configure: --timestamp \"yes\": neither \"on\" nor \"off\"; the time stamp field is switched "
       "on and \"yes\" is ignored\n"},
-     " --filter \"verbosity>=100\"", 1, 50},
+     " --filter \"verbosity>=100\"",
+     1,
+     50},
     {"--prefixwidth wide",
      {"tovalu: tTrace::configure: --prefixwidth \"wide\": not a number; the minimum prefix width is left "
       "unchanged\n"},
-     " --filter \"verbosity>=100\"", 0, 50},
+     " --filter \"verbosity>=100\"",
+     0,
+     50},
     {"--prefixwidth 40px",
      {"tovalu: tTrace::configure: --prefixwidth \"40px\": read as 40, \"px\" is ignored\n"},
-     " --filter \"verbosity>=100\"", 0, 40},
+     " --filter \"verbosity>=100\"",
+     0,
+     40},
     // The trace's own message of a destination switch stays as it is, beside the finding.
     {"--destination mox chatty",
      {"tovalu: tTrace::configure: \"chatty\" is ignored: the debugger destination takes no arguments\n",
       "Switching trace destination to MOX print to debugger\n"},
-     " --filter \"verbosity>=100\"", 0, 50},
+     " --filter \"verbosity>=100\"",
+     0,
+     50},
 };
 
 TEST(ConfigFindings, TraceTextSaysWhatItIgnoresOnceAndStillConfiguresAsWritten) {
@@ -116,9 +136,8 @@ TEST(ConfigFindings, TraceTextSaysWhatItIgnoresOnceAndStillConfiguresAsWritten) 
 TEST(ConfigFindings, TextThatIsTakenAsWrittenSaysNothing) {
   tTrace trace(kPrivateHost);
   EXPECT_TRUE(debugOutputOf([&] {
-                trace.configure(
-                    "--on --compname off --linenumber --verbosity >=5 --timestamp on --prefixwidth 0x20 "
-                    "--filter \"comp==net && v>=5 || line<100\" --filter \"|| compname==disk\" --filter");
+                trace.configure("--on --compname off --linenumber --verbosity >=5 --timestamp on --prefixwidth 0x20 "
+                                "--filter \"comp==net && v>=5 || line<100\" --filter \"|| compname==disk\" --filter");
               }).empty());
   // Saved configurations re-apply without a word, the calibration numbers after --calibrate
   // included.
@@ -147,24 +166,30 @@ const tAssertCase kAssertCases[] = {
     {"--terminate maybe",
      {"tovalu: tAssertConfiguration::configure: --terminate \"maybe\": neither \"on\" nor \"off\"; terminate of "
       "category \"default\" is switched on and \"maybe\" is ignored\n"},
-     true, true},
+     true,
+     true},
     {"--brake off",
      {"tovalu: tAssertConfiguration::configure: unknown option \"--brake\" is ignored\n",
       "tovalu: tAssertConfiguration::configure: \"off\" is ignored: no option takes it\n"},
-     false, true},
+     false,
+     true},
     {"--category --break on",
      {"tovalu: tAssertConfiguration::configure: --category without a name: \"default\" becomes current and "
       "\"--break\" is taken for the name, not read as an option\n",
       "tovalu: tAssertConfiguration::configure: \"on\" is ignored: no option takes it\n"},
-     false, true},
+     false,
+     true},
     {"--categoryhex 6G --break",
      {"tovalu: tAssertConfiguration::configure: --categoryhex \"6G\": not the hexadecimal bytes of a name; no "
       "category is current until the next --category\n",
       "tovalu: tAssertConfiguration::configure: --break is ignored: no category is current (the last category "
       "named could not be entered)\n"},
-     false, true},
+     false,
+     true},
     {"--checks off --category",
-     {"tovalu: tAssertConfiguration::configure: --category without a name at the end is ignored\n"}, false, true},
+     {"tovalu: tAssertConfiguration::configure: --category without a name at the end is ignored\n"},
+     false,
+     true},
 };
 
 TEST(ConfigFindings, AssertionTextSaysWhatItIgnoresOnceAndStillConfiguresAsWritten) {
@@ -257,8 +282,8 @@ TEST(ConfigFindings, AFileThatCannotBeOpenedSaysWhyBesideTheTracesOwnMessages) {
       debugOutputOf([&] { trace.configure(("--destination file " + path).c_str()); });
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "Switching trace destination to File = " + path + "\n",
-                       "tovalu: tTrace::configure: the trace file " + path + " couldn't be opened: " +
-                           std::strerror(ENOENT) + "\n",
+                       "tovalu: tTrace::configure: the trace file " + path +
+                           " couldn't be opened: " + std::strerror(ENOENT) + "\n",
                        "Trace destination couldn't be opened!\n",
                        "Trace destination remains unchanged.\n",
                    }));
@@ -306,9 +331,9 @@ TEST(ConfigFindings, TheKernelTwinsOwnInstancesSayNothing) {
 // although the library forwards it to the kernel twin).
 TEST(ConfigFindings, EnvironmentTextNamesItsVariableOnce) {
   if (!tovaluTest::inFreshProcess()) {
-    const tovaluTest::tChildResult child = tovaluTest::runCurrentTestInFreshProcess(
-        {"TVL_TRACE_CONFIG=--filtr-at-start --destination fil", "TVL_ASSERT_CONFIG=--terminate maybe",
-         "MOXU_DEBUG_OUTPUT=stderr"});
+    const tovaluTest::tChildResult child =
+        tovaluTest::runCurrentTestInFreshProcess({"TVL_TRACE_CONFIG=--filtr-at-start --destination fil",
+                                                  "TVL_ASSERT_CONFIG=--terminate maybe", "MOXU_DEBUG_OUTPUT=stderr"});
     ASSERT_EQ(child.exitCode, 0) << child.output;
     const char* const expected[] = {
         "tovalu: TVL_TRACE_CONFIG: unknown option \"--filtr-at-start\" is ignored\n",

@@ -206,8 +206,7 @@ TEST(LineLockWatch, AHolderThatEndedInsideItsLineIsStillNamedAndNoLaterThreadPas
   }));
   moxuTesting::captureDebugOutput(false);
   EXPECT_EQ(output, "tovalu: thread " + std::to_string(waiterId->load()) +
-                        " has waited 30 ms for the trace line lock, held by thread " +
-                        std::to_string(holderId.load()) +
+                        " has waited 30 ms for the trace line lock, held by thread " + std::to_string(holderId.load()) +
                         " since its line began at component \"goneComponent\", src/gone.cpp:77 (a line without "
                         "endl keeps every other thread waiting); it waits on\n");
   EXPECT_FALSE(waiterDone->load());

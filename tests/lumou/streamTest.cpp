@@ -68,16 +68,22 @@ TEST(Stream, EncodingIsLittleEndianWithCountedStrings) {
       {"i32", [](tMemoryObjectWriter& w, long& s) { w.writeI32(-2, s); }, {0xFE, 0xFF, 0xFF, 0xFF}},
       {"u32", [](tMemoryObjectWriter& w, long& s) { w.writeU32(0x01020304u, s); }, {4, 3, 2, 1}},
       {"i64", [](tMemoryObjectWriter& w, long& s) { w.writeI64(-1, s); }, Bytes(8, 0xFF)},
-      {"u64", [](tMemoryObjectWriter& w, long& s) { w.writeU64(0x0102030405060708ull, s); },
-       {8, 7, 6, 5, 4, 3, 2, 1}},
+      {"u64", [](tMemoryObjectWriter& w, long& s) { w.writeU64(0x0102030405060708ull, s); }, {8, 7, 6, 5, 4, 3, 2, 1}},
       {"f64", [](tMemoryObjectWriter& w, long& s) { w.writeF64(1.0, s); }, {0, 0, 0, 0, 0, 0, 0xF0, 0x3F}},
       {"string", [](tMemoryObjectWriter& w, long& s) { w.writeString("ab", s); }, {2, 0, 0, 0, 'a', 'b'}},
       {"empty string", [](tMemoryObjectWriter& w, long& s) { w.writeString("", s); }, {0, 0, 0, 0}},
-      {"wide string", [](tMemoryObjectWriter& w, long& s) { w.writeWString(L"A\x263A", s); },
+      {"wide string",
+       [](tMemoryObjectWriter& w, long& s) { w.writeWString(L"A\x263A", s); },
        {2, 0, 0, 0, 'A', 0, 0, 0, 0x3A, 0x26, 0, 0}},
-      {"guid", [](tMemoryObjectWriter& w, long& s) { tGUID(1, 2, 3, 4).writeExternal(w, s); },
+      {"guid",
+       [](tMemoryObjectWriter& w, long& s) { tGUID(1, 2, 3, 4).writeExternal(w, s); },
        {1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0}},
-      {"nothing when negative", [](tMemoryObjectWriter& w, long& s) { s = -1; w.writeU32(5, s); }, {}},
+      {"nothing when negative",
+       [](tMemoryObjectWriter& w, long& s) {
+         s = -1;
+         w.writeU32(5, s);
+       },
+       {}},
   };
   for (const auto& c : cases) {
     tMemoryObjectWriter writer;
@@ -120,8 +126,8 @@ TEST(Stream, WideStringsTravelAsOneU32PerCodePointWhateverTheSizeOfWchar) {
   const Bytes beyond = wire({0x110000, 0x41});
   tMemoryObjectReader reader(beyond.data(), beyond.size());
   long status = 0;
-  const std::wstring expected = sizeof(wchar_t) == 2 ? std::wstring(L"\uFFFDA")
-                                                     : std::wstring(1, static_cast<wchar_t>(0x110000)) + L"A";
+  const std::wstring expected =
+      sizeof(wchar_t) == 2 ? std::wstring(L"\uFFFDA") : std::wstring(1, static_cast<wchar_t>(0x110000)) + L"A";
   EXPECT_EQ(reader.readWString(status), expected);
 }
 
@@ -202,13 +208,17 @@ TEST(Stream, LyingCountsNeitherAllocateNorReadBeyondTheData) {
     Bytes data;
     std::function<void(tMemoryObjectReader&, long&)> read;
   } cases[] = {
-      {"string count", {0xFF, 0xFF, 0xFF, 0xFF, 'a', 'b', 'c'},
+      {"string count",
+       {0xFF, 0xFF, 0xFF, 0xFF, 'a', 'b', 'c'},
        [](tMemoryObjectReader& r, long& s) { EXPECT_EQ(r.readString(s), ""); }},
-      {"wide count one unit too many", {2, 0, 0, 0, 'a', 0, 0, 0, 'b', 0, 0},
+      {"wide count one unit too many",
+       {2, 0, 0, 0, 'a', 0, 0, 0, 'b', 0, 0},
        [](tMemoryObjectReader& r, long& s) { EXPECT_EQ(r.readWString(s), L""); }},
-      {"wide count", {0xFF, 0xFF, 0xFF, 0x3F},
+      {"wide count",
+       {0xFF, 0xFF, 0xFF, 0x3F},
        [](tMemoryObjectReader& r, long& s) { EXPECT_EQ(r.readWString(s), L""); }},
-      {"class name length", {0xF0, 0xFF, 0xFF, 0xFF, 'x'},
+      {"class name length",
+       {0xF0, 0xFF, 0xFF, 0xFF, 'x'},
        [](tMemoryObjectReader& r, long& s) { EXPECT_EQ(r.readObject(s), nullptr); }},
       {"u64 in three bytes", {1, 2, 3}, [](tMemoryObjectReader& r, long& s) { EXPECT_EQ(r.readU64(s), 0u); }},
   };
@@ -258,8 +268,8 @@ TEST(Stream, ShortBodyIsReadThroughItsOwnBounds) {
 }
 
 TEST(Stream, ObjectsThatCannotBeMadeAreSkipped) {
-  const tClassImplementation failing("lumouTest::failingFactory", lumouTest::failingFactory,
-                                     lumouTest::deleteSample, &tSample::___classID);
+  const tClassImplementation failing("lumouTest::failingFactory", lumouTest::failingFactory, lumouTest::deleteSample,
+                                     &tSample::___classID);
   const long live = moxuTesting::liveBlockCount();
   // A class that is not registered, or whose factory refuses, gives -88302; a factory that runs
   // out of memory gives -50352, so that a caller does not take the object for an unknown class.

@@ -47,10 +47,11 @@ TEST(BusDouble, RecordsAccessesAndAnswersFromItsScript) {
   writePort(*bus, handle, kData, 'z');
 
   using tAccess = moxuTesting::tBusDouble::tAccess;
-  const std::vector<tAccess> expected = {
-      {false, 1, kModemStatus, 0x00, iBus::kReadFlags}, {false, 1, kModemStatus, 0x10, iBus::kReadFlags},
-      {false, 1, kModemStatus, 0xB0, iBus::kReadFlags}, {false, 1, kLineStatus, 0x60, iBus::kReadFlags},
-      {true, 1, kData, 'z', iBus::kWriteFlags}};
+  const std::vector<tAccess> expected = {{false, 1, kModemStatus, 0x00, iBus::kReadFlags},
+                                         {false, 1, kModemStatus, 0x10, iBus::kReadFlags},
+                                         {false, 1, kModemStatus, 0xB0, iBus::kReadFlags},
+                                         {false, 1, kLineStatus, 0x60, iBus::kReadFlags},
+                                         {true, 1, kData, 'z', iBus::kWriteFlags}};
   EXPECT_EQ(double_.accesses, expected);
   EXPECT_EQ(double_.writesTo(kData), std::vector<unsigned int>{'z'});
   EXPECT_EQ(double_.readsOf(kModemStatus), 3u);

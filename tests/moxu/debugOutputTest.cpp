@@ -45,19 +45,19 @@ TEST(DebugOutput, FollowsTheEnvironment) {
     const char* setting;
     const char* onStandardError;
   } cases[] = {
-      {"MOXU_DEBUG_OUTPUT", kByDefault},
-      {"MOXU_DEBUG_OUTPUT=stderr", "probe 7\n"},
-      {"MOXU_DEBUG_OUTPUT=none", ""},
-      {kSystemSetting, ""},
+    {"MOXU_DEBUG_OUTPUT", kByDefault},
+    {"MOXU_DEBUG_OUTPUT=stderr", "probe 7\n"},
+    {"MOXU_DEBUG_OUTPUT=none", ""},
+    {kSystemSetting, ""},
 #if !defined(_WIN32)
-      {"MOXU_DEBUG_OUTPUT=syslog:/nonexistent/folder/log", ""},  // no logger there: dropped
-      {"MOXU_DEBUG_OUTPUT=syslog:", ""},
+    {"MOXU_DEBUG_OUTPUT=syslog:/nonexistent/folder/log", ""},  // no logger there: dropped
+    {"MOXU_DEBUG_OUTPUT=syslog:", ""},
 #endif
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.setting);
-    const tovaluTest::tChildResult result = tovaluTest::runChild(MOXU_DEBUG_OUTPUT_PROBE, {MOXU_DEBUG_OUTPUT_PROBE},
-                                                                 {c.setting});
+    const tovaluTest::tChildResult result =
+        tovaluTest::runChild(MOXU_DEBUG_OUTPUT_PROBE, {MOXU_DEBUG_OUTPUT_PROBE}, {c.setting});
     ASSERT_TRUE(result.exited);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.output, c.onStandardError);
@@ -176,7 +176,7 @@ class tLoggerSocket {
 // The messages are read once the probe has ended: a Unix datagram socket queues 10 of them by
 // default (net.unix.max_dgram_qlen), and the probe sends 7.
 TEST(DebugOutput, SyslogSendsEveryLineAsOneMessage) {
-  const std::vector<std::string> expected = {"short line", std::string(600, 'x'), "first", "second",
+  const std::vector<std::string> expected = {"short line",           std::string(600, 'x'), "first",     "second",
                                              std::string(4096, 'y'), std::string(904, 'y'), "no newline"};
   // Priority user.debug, the time stamp, the program's name and process id, the text.
   const std::regex form(

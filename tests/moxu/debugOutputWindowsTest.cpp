@@ -24,7 +24,8 @@ class tDebugMonitor {
     _bufferReady = CreateEventA(nullptr, FALSE, FALSE, "DBWIN_BUFFER_READY");
     _dataReady = CreateEventA(nullptr, FALSE, FALSE, "DBWIN_DATA_READY");
     _mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kBufferSize, "DBWIN_BUFFER");
-    if (_mapping != nullptr) _view = static_cast<const char*>(MapViewOfFile(_mapping, FILE_MAP_READ, 0, 0, kBufferSize));
+    if (_mapping != nullptr)
+      _view = static_cast<const char*>(MapViewOfFile(_mapping, FILE_MAP_READ, 0, 0, kBufferSize));
     if (isOpen()) _reader = std::thread([this] { read(); });
   }
   ~tDebugMonitor() {
@@ -43,8 +44,7 @@ class tDebugMonitor {
   // monitor to read its text, so it may arrive after the sender has ended.
   bool waitFor(DWORD sender, const std::string& piece, std::chrono::milliseconds limit) {
     std::unique_lock<std::mutex> guard(_guard);
-    return _arrived.wait_for(guard, limit,
-                             [&] { return _received[sender].find(piece) != std::string::npos; });
+    return _arrived.wait_for(guard, limit, [&] { return _received[sender].find(piece) != std::string::npos; });
   }
 
  private:

@@ -45,10 +45,9 @@ TEST_F(EventLogFile, OneLinePerCallWithEscapedFields) {
   _moxLogEvent("ssUser", ".\\source\\x:82 - ", 10, "a\tb", "%s failed with status %d\n", "lib\\name", -50601);
   pkgModulePackageEventLog(1, nullptr, nullptr, nullptr, nullptr);
 
-  EXPECT_EQ(contents(),
-            "package\t2\tlibtovalu.so\t26.3.0f213 Dec 24 2026 01:02:03 tovalu Debug build\tssMain\n"
-            "event\tssUser\t.\\\\source\\\\x:82 - \t10\ta\\tb\tlib\\\\name failed with status -50601\\n\n"
-            "package\t1\t\t\t\n");
+  EXPECT_EQ(contents(), "package\t2\tlibtovalu.so\t26.3.0f213 Dec 24 2026 01:02:03 tovalu Debug build\tssMain\n"
+                        "event\tssUser\t.\\\\source\\\\x:82 - \t10\ta\\tb\tlib\\\\name failed with status -50601\\n\n"
+                        "package\t1\t\t\t\n");
 
   // The capture keeps the arguments as given, the callback included; the log does not call it.
   const std::vector<moxuTesting::tPackageEvent> packages = moxuTesting::takePackageEvents();
@@ -78,10 +77,9 @@ TEST_F(EventLogFile, ModuleLoadsAndUnloadsAreLoggedAndASecondUnloadIsIgnored) {
   libUnload(lib, &status);
   libUnload(lib, &status);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(contents(),
-            "module\tload\tmoxktp://localhost/nosuchmodule\t-50601\n"
-            "module\tload\tmoxktp://localhost/tovalk\t0\n"
-            "module\tunload\tmoxktp://localhost/tovalk\t0\n");
+  EXPECT_EQ(contents(), "module\tload\tmoxktp://localhost/nosuchmodule\t-50601\n"
+                        "module\tload\tmoxktp://localhost/tovalk\t0\n"
+                        "module\tunload\tmoxktp://localhost/tovalk\t0\n");
 }
 
 }  // namespace

@@ -119,9 +119,7 @@ int main(int argc, char** argv) {
     nTOVAL100::tAssertConfiguration::getInstance().pushConfiguration();
     nTOVAL100::tAssertConfiguration::getInstance().configure("--category exitchild --checks off");
   }
-  trace.putPrefix("exitchild", tSSVersion(), 1u, "exitChild.cpp", 100u, tTrace::kTraceLine)
-      .put("main started")
-      .endl();
+  trace.putPrefix("exitchild", tSSVersion(), 1u, "exitChild.cpp", 100u, tTrace::kTraceLine).put("main started").endl();
 
   if (shape == "exiting" || shape == "stuck") {
     const bool stayInside = shape == "stuck";

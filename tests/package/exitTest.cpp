@@ -52,9 +52,9 @@ void runShape(const std::string& shape, int exitCode = kExitCode) {
     tovaluTest::tTempFolder folder("tovalu-exit");
     const std::string file = folder.file("trace.log");
     const std::string debugOutput = folder.file("debug.log");
-    const tovaluTest::tChildResult child = tovaluTest::runChild(
-        kChild, {shape, mutex ? "on" : "off", saved ? "yes" : "no", toFile ? file : "mox"},
-        {"MOXU_DEBUG_OUTPUT=file:" + debugOutput, "TVL_TRACE_CONFIG", "TVL_ASSERT_CONFIG"});
+    const tovaluTest::tChildResult child =
+        tovaluTest::runChild(kChild, {shape, mutex ? "on" : "off", saved ? "yes" : "no", toFile ? file : "mox"},
+                             {"MOXU_DEBUG_OUTPUT=file:" + debugOutput, "TVL_TRACE_CONFIG", "TVL_ASSERT_CONFIG"});
     ASSERT_TRUE(child.started);
     ASSERT_TRUE(child.exited) << "signal " << child.signal << "\n" << child.output;
     ASSERT_EQ(child.exitCode, exitCode) << child.output;

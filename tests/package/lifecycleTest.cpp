@@ -105,7 +105,7 @@ TEST(ModuleLifecycle, AttachLogsLoadThenStartAndDetachStopsThenUnloads) {
 
   // The whole life: load (the twin loads in its callback), start, stop, unload (the twin goes in
   // its callback, before the event is logged), and no twin loaded after that.
-  const std::vector<std::string> expected = {"package 0", "module load 0", "package 2",
+  const std::vector<std::string> expected = {"package 0", "module load 0",   "package 2",
                                              "package 3", "module unload 0", "package 1"};
   EXPECT_EQ(run.phases(), expected);
   for (const std::string& line : run.linesOf("package", 5)) {
@@ -122,7 +122,7 @@ TEST(ModuleLifecycle, DetachUnloadsTheTwinAndKeepsNoReferenceToIt) {
   ASSERT_EQ(run.result.exitCode, 0) << run.result.output;
   EXPECT_TRUE(contains(run.result.output, "loaded=0 started=0 module=none\n")) << run.result.output;
   // The twin went once; the detach at exit finds nothing left to do.
-  const std::vector<std::string> expected = {"package 0", "module load 0", "package 2",
+  const std::vector<std::string> expected = {"package 0", "module load 0",   "package 2",
                                              "package 3", "module unload 0", "package 1"};
   EXPECT_EQ(run.phases(), expected);
 }
@@ -174,8 +174,8 @@ TEST(ModuleLifecycle, RegisteredNamesAreFoundWhileTheLibraryIsLoaded) {
 TEST(ModuleLifecycle, TwinThatCannotBeFoundFailsTheStart) {
   tTemporaryFolder folder;
   tTemporaryFolder emptyModuleFolder;
-  const tLoggedRun run = runLogged(folder, {"without-twin"},
-                                   {"MOXU_MODULE_PATH=" + emptyModuleFolder.path(), "MOXU_DEBUG_OUTPUT=stderr"});
+  const tLoggedRun run =
+      runLogged(folder, {"without-twin"}, {"MOXU_MODULE_PATH=" + emptyModuleFolder.path(), "MOXU_DEBUG_OUTPUT=stderr"});
   ASSERT_TRUE(run.result.exited) << run.result.output;
 #if defined(_WIN32)
   // The failed start fails the load of tovalu.dll itself: a program linked with it does not start.
@@ -194,9 +194,10 @@ TEST(ModuleLifecycle, TwinThatCannotBeFoundFailsTheStart) {
   EXPECT_EQ(run.phases(), expected);
   const std::vector<std::string> events = run.linesOf("event", 5);
   ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0].rfind("event ssUser .\\\\source\\\\package\\\\windows\\\\tmplW32:82 -  10  DllMain(DLL_PROCESS_ATTACH) of " +
-                                moduleFolder,
-                            0),
+  EXPECT_EQ(events[0].rfind(
+                "event ssUser .\\\\source\\\\package\\\\windows\\\\tmplW32:82 -  10  DllMain(DLL_PROCESS_ATTACH) of " +
+                    moduleFolder,
+                0),
             0u)
       << events[0];
   // The file the system loaded: on ELF systems the library's versioned name (libtovalu.so.26).
@@ -206,7 +207,8 @@ TEST(ModuleLifecycle, TwinThatCannotBeFoundFailsTheStart) {
   EXPECT_TRUE(contains(run.result.output, "|10||DllMain(DLL_PROCESS_ATTACH) of /")) << run.result.output;
 
   // The failure is said on the debugger output: what could not be loaded, for which file, why.
-  EXPECT_TRUE(contains(run.result.output, "tovalu: the kernel twin moxktp://localhost/tovalk could not be loaded for /"))
+  EXPECT_TRUE(
+      contains(run.result.output, "tovalu: the kernel twin moxktp://localhost/tovalk could not be loaded for /"))
       << run.result.output;
   EXPECT_TRUE(contains(run.result.output,
                        "(status -50601: no module was found where the locator points); running without it, kernel "

@@ -49,9 +49,10 @@ int forwardedOrder() {
   long status = 0;
   const iLib::tParamLoad param = {1, kMoxKernelTwinLocator, 0};
   iLib* module = libLoad(param, &status);
-  auto* twin = module != nullptr
-                   ? static_cast<tovaluTest::iRecordingTwin*>(module->getInterface(tovaluTest::kRecordingTwinInterfaceName, 0))
-                   : nullptr;
+  auto* twin =
+      module != nullptr
+          ? static_cast<tovaluTest::iRecordingTwin*>(module->getInterface(tovaluTest::kRecordingTwinInterfaceName, 0))
+          : nullptr;
   if (twin == nullptr) {
     std::printf("the recording twin was not loaded (status %ld)\n", status);
     return 1;
@@ -145,8 +146,10 @@ int main(int argc, char** argv) {
     saveTraceConfiguration(file);
     keepBufferDestination();
   } else if (scenario != "idle") {
-    std::fprintf(stderr, "usage: %s state|without-twin|detach|forwarded-order|idle|saved-trace FILE|saved-assert|handles|"
-                         "buffer|file FILE|all FILE\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s state|without-twin|detach|forwarded-order|idle|saved-trace FILE|saved-assert|handles|"
+                 "buffer|file FILE|all FILE\n",
+                 argv[0]);
     return 2;
   }
   std::printf("returning from main\n");

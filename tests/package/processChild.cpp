@@ -205,7 +205,8 @@ int registryStallAtExit(unsigned int stallMs) {
   nTOVAL100::tInstanceRegistry& registry = nTOVAL100::tInstanceRegistry::getInstance();
   // Handles until the registry's storage is full, so that the next one grows it under the lock.
   std::vector<unsigned long> handles;
-  for (std::size_t count = registry.instanceCount(); count < 8 || (count & (count - 1)) != 0; count = registry.instanceCount())
+  for (std::size_t count = registry.instanceCount(); count < 8 || (count & (count - 1)) != 0;
+       count = registry.instanceCount())
     handles.push_back(nTOVAL100::acquireInstance("user/trace"));
   std::atomic<bool> inside{false};
   std::thread([stallMs, &inside] {

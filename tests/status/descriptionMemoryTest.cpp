@@ -50,12 +50,16 @@ void forEveryAllocation(const tFaults& faults, const tScenario& scenario, std::s
     const long live = moxuTesting::liveBlockCount();
     unsigned long before = 0;
     unsigned long made = 0;
-    scenario([&] { before = faults.count(); faults.failNth(k); },
-             [&] {
-               made = faults.count() - before;
-               faults.failNth(0);
-             },
-             seen);
+    scenario(
+        [&] {
+          before = faults.count();
+          faults.failNth(k);
+        },
+        [&] {
+          made = faults.count() - before;
+          faults.failNth(0);
+        },
+        seen);
     EXPECT_EQ(moxuTesting::liveBlockCount(), live);
     if (made < k) break;
     ASSERT_LT(k, 1000u);
@@ -77,7 +81,8 @@ void fillFull(tStatus2Description& description, tStatus2& status) {
 }
 
 const std::pair<const char*, tScenario> kScenarios[] = {
-    {"append", [](auto arm, auto disarm, std::set<std::string>& seen) {
+    {"append",
+     [](auto arm, auto disarm, std::set<std::string>& seen) {
        tStatus2 status;
        tStatus2Description description;
        fillFull(description, status);
@@ -102,7 +107,8 @@ const std::pair<const char*, tScenario> kScenarios[] = {
          expectLocation(replaced, kStatusMemoryNotAvailable, kImplementationFile, 297);
        }
      }},
-    {"insert", [](auto arm, auto disarm, std::set<std::string>& seen) {
+    {"insert",
+     [](auto arm, auto disarm, std::set<std::string>& seen) {
        tStatus2 status;
        tStatus2Description description;
        fillFull(description, status);
@@ -113,7 +119,8 @@ const std::pair<const char*, tScenario> kScenarios[] = {
        const std::vector<long> types = usageTypes(description);
        EXPECT_TRUE(types == (std::vector<long>{7, 9, 5, 223, 8}) || (status.getCode() != 0 && types == kFull));
      }},
-    {"construct", [](auto arm, auto disarm, std::set<std::string>& seen) {
+    {"construct",
+     [](auto arm, auto disarm, std::set<std::string>& seen) {
        tStatus2 status;
        arm();
        tStatus2Description description(status);
@@ -121,7 +128,8 @@ const std::pair<const char*, tScenario> kScenarios[] = {
        expectFailureOrSuccess(status, seen);
        EXPECT_EQ(description.getImplementation() == nullptr, status.getCode() != 0);
      }},
-    {"clone", [](auto arm, auto disarm, std::set<std::string>&) {
+    {"clone",
+     [](auto arm, auto disarm, std::set<std::string>&) {
        tStatus2 status;
        tStatus2Description description;
        fillStandard(description, status);
@@ -136,7 +144,8 @@ const std::pair<const char*, tScenario> kScenarios[] = {
          deleteThroughBroker(copy, code);
        }
      }},
-    {"attach", [](auto arm, auto disarm, std::set<std::string>&) {
+    {"attach",
+     [](auto arm, auto disarm, std::set<std::string>&) {
        tStatus2 status;
        tStatus2Description description;
        fillStandard(description, status);
@@ -151,7 +160,8 @@ const std::pair<const char*, tScenario> kScenarios[] = {
                      description);
        }
      }},
-    {"read", [](auto arm, auto disarm, std::set<std::string>&) {
+    {"read",
+     [](auto arm, auto disarm, std::set<std::string>&) {
        tStatus2 status;
        tStatus2Description description;
        fillStandard(description, status);
@@ -167,7 +177,8 @@ const std::pair<const char*, tScenario> kScenarios[] = {
          EXPECT_EQ(usageTypes(target), kStandard);
        }
      }},
-    {"render", [](auto arm, auto disarm, std::set<std::string>& seen) {
+    {"render",
+     [](auto arm, auto disarm, std::set<std::string>& seen) {
        tStatus2 status;
        tStatus2Description description;
        fillStandard(description, status);
@@ -182,7 +193,8 @@ const std::pair<const char*, tScenario> kScenarios[] = {
          EXPECT_EQ(text, L"[<usage(7)>]<itemSep>[<usage(5)><prefix>]<i32(42)><itemSep><usage(223)>");
        }
      }},
-    {"class name", [](auto arm, auto disarm, std::set<std::string>& seen) {
+    {"class name",
+     [](auto arm, auto disarm, std::set<std::string>& seen) {
        tStatus2 status;
        tStatus2Description description;
        fillStandard(description, status);
@@ -195,7 +207,8 @@ const std::pair<const char*, tScenario> kScenarios[] = {
          EXPECT_EQ(name, "nTOVAL100::tWhiteSpaceReportable");
        }
      }},
-    {"find by name", [](auto arm, auto disarm, std::set<std::string>& seen) {
+    {"find by name",
+     [](auto arm, auto disarm, std::set<std::string>& seen) {
        tStatus2 status;
        tStatus2Description description;
        fillStandard(description, status);

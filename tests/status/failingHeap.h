@@ -14,5 +14,4 @@ void failNthHeapAllocation(unsigned long n);
 // Throwing allocations made since the process started.
 unsigned long heapAllocationCount();
 
-
 }  // namespace statusTest

@@ -25,7 +25,9 @@ using nTOVAL100::iStatus2Description;
 using nTOVAL100::tJSONStatusDescription;
 using Bytes = std::vector<u8>;
 
-Bytes bytesOf(const tMemoryObjectWriter& writer) { return Bytes(writer.getData(), writer.getData() + writer.getSize()); }
+Bytes bytesOf(const tMemoryObjectWriter& writer) {
+  return Bytes(writer.getData(), writer.getData() + writer.getSize());
+}
 
 // The stream form of one narrow string: its u32 byte count, little-endian, then the bytes.
 Bytes narrowString(const std::string& text) {
@@ -153,7 +155,8 @@ TEST(JSONStatusDescription, TravelsWithAStatusAsABrokerObject) {
   ASSERT_NE(read.getImplementation(), nullptr);
   const iStatus2Description* got = read.getImplementation()->getDescription();
   ASSERT_NE(got, nullptr);
-  const auto* json = static_cast<const tJSONStatusDescription*>(got->___CPPKRLDynamicCast(&tJSONStatusDescription::___classID));
+  const auto* json =
+      static_cast<const tJSONStatusDescription*>(got->___CPPKRLDynamicCast(&tJSONStatusDescription::___classID));
   ASSERT_NE(json, nullptr);
   EXPECT_STREQ(json->getJSON(), "{\"channel\":3}");
 }
@@ -280,7 +283,8 @@ TEST(JSONStatusDescription, ANegativeStatusKeepsTheTextAndAClonedTextKeepsEveryB
   ASSERT_EQ(status, 0);
   nLUMO100::iCloneable* clone = description.clone(status);
   ASSERT_NE(clone, nullptr);
-  const auto* copy = static_cast<const tJSONStatusDescription*>(clone->___CPPKRLDynamicCast(&tJSONStatusDescription::___classID));
+  const auto* copy =
+      static_cast<const tJSONStatusDescription*>(clone->___CPPKRLDynamicCast(&tJSONStatusDescription::___classID));
   ASSERT_NE(copy, nullptr);
   // What the copy writes is the five bytes read.
   tMemoryObjectWriter written;

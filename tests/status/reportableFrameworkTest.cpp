@@ -40,9 +40,12 @@ struct tFrameworkTest : ::testing::Test {
 
 TEST_F(tFrameworkTest, AbstractNamesRefuseInstancesAndDeletion) {
   const char* const names[] = {
-      "nTOVAL100::iVariantReportable",          "nTOVAL100::iStatus2Description",
-      "nTOVAL100::iReportableTranslatorForEmptyContainers", "nTOVAL100::iReportableTranslatorForI64",
-      "nTOVAL100::iReportableTranslatorTimeAbsolute",       "nTOVAL100::iStringIDToWideStringConverter",
+      "nTOVAL100::iVariantReportable",
+      "nTOVAL100::iStatus2Description",
+      "nTOVAL100::iReportableTranslatorForEmptyContainers",
+      "nTOVAL100::iReportableTranslatorForI64",
+      "nTOVAL100::iReportableTranslatorTimeAbsolute",
+      "nTOVAL100::iStringIDToWideStringConverter",
   };
   for (const char* name : names) {
     SCOPED_TRACE(name);

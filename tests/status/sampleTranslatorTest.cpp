@@ -19,8 +19,7 @@ TEST(SampleTranslator, TextsAndExtensions) {
             L"01234567-89AB-CDEF-0011-223344556677");
   EXPECT_EQ(translator.translateUsageType(tStatus2Description::kNewlineUsageType, status), L"\n");
   EXPECT_EQ(translator.translateUsageType(999, status), L"Usage type 999");
-  EXPECT_EQ(translator.translateEnumValue(tSampleTranslator::kCoupling, tSampleTranslator::kCouplingDC, status),
-            L"DC");
+  EXPECT_EQ(translator.translateEnumValue(tSampleTranslator::kCoupling, tSampleTranslator::kCouplingDC, status), L"DC");
 
   const struct {
     nLUMO100::tClass extension;

@@ -156,20 +156,27 @@ TEST_F(tDescriptionTest, HostileStreamsEndReadingWithoutHarm) {
     std::vector<long> kept;
   } cases[] = {
       {"count larger than the items", stream(1000, twoGoodItems), kStatusStreamLimit, {7, 5}},
-      {"count of 2^32-1 and nothing behind", stream(0xFFFFFFFFu, [](tMemoryObjectWriter&) {}), kStatusStreamLimit,
-       {}},
+      {"count of 2^32-1 and nothing behind", stream(0xFFFFFFFFu, [](tMemoryObjectWriter&) {}), kStatusStreamLimit, {}},
       {"presence word 2", stream(1, [](tMemoryObjectWriter& w) { writeItem(w, 5, 2); }), 0, {5}},
-      {"object that is no reportable", stream(3, [&](tMemoryObjectWriter& w) {
-         twoGoodItems(w);
-         tMemoryObjectWriter note;
-         long code = 0;
-         note.writeString("a note", code);
-         writeItem(w, 9, 1, tNoteDescription::kName, bytesOf(note));
-       }), kStatusInterfaceNotOffered, {7, 5}},
-      {"reportable body cut short", stream(2, [](tMemoryObjectWriter& w) {
-         writeItem(w, 7, 1, kTitleName);
-         writeItem(w, 5, 1, tNumberReportable::kName, Bytes{1, 2});
-       }), kStatusStreamLimit, {7}},
+      {"object that is no reportable",
+       stream(3,
+              [&](tMemoryObjectWriter& w) {
+                twoGoodItems(w);
+                tMemoryObjectWriter note;
+                long code = 0;
+                note.writeString("a note", code);
+                writeItem(w, 9, 1, tNoteDescription::kName, bytesOf(note));
+              }),
+       kStatusInterfaceNotOffered,
+       {7, 5}},
+      {"reportable body cut short",
+       stream(2,
+              [](tMemoryObjectWriter& w) {
+                writeItem(w, 7, 1, kTitleName);
+                writeItem(w, 5, 1, tNumberReportable::kName, Bytes{1, 2});
+              }),
+       kStatusStreamLimit,
+       {7}},
       {"descriptions nested deeper than the reader allows", nestedDescriptions(40), kStatusInterfaceNotOffered, {}},
   };
   for (const auto& c : cases) {

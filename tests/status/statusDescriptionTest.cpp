@@ -113,7 +113,7 @@ TEST_F(tDescriptionTest, InsertBeforeAnIndexOrAppendPastTheEnd) {
 TEST_F(tDescriptionTest, SearchesFindMatchesInTurn) {
   tStatus2Description description;
   tStatus2 status;
-  fillStandard(description, status);           // 7 title, 5 number, 223 white space
+  fillStandard(description, status);                            // 7 title, 5 number, 223 white space
   description.addReportItem(5, tNumberReportable(43), status);  // 3: 5 number
   tNumberReportable::cloneMode = tNumberReportable::tCloneMode::foreignClone;
   tStatus2 cloneFailed;
@@ -135,21 +135,39 @@ TEST_F(tDescriptionTest, SearchesFindMatchesInTurn) {
     tSearch search;
     std::vector<unsigned long> found;
   } searches[] = {
-      {"usage type 5", [&](unsigned long& i, unsigned long from) {
-         return description.findMatchingUsageType(5, i, status, from); }, {1, 3}},
-      {"number class", [&](unsigned long& i, unsigned long from) {
-         return description.findMatchingReportable(numberClass, i, status, from); }, {1, 3}},
-      {"title by static class", [&](unsigned long& i, unsigned long from) {
-         return description.findMatchingReportable(tTitleReportable::staticGetClass(), i, status, from); }, {0}},
-      {"null class", [&](unsigned long& i, unsigned long from) {
-         return description.findMatchingReportable(tClass(), i, status, from); }, {}},
-      {"white space by name", [&](unsigned long& i, unsigned long from) {
-         return description.findMatchingReportable(std::string("nTOVAL100::tWhiteSpaceReportable"), i, status,
-                                                   from); }, {2}},
-      {"empty name", [&](unsigned long& i, unsigned long from) {
-         return description.findMatchingReportable(std::string(), i, status, from); }, {4}},
-      {"name prefix", [&](unsigned long& i, unsigned long from) {
-         return description.findMatchingReportable(std::string("nTOVAL100::tWhiteSpace"), i, status, from); }, {}},
+      {"usage type 5",
+       [&](unsigned long& i, unsigned long from) { return description.findMatchingUsageType(5, i, status, from); },
+       {1, 3}},
+      {"number class",
+       [&](unsigned long& i, unsigned long from) {
+         return description.findMatchingReportable(numberClass, i, status, from);
+       },
+       {1, 3}},
+      {"title by static class",
+       [&](unsigned long& i, unsigned long from) {
+         return description.findMatchingReportable(tTitleReportable::staticGetClass(), i, status, from);
+       },
+       {0}},
+      {"null class",
+       [&](unsigned long& i, unsigned long from) {
+         return description.findMatchingReportable(tClass(), i, status, from);
+       },
+       {}},
+      {"white space by name",
+       [&](unsigned long& i, unsigned long from) {
+         return description.findMatchingReportable(std::string("nTOVAL100::tWhiteSpaceReportable"), i, status, from);
+       },
+       {2}},
+      {"empty name",
+       [&](unsigned long& i, unsigned long from) {
+         return description.findMatchingReportable(std::string(), i, status, from);
+       },
+       {4}},
+      {"name prefix",
+       [&](unsigned long& i, unsigned long from) {
+         return description.findMatchingReportable(std::string("nTOVAL100::tWhiteSpace"), i, status, from);
+       },
+       {}},
   };
   for (const auto& s : searches) {
     SCOPED_TRACE(s.what);
@@ -174,9 +192,8 @@ TEST_F(tDescriptionTest, ReportCallsTheTranslatorInOrder) {
   description.generateReport(translator, text, status);
   EXPECT_EQ(status.getCode(), 0);
   EXPECT_EQ(text, L"kept:[<usage(7)>]<itemSep>[<usage(5)><prefix>]<i32(42)><itemSep><usage(223)>");
-  EXPECT_EQ(translator.calls, (std::vector<std::string>{"usage(7)@0", "title@0", "itemSep@0", "usage(5)@0",
-                                                        "prefix@0", "title@0", "i32(42)@0", "itemSep@0",
-                                                        "usage(223)@0"}));
+  EXPECT_EQ(translator.calls, (std::vector<std::string>{"usage(7)@0", "title@0", "itemSep@0", "usage(5)@0", "prefix@0",
+                                                        "title@0", "i32(42)@0", "itemSep@0", "usage(223)@0"}));
 
   // An item without reportable adds nothing, but the separator after it stays.
   tNumberReportable::cloneMode = tNumberReportable::tCloneMode::foreignClone;
@@ -271,8 +288,9 @@ TEST_F(tDescriptionTest, ConstructionAllocatesWhateverTheStatusHolds) {
     bool made;
     long after;
   } cases[] = {
-      {0, false, true, 0},          {-5, false, true, -5}, {7, false, true, 7},
-      {0, true, false, kStatusMemoryNotAvailable}, {-5, true, false, -5}, {7, true, false, kStatusMemoryNotAvailable},
+      {0, false, true, 0},   {-5, false, true, -5},
+      {7, false, true, 7},   {0, true, false, kStatusMemoryNotAvailable},
+      {-5, true, false, -5}, {7, true, false, kStatusMemoryNotAvailable},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.onEntry) + (c.allocationFails ? ", allocation fails" : ""));
@@ -314,8 +332,10 @@ TEST_F(tDescriptionTest, WithoutImplementationEveryOperationReportsItsLine) {
       {220, [&](tStatus2& s) { description.getReportableClassNameAtIndex(0, name, s); }},
       {242, [&](tStatus2& s) { EXPECT_EQ(description.getReportablePtrAtIndex(0, s), nullptr); }},
       {268, [&](tStatus2& s) { EXPECT_EQ(description.findMatchingUsageType(1, index, s, 0), 0u); }},
-      {294, [&](tStatus2& s) {
-         EXPECT_EQ(description.findMatchingReportable(tTitleReportable::staticGetClass(), index, s, 0), 0u); }},
+      {294,
+       [&](tStatus2& s) {
+         EXPECT_EQ(description.findMatchingReportable(tTitleReportable::staticGetClass(), index, s, 0), 0u);
+       }},
       {320, [&](tStatus2& s) { EXPECT_EQ(description.findMatchingReportable(std::string(), index, s, 0), 0u); }},
       {342, [&](tStatus2& s) { description.removeReportItemAtIndex(0, s); }},
       {368, [&](tStatus2& s) { description.replaceReportItemAtIndex(0, 1, number, s); }},
@@ -359,11 +379,11 @@ TEST_F(tDescriptionTest, EqualityComparesUsageTypesAndEquivalentReportables) {
   fillStandard(b, status);
   EXPECT_TRUE(a == b);
   b.replaceReportItemAtIndex(1, 5, tNumberReportable(41), status);
-  EXPECT_FALSE(a == b);                                       // different data
+  EXPECT_FALSE(a == b);  // different data
   b.replaceReportItemAtIndex(1, 5, tTitleReportable(), status);
-  EXPECT_FALSE(a == b);                                       // different class
+  EXPECT_FALSE(a == b);  // different class
   b.replaceReportItemAtIndex(1, 6, tNumberReportable(42), status);
-  EXPECT_FALSE(a == b);                                       // different usage type
+  EXPECT_FALSE(a == b);  // different usage type
   b.replaceReportItemAtIndex(1, 5, tNumberReportable(42), status);
   EXPECT_TRUE(a == b);
   EXPECT_EQ(status.getCode(), 0);

@@ -48,9 +48,8 @@ std::unique_ptr<tSample> makeSample() {
 }
 
 bool sameSample(const tSample& a, const tSample& b) {
-  if (a.u8Value != b.u8Value || a.i32Value != b.i32Value || a.u32Value != b.u32Value ||
-      a.i64Value != b.i64Value || a.u64Value != b.u64Value || a.f64Value != b.f64Value ||
-      a.narrow != b.narrow || a.wide != b.wide)
+  if (a.u8Value != b.u8Value || a.i32Value != b.i32Value || a.u32Value != b.u32Value || a.i64Value != b.i64Value ||
+      a.u64Value != b.u64Value || a.f64Value != b.f64Value || a.narrow != b.narrow || a.wide != b.wide)
     return false;
   if ((a.getChild() == nullptr) != (b.getChild() == nullptr)) return false;
   return a.getChild() == nullptr || sameSample(*a.getChild(), *b.getChild());

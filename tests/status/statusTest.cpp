@@ -40,9 +40,8 @@ const struct tAcceptanceCase {
   long incoming;
   bool taken;
 } kAcceptance[] = {
-    {0, 0, false},  {0, 5, true},     {0, -3, true},    {5, 0, false},  {5, 7, false},
-    {5, 5, false},  {5, -3, true},    {-3, 5, false},   {-3, -4, false}, {-3, 0, false},
-    {0, -50352, true}, {88800, -88302, true},
+    {0, 0, false}, {0, 5, true},   {0, -3, true},   {5, 0, false},  {5, 7, false},     {5, 5, false},
+    {5, -3, true}, {-3, 5, false}, {-3, -4, false}, {-3, 0, false}, {0, -50352, true}, {88800, -88302, true},
 };
 
 TEST_F(tLeakCheck, AcceptanceRuleForSetCodeMergeAndBareCodes) {
@@ -174,11 +173,11 @@ TEST_F(tLeakCheck, NewLocationMayBeTakenFromTheOneItReplaces) {
     ASSERT_EQ(status.setDescription(tNoteDescription("carried over")), 1u);
     const nTOVAL100::tStatus2Implementation* old = status.getImplementation();
     const std::uint32_t made =
-        captureStack ? status._allocateImplementationObject(-4, old->getComponentName(), old->getFileName(),
-                                                            old->getLineNumber(), old->getDescription())
-                     : status._allocateImplementationObjectWithoutStackTrace(
-                           -4, old->getComponentName(), old->getFileName(), old->getLineNumber(),
-                           old->getDescription());
+        captureStack
+            ? status._allocateImplementationObject(-4, old->getComponentName(), old->getFileName(),
+                                                   old->getLineNumber(), old->getDescription())
+            : status._allocateImplementationObjectWithoutStackTrace(-4, old->getComponentName(), old->getFileName(),
+                                                                    old->getLineNumber(), old->getDescription());
     EXPECT_EQ(made, 1u);
     const nTOVAL100::tStatus2Implementation* now = status.getImplementation();
     ASSERT_NE(now, nullptr);

@@ -32,8 +32,8 @@ std::string expectedText(const tStatus2& status) {
   text += std::string("\n\tComponent Name = ") + implementation->getComponentName();
   text += std::string("\n\tFile Name = ") + implementation->getFileName();
   text += "\n\tLine Number = " + std::to_string(implementation->getLineNumber());
-  text += "\n\tAddress of Status Description = " +
-          hex(reinterpret_cast<std::uintptr_t>(implementation->getDescription()));
+  text +=
+      "\n\tAddress of Status Description = " + hex(reinterpret_cast<std::uintptr_t>(implementation->getDescription()));
   text += "\n\tStack Trace =";
   for (unsigned i = 0; i < 10; ++i) text += "\n\t\t" + hex(implementation->getStackTrace()[i]);
   if (implementation->getDescription() != nullptr) {
@@ -98,11 +98,11 @@ TEST(StatusText, SmallBuffersTruncateSilently) {
     unsigned long size;
     std::string::size_type length;
   } cases[] = {
-      {1, 0}, {2, 1}, {11, 10}, {50, 49},
-      {n - 20, n - 21},                 // "\n" of the separator fits, the description gets 0 bytes
-      {n - 19, n - 20},                 // separator whole, the description gets 0 bytes
-      {n - 12, n - 14},                 // inside the description
-      {n, n - 2}, {n + 1, n - 1}, {n + 2, n}, {n + 100, n},
+      {1, 0},           {2, 1},         {11, 10},   {50, 49},
+      {n - 20, n - 21},  // "\n" of the separator fits, the description gets 0 bytes
+      {n - 19, n - 20},  // separator whole, the description gets 0 bytes
+      {n - 12, n - 14},  // inside the description
+      {n, n - 2},       {n + 1, n - 1}, {n + 2, n}, {n + 100, n},
   };
   ASSERT_EQ(full.substr(descriptionAt), "the description text");
   for (const auto& c : cases) {

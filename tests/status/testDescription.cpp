@@ -47,16 +47,13 @@ iCloneable* tNoteDescription::clone(long& status) const {
   if (status < 0) return nullptr;
   if (cloneMode == tCloneMode::foreignClone) return tPlainObject().clone(status);
   tObject* object = staticGetClass(status).newInstance(status);
-  auto* copy = object == nullptr ? nullptr
-                                 : static_cast<tNoteDescription*>(object->___CPPKRLDynamicCast(&___classID));
+  auto* copy = object == nullptr ? nullptr : static_cast<tNoteDescription*>(object->___CPPKRLDynamicCast(&___classID));
   if (copy == nullptr) return nullptr;
   *copy = *this;
   return copy;
 }
 
-void tNoteDescription::writeExternal(iObjectWriter& writer, long& status) const {
-  writer.writeString(_note, status);
-}
+void tNoteDescription::writeExternal(iObjectWriter& writer, long& status) const { writer.writeString(_note, status); }
 
 void tNoteDescription::readExternal(iObjectReader& reader, long& status) { _note = reader.readString(status); }
 
@@ -82,8 +79,7 @@ tClass tPlainObject::staticGetClass() { return tClass(&gPlainClass, 0); }
 
 iCloneable* tPlainObject::clone(long& status) const {
   tObject* object = staticGetClass().newInstance(status);
-  return object == nullptr ? nullptr
-                          : static_cast<iCloneable*>(object->___CPPKRLDynamicCast(&iCloneable::___classID));
+  return object == nullptr ? nullptr : static_cast<iCloneable*>(object->___CPPKRLDynamicCast(&iCloneable::___classID));
 }
 
 tClass tPlainObject::getClass(long&) const { return staticGetClass(); }

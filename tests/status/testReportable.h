@@ -10,8 +10,7 @@
 
 namespace statusTest {
 
-class tNumberReportable
-    : public nTOVAL100::tCloneableBrokerClass<tNumberReportable, nTOVAL100::iVariantReportable> {
+class tNumberReportable : public nTOVAL100::tCloneableBrokerClass<tNumberReportable, nTOVAL100::iVariantReportable> {
  public:
   static void* ___classID;
   static const nLUMO100::tClassImplementation ___myClassImplementation;
@@ -37,8 +36,7 @@ class tNumberReportable
 
   void generateReport(const nTOVAL100::iReportableTranslator& translator, std::wstring& text,
                       nTOVAL100::tStatus2& status) const override;
-  std::uint32_t isEquivalent(const nTOVAL100::iVariantReportable& other,
-                             nTOVAL100::tStatus2& status) const override;
+  std::uint32_t isEquivalent(const nTOVAL100::iVariantReportable& other, nTOVAL100::tStatus2& status) const override;
   nLUMO100::iCloneable* clone(long& status) const override;
   void writeExternal(nLUMO100::iObjectWriter& writer, long& status) const override;
   void readExternal(nLUMO100::iObjectReader& reader, long& status) override;

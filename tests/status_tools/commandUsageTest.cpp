@@ -43,25 +43,25 @@ TEST(CommandUsage, EveryUsageErrorHasTheUsageExitCode) {
     const char* said;
   };
   const tCase cases[] = {
-      {{}, "A subcommand is required"},
-      {{"bogus"}, "subcommand"},
-      {{"inquire"}, "PID is required"},
-      {{"inquire", "4242"}, "TARGET is required"},
-      {{"inquire", "4242", "user/status"}, "user/trace, user/assert, kernel/trace, kernel/assert"},
-      {{"inquire", "-5", "user/trace"}, "the process id must be a positive decimal number, not \"-5\""},
-      {{"pop", "12ab", "user/trace"}, "the process id must be a positive decimal number, not \"12ab\""},
-      {{"push", "0", "user/trace"}, "the process id must be a positive decimal number, not \"0\""},
-      {{"attach", "99999999999", "user/trace", "--on"}, "positive decimal number"},
-      {{"inquire", "--timeout", "soon", "4242", "user/trace"}, "soon"},
-      {{"attach", "4242", "user/trace"}, "attach needs option text after TARGET"},
-      {{"tail"}, "PID is required"},
-      {{"tail", "-5"}, "the process id must be a positive decimal number, not \"-5\""},
-      {{"tail", "4242", "--lines", "many"}, "many"},
-      {{"tail", "4242", "--timeout", "2000000"}, "2000000"},
+    {{}, "A subcommand is required"},
+    {{"bogus"}, "subcommand"},
+    {{"inquire"}, "PID is required"},
+    {{"inquire", "4242"}, "TARGET is required"},
+    {{"inquire", "4242", "user/status"}, "user/trace, user/assert, kernel/trace, kernel/assert"},
+    {{"inquire", "-5", "user/trace"}, "the process id must be a positive decimal number, not \"-5\""},
+    {{"pop", "12ab", "user/trace"}, "the process id must be a positive decimal number, not \"12ab\""},
+    {{"push", "0", "user/trace"}, "the process id must be a positive decimal number, not \"0\""},
+    {{"attach", "99999999999", "user/trace", "--on"}, "positive decimal number"},
+    {{"inquire", "--timeout", "soon", "4242", "user/trace"}, "soon"},
+    {{"attach", "4242", "user/trace"}, "attach needs option text after TARGET"},
+    {{"tail"}, "PID is required"},
+    {{"tail", "-5"}, "the process id must be a positive decimal number, not \"-5\""},
+    {{"tail", "4242", "--lines", "many"}, "many"},
+    {{"tail", "4242", "--timeout", "2000000"}, "2000000"},
 #if !defined(_WIN32)  // a Windows command line holds at most 32767 characters
-      {{"attach", "4242", "user/trace", std::string(70000, 'x')}, "a request holds at most 65510: nothing was sent"},
+    {{"attach", "4242", "user/trace", std::string(70000, 'x')}, "a request holds at most 65510: nothing was sent"},
 #endif
-      {{"check"}, "tovalu check trace TEXT (as in TVL_TRACE_CONFIG) or tovalu check assert TEXT"},
+    {{"check"}, "tovalu check trace TEXT (as in TVL_TRACE_CONFIG) or tovalu check assert TEXT"},
   };
   for (const tCase& c : cases) {
     const tChildResult result = tovalu(c.arguments);

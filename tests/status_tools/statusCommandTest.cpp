@@ -109,8 +109,7 @@ TEST_F(StatusCommand, ShowsStatusesWithoutAReport) {
     Bytes bytes;
     std::string expected;
   } cases[] = {
-      {"json.bin", json,
-       "\tStatus Description = nTOVAL100::tJSONStatusDescription\n\tStack Trace =\n\t\t0x"},
+      {"json.bin", json, "\tStatus Description = nTOVAL100::tJSONStatusDescription\n\tStack Trace =\n\t\t0x"},
       // Valid UTF-8 passes as it is; a byte that is not is escaped.
       {"json.bin", json, "JSON:\n{\"unit\":\"\xC2\xB5s\",\"raw\":\"\\x{FF}\"}\n"},
       {"success.bin", success, "tStatus2 Contents:\n\tError Code = 0\n"},

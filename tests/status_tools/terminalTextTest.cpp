@@ -32,7 +32,8 @@ TEST(TerminalText, WideTextAsUTF8WithEscapes) {
       {L"plain\ttab\nline", "[plain\ttab\nline"},
       {L"\u00E4\u07FF\u0800\uFFFD", "[\xC3\xA4\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBD"},  // 2- and 3-byte forms at their edges
       {astral, "[\xF0\x9F\x98\x80"},
-      {std::wstring(L"\x1B[2J\r") + static_cast<wchar_t>(0x7F) + static_cast<wchar_t>(0x85), "[\\u{1B}[2J\\u{D}\\u{7F}\\u{85}"},
+      {std::wstring(L"\x1B[2J\r") + static_cast<wchar_t>(0x7F) + static_cast<wchar_t>(0x85),
+       "[\\u{1B}[2J\\u{D}\\u{7F}\\u{85}"},
       {std::wstring(1, static_cast<wchar_t>(0xDC00)) + L"x" + static_cast<wchar_t>(0xD800), "[\\u{DC00}x\\u{D800}"},
   };
   for (const auto& c : cases) EXPECT_EQ(shown(c.text), c.expected);
@@ -49,11 +50,11 @@ TEST(TerminalText, NarrowTextKeepsValidUTF8AndEscapesTheRest) {
   } cases[] = {
       {"driver/open.cpp", "[driver/open.cpp"},
       {"\xC2\xB5s \xF0\x9F\x98\x80", "[\xC2\xB5s \xF0\x9F\x98\x80"},
-      {"Ger\xE4t", "[Ger\\x{E4}t"},                   // Latin-1, not UTF-8
-      {"\xC0\xAF", "[\\x{C0}\\x{AF}"},                 // an overlong '/'
-      {"\xED\xA0\x80", "[\\x{ED}\\x{A0}\\x{80}"},       // an encoded surrogate
+      {"Ger\xE4t", "[Ger\\x{E4}t"},                           // Latin-1, not UTF-8
+      {"\xC0\xAF", "[\\x{C0}\\x{AF}"},                        // an overlong '/'
+      {"\xED\xA0\x80", "[\\x{ED}\\x{A0}\\x{80}"},             // an encoded surrogate
       {"\xF4\x90\x80\x80", "[\\x{F4}\\x{90}\\x{80}\\x{80}"},  // above U+10FFFF
-      {"cut \xE2\x82", "[cut \\x{E2}\\x{82}"},          // a sequence cut at the end
+      {"cut \xE2\x82", "[cut \\x{E2}\\x{82}"},                // a sequence cut at the end
       {std::string("nul\0bell\a", 9), "[nul\\u{0}bell\\u{7}"},
   };
   for (const auto& c : cases) EXPECT_EQ(shown(c.text), c.expected);

@@ -21,7 +21,8 @@ tChildResult runCurrentTestInFreshProcess(const std::vector<std::string>& enviro
   const std::string name = currentTestName();
   std::vector<std::string> changes = environment;
   changes.push_back(std::string(kFreshProcessVariable) + "=" + name);
-  tChildResult result = runChild(currentProgram(), {"--gtest_filter=" + name, "--gtest_also_run_disabled_tests"}, changes);
+  tChildResult result =
+      runChild(currentProgram(), {"--gtest_filter=" + name, "--gtest_also_run_disabled_tests"}, changes);
   // A filter that selects nothing also ends with 0: the test must have run, and passed.
   if (result.exited && result.exitCode == 0 && result.output.find("[  PASSED  ] 1 test.") == std::string::npos) {
     result.exitCode = 1;

@@ -9,11 +9,11 @@
 namespace tovaluTest {
 
 struct tChildResult {
-  bool started = false;   // the program could be started
-  bool exited = false;    // it ended by exit (not by a signal)
-  int exitCode = -1;      // its exit code when exited
-  int signal = 0;         // the signal that ended it otherwise (POSIX)
-  std::string output;     // standard output and standard error, interleaved (CR LF read as LF)
+  bool started = false;         // the program could be started
+  bool exited = false;          // it ended by exit (not by a signal)
+  int exitCode = -1;            // its exit code when exited
+  int signal = 0;               // the signal that ended it otherwise (POSIX)
+  std::string output;           // standard output and standard error, interleaved (CR LF read as LF)
   unsigned long processId = 0;  // the system's id of the child, once started
 };
 

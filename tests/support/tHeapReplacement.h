@@ -18,6 +18,6 @@ constexpr bool kHeapReplacementReachesTheLibrary =
 }  // namespace tovaluTest
 
 // Skips the current test where the replacement cannot reach the library.
-#define TOVALU_SKIP_UNLESS_HEAP_REPLACEMENT_REACHES_THE_LIBRARY()               \
-  if (!::tovaluTest::kHeapReplacementReachesTheLibrary)                         \
+#define TOVALU_SKIP_UNLESS_HEAP_REPLACEMENT_REACHES_THE_LIBRARY() \
+  if (!::tovaluTest::kHeapReplacementReachesTheLibrary)           \
   GTEST_SKIP() << "a replaced operator new does not reach the library's allocations here"

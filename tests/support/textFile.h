@@ -15,6 +15,8 @@ inline std::string readFile(const std::string& path) {
   return text.str();
 }
 
-inline bool contains(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+inline bool contains(const std::string& text, const std::string& piece) {
+  return text.find(piece) != std::string::npos;
+}
 
 }  // namespace tovaluTest

@@ -49,7 +49,12 @@ class BufferDestinationDelete : public ::testing::Test {
     for (int t = 0; t < kWriters; ++t) {
       writers.emplace_back([this, &stop, t] {
         for (long i = 0; !stop.load(std::memory_order_relaxed); ++i) {
-          trace.putPrefix("del", tSSVersion(), 1, "d.cpp", 100, tTrace::kTraceLine).put("writer ").put(t).put(' ').put(i).endl();
+          trace.putPrefix("del", tSSVersion(), 1, "d.cpp", 100, tTrace::kTraceLine)
+              .put("writer ")
+              .put(t)
+              .put(' ')
+              .put(i)
+              .endl();
         }
       });
     }

@@ -28,7 +28,8 @@ constexpr char kUnwritten = '.';
 std::string expectedLine(int t, long i) {
   std::string line = "[w" + std::to_string(t) + "--7--threads.cpp";
   line += std::string(49 - line.size(), '-') + "] ";
-  return line + "T" + std::to_string(t) + " L" + std::to_string(i) + " " + std::string(10 + 9 * t, static_cast<char>('a' + t)) + "\n";
+  return line + "T" + std::to_string(t) + " L" + std::to_string(i) + " " +
+         std::string(10 + 9 * t, static_cast<char>('a' + t)) + "\n";
 }
 
 // Checks one round's buffer; returns the number of whole lines in it.

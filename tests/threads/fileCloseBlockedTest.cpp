@@ -117,14 +117,16 @@ TEST_F(FileCloseBlocked, ACloseBesideAStuckWriteReturnsInTimeAndSaysItLeftTheFil
 
   EXPECT_LT(took, std::chrono::milliseconds(1000));
   EXPECT_FALSE(file->isOpen());
-  const std::string report = "\ntovalu: closing the trace file " + path + ": a write did not finish; the file is left open\n";
+  const std::string report =
+      "\ntovalu: closing the trace file " + path + ": a write did not finish; the file is left open\n";
   EXPECT_EQ(said, report);
 }
 
 void onSignal(int) {}
 
 TEST_F(FileWriteInterrupted, AWriteInterruptedBySignalsGoesOnAndLosesNothing) {
-  struct sigaction interrupting {}, previous {};
+  struct sigaction interrupting {
+  }, previous{};
   interrupting.sa_handler = onSignal;
   sigemptyset(&interrupting.sa_mask);
   interrupting.sa_flags = 0;  // no SA_RESTART: a waiting write returns EINTR

@@ -28,7 +28,9 @@ namespace {
 constexpr int kWriters = 8;
 
 // Writer t's line i after its prefix: short, so that every line fits one line buffer.
-std::string textOf(int t, long i) { return "T" + std::to_string(t) + " L" + std::to_string(i) + " " + std::string(4 + t, 'x'); }
+std::string textOf(int t, long i) {
+  return "T" + std::to_string(t) + " L" + std::to_string(i) + " " + std::string(4 + t, 'x');
+}
 
 void writeLines(tTrace& trace, long lines) {
   std::vector<std::thread> threads;
@@ -52,7 +54,8 @@ const std::string kSwitchBack = "Switching trace destination to MOX print to deb
 // prefix, then one writer's next line (with skipsAllowed a later one of the same writer: a line
 // may be missing, never cut). Returns the lines seen per writer, empty after a failed check.
 std::vector<long> checkLines(std::string content, bool skipsAllowed) {
-  if (content.size() < kSwitchBack.size() || content.compare(content.size() - kSwitchBack.size(), kSwitchBack.size(), kSwitchBack) != 0) {
+  if (content.size() < kSwitchBack.size() ||
+      content.compare(content.size() - kSwitchBack.size(), kSwitchBack.size(), kSwitchBack) != 0) {
     ADD_FAILURE() << "the file does not end with the switching message";
     return {};
   }

@@ -41,7 +41,8 @@ TEST(KernelHandles, ThreadsUseTheirOwnAndAReleasedHandleSafely) {
         } else {
           nTOVAL100::configure(handle, (category + "--checks off").c_str());
           nTOVAL100::inquire(handle, text, sizeof text, &needed);
-          if (needed == 0 || needed > sizeof text || std::strstr(text, (category + "--terminate off").c_str()) == nullptr) {
+          if (needed == 0 || needed > sizeof text ||
+              std::strstr(text, (category + "--terminate off").c_str()) == nullptr) {
             wrong.fetch_add(1);
           }
         }

@@ -165,9 +165,14 @@ TEST_F(LineNesting, ALineBegunInsideALineIsSentWholeBeforeIt) {
     SCOPED_TRACE(mutex ? "mutex on" : "mutex off");
     if (mutex) trace.enableMutex();
     text.clear();
-    trace.putPrefix("outer", tSSVersion(), 4, "outer.cpp", 100, tTrace::kTraceLine).put("outer ").put(object).put(" done").endl();
+    trace.putPrefix("outer", tSSVersion(), 4, "outer.cpp", 100, tTrace::kTraceLine)
+        .put("outer ")
+        .put(object)
+        .put(" done")
+        .endl();
     trace.putPrefix("after", tSSVersion(), 5, "after.cpp", 100, tTrace::kTraceLine).put("next").endl();
-    EXPECT_EQ(text, "[inner--3--inner.cpp] inner line\n[outer--4--outer.cpp] outer value done\n[after--5--after.cpp] next\n");
+    EXPECT_EQ(text,
+              "[inner--3--inner.cpp] inner line\n[outer--4--outer.cpp] outer value done\n[after--5--after.cpp] next\n");
     // The lock the outer line took went back with it: another thread's line gets it.
     std::string other;
     std::thread([&] {

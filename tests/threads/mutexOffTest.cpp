@@ -149,8 +149,7 @@ TEST_F(MutexOff, LongAndRejectedLinesWhileThePrefixIsConfigured) {
     while (std::getline(lines, line)) {
       const std::size_t close = line.find("] ");
       ASSERT_NE(close, std::string::npos) << "writer " << t << ": " << line;
-      ASSERT_EQ(line.substr(close + 2), writerLines::textOf(t, next))
-          << "writer " << t;
+      ASSERT_EQ(line.substr(close + 2), writerLines::textOf(t, next)) << "writer " << t;
       ++next;
     }
     EXPECT_EQ(next, kLines) << "writer " << t;

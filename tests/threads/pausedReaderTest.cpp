@@ -30,7 +30,8 @@ TEST(PausedReader, LineKeepsTheFilterItWalksWhileTwoConfigurationsReplaceIt) {
   {
     // The line's component name is read first by the filter walk, which stops there.
     tovaluTest::tStalledPage page("a");
-    std::thread reader([&] { trace.putPrefix(page.text(), tSSVersion(), 1, "f.cpp", 100, tTrace::kTraceLine).put("held").endl(); });
+    std::thread reader(
+        [&] { trace.putPrefix(page.text(), tSSVersion(), 1, "f.cpp", 100, tTrace::kTraceLine).put("held").endl(); });
     ASSERT_TRUE(page.waitUntilStalled());
     trace.configure("--filter compname==x");
     std::this_thread::sleep_for(kLongPause);

@@ -34,9 +34,8 @@ struct tCounted : tRetiredSnapshots::tRetirable {
 class tHeldReader {
  public:
   explicit tHeldReader(tTrace& trace) : _page("held") {
-    _thread = std::thread([this, &trace] {
-      trace.putPrefix(_page.text(), tSSVersion(), 1, "f.cpp", 200, tTrace::kTraceLine).endl();
-    });
+    _thread = std::thread(
+        [this, &trace] { trace.putPrefix(_page.text(), tSSVersion(), 1, "f.cpp", 200, tTrace::kTraceLine).endl(); });
     held = _page.waitUntilStalled();
   }
   void resume() {
@@ -152,13 +151,13 @@ TEST(Reclamation, AReaderWithoutASlotOfItsOwnStillHoldsOffTheFree) {
   // test's key, so its destructor, which gives the slot back, runs first.
   trace.putPrefix("c", tSSVersion(), 1, "f.cpp", 200, tTrace::kTraceLine).endl();
   pthread_key_t key;
-  ASSERT_EQ(pthread_key_create(&key,
-                               [](void* late) {
-                                 const tLate& l = *static_cast<tLate*>(late);
-                                 l.trace->putPrefix(l.page->text(), tSSVersion(), 1, "f.cpp", 200, tTrace::kTraceLine)
-                                     .endl();
-                               }),
-            0);
+  ASSERT_EQ(
+      pthread_key_create(&key,
+                         [](void* late) {
+                           const tLate& l = *static_cast<tLate*>(late);
+                           l.trace->putPrefix(l.page->text(), tSSVersion(), 1, "f.cpp", 200, tTrace::kTraceLine).endl();
+                         }),
+      0);
   tovaluTest::tStalledPage page("late");
   tLate late{&trace, &page};
   std::thread thread([&] {
@@ -190,7 +189,8 @@ TEST(Reclamation, ThreadsThatEndGiveTheirSlotsBack) {
   const auto readOnThreads = [&trace] {
     std::vector<std::thread> threads;
     for (int i = 0; i < kThreads; ++i) {
-      threads.emplace_back([&trace] { trace.putPrefix("c", tSSVersion(), 1, "f.cpp", 200, tTrace::kTraceLine).endl(); });
+      threads.emplace_back(
+          [&trace] { trace.putPrefix("c", tSSVersion(), 1, "f.cpp", 200, tTrace::kTraceLine).endl(); });
     }
     for (std::thread& thread : threads) thread.join();
   };

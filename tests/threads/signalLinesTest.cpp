@@ -30,7 +30,8 @@ std::atomic<long> gHandled{0};
 void traceFromHandler(int) {
   const int saved = errno;
   const long n = gHandled.fetch_add(1);
-  tTrace::getInstance().putPrefix("handler", tSSVersion(), 7, "signal.cpp", 100, tTrace::kTraceLine)
+  tTrace::getInstance()
+      .putPrefix("handler", tSSVersion(), 7, "signal.cpp", 100, tTrace::kTraceLine)
       .put("H ")
       .put(n)
       .put(" handler end")

@@ -19,8 +19,8 @@ namespace {
 struct tStopCase {
   const char* name;
   bool mutex;
-  bool saved;             // a saved configuration is popped by the stop
-  const char* lateConfig; // applied after the stop (null: none)
+  bool saved;              // a saved configuration is popped by the stop
+  const char* lateConfig;  // applied after the stop (null: none)
 };
 
 class StopLines : public ::testing::TestWithParam<tStopCase> {};
@@ -64,13 +64,12 @@ TEST_P(StopLines, LinesAroundTheStopAreDropped) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StopLines,
-                         ::testing::Values(tStopCase{"LockOff", false, false, nullptr},
-                                           tStopCase{"LockOn", true, false, nullptr},
-                                           tStopCase{"LockOffSaved", false, true, nullptr},
-                                           tStopCase{"LockOnSaved", true, true, nullptr},
-                                           tStopCase{"LateSwitchOn", false, false, "--on --destination mox"},
-                                           tStopCase{"LateSwitchOnWithLock", true, false, "--on --mutex on"}),
-                         [](const ::testing::TestParamInfo<tStopCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StopLines,
+    ::testing::Values(tStopCase{"LockOff", false, false, nullptr}, tStopCase{"LockOn", true, false, nullptr},
+                      tStopCase{"LockOffSaved", false, true, nullptr}, tStopCase{"LockOnSaved", true, true, nullptr},
+                      tStopCase{"LateSwitchOn", false, false, "--on --destination mox"},
+                      tStopCase{"LateSwitchOnWithLock", true, false, "--on --mutex on"}),
+    [](const ::testing::TestParamInfo<tStopCase>& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -222,7 +222,8 @@ TEST(Stress, LinesChecksAndHandlesWhileBothSingletonsAreConfigured) {
       unsigned int n = 0;
       while (!stop.load(std::memory_order_relaxed)) {
         const std::string name = "stress" + std::to_string(n % 300) + (n % 2 ? "A" : "z");
-        nTOVAL100::configure(handle, ("--category " + name + " --checks off --category stressFlip --break off").c_str());
+        nTOVAL100::configure(handle,
+                             ("--category " + name + " --checks off --category stressFlip --break off").c_str());
         if (n % 2) assertions.disableChecks("stressQuiet");
         else assertions.enableChecks("stressQuiet");
         assertions.pushConfiguration();

@@ -13,7 +13,9 @@ namespace writerLines {
 inline std::string bodyOf(int t) { return std::string(40 + 30 * t, static_cast<char>('a' + t)); }
 
 // The text of writer t's line i after its prefix.
-inline std::string textOf(int t, long i) { return "T" + std::to_string(t) + " L" + std::to_string(i) + " " + bodyOf(t) + " end"; }
+inline std::string textOf(int t, long i) {
+  return "T" + std::to_string(t) + " L" + std::to_string(i) + " " + bodyOf(t) + " end";
+}
 
 // Writes writer t's line i (body as bodyOf(t) gives it) and a dropped line after it.
 inline void write(nTOVAL100::tTrace& trace, int t, long i, const std::string& body) {

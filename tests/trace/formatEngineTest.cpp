@@ -167,7 +167,8 @@ TEST(FormatEngine, RulesWhereTheCLibraryDiffers) {
       {"prefix counts in the width", run(kArea, "%#5o|%#05o|%#-5x|", 8, 8, 1), "  010|00010|0x1  |"},
       {"zero with precision 0", run(kArea, "%.0d|%.d|%.0x", 0, 0, 0), "0|0|0"},
       {"h sign-extends 16 bits", run(kArea, "%hd|%hu|%hx", 0x18000, 0x1FFFF, 0xABCDEF), "-32768|65535|cdef"},
-      {"l and L change nothing for integers", run(kArea, "%ld|%lu|%Lx", 0x100000007L, -1L, 0xABCDL), "7|4294967295|abcd"},
+      {"l and L change nothing for integers", run(kArea, "%ld|%lu|%Lx", 0x100000007L, -1L, 0xABCDL),
+       "7|4294967295|abcd"},
       {"the low 32 bits of a 64-bit argument", run(kArea, "%d|%x", 0xFFFFFFFF00000005LL, 0x1234567890LL), "5|34567890"},
       {"percent ignores its flags", run(kArea, "%5%|%-%"), "%|%"},
       {"c and p consume their argument", run(kArea, "%c%p%d", 'x', static_cast<void*>(nullptr), 42), "42"},
@@ -178,8 +179,9 @@ TEST(FormatEngine, RulesWhereTheCLibraryDiffers) {
       {"format ends after flags", run(kArea, "ab%-0"), "ab<<invalid conversion specifier ''>>"},
       {"wide text as low 8 bits", run(kArea, "[%ls]", wide), std::string("[Ax\0]", 5)},
       {"wide text with precision and width", run(kArea, "[%.1ls|%4ls|%-3ls]", L"wxyz", L"ab", L"ab"), "[w|  ab|ab ]"},
-      {"null texts", run(kArea, "[%s|%ls|%-2s]", static_cast<const char*>(nullptr), static_cast<const wchar_t*>(nullptr),
-                         static_cast<const char*>(nullptr)),
+      {"null texts",
+       run(kArea, "[%s|%ls|%-2s]", static_cast<const char*>(nullptr), static_cast<const wchar_t*>(nullptr),
+           static_cast<const char*>(nullptr)),
        "[||  ]"},
       {"h and L with a string", run(kArea, "%hs%Ls", "a", "b"), "ab"},
       {"negative star width left-aligns", run(kArea, "[%*d]", -4, 1), "[1   ]"},
@@ -288,16 +290,11 @@ TEST(FormatEngine, HugeWidthsAndPrecisionsStayInsideTheArea) {
     char fill;  // the character the area is filled with
   };
   const tCase cases[] = {
-      {run(kArea, "%2147483647d", 1), ' '},
-      {run(kArea, "%99999999999999999999999d", 1), ' '},
-      {run(kArea, "%.2147483647d", 1), '0'},
-      {run(kArea, "%.99999999999999999999x", 1), '0'},
-      {run(kArea, "%02147483647u", 1u), '0'},
-      {run(kArea, "%*d", INT_MAX, 1), ' '},
-      {run(kArea, "%2147483647s", "x"), ' '},
-      {run(kArea, "%-2147483647sEND", "x"), ' '},
-      {run(kArea, "%2147483647f", 1.0), ' '},
-      {run(kArea, "%*e", INT_MAX, 1.0), ' '},
+      {run(kArea, "%2147483647d", 1), ' '},   {run(kArea, "%99999999999999999999999d", 1), ' '},
+      {run(kArea, "%.2147483647d", 1), '0'},  {run(kArea, "%.99999999999999999999x", 1), '0'},
+      {run(kArea, "%02147483647u", 1u), '0'}, {run(kArea, "%*d", INT_MAX, 1), ' '},
+      {run(kArea, "%2147483647s", "x"), ' '}, {run(kArea, "%-2147483647sEND", "x"), ' '},
+      {run(kArea, "%2147483647f", 1.0), ' '}, {run(kArea, "%*e", INT_MAX, 1.0), ' '},
   };
   for (const tCase& c : cases) {
     EXPECT_EQ(c.actual.result, -1);

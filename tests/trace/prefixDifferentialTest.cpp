@@ -33,8 +33,8 @@ unsigned long environmentNumber(const char* name, unsigned long fallback) {
   return text != nullptr && *text != '\0' ? std::strtoul(text, nullptr, 10) : fallback;
 }
 
-const unsigned char kDumped[40] = {'a', 'b', '\n', 0, 1, 2, 0x7F, 0xFF, 'z', 'y', 'x', 'w', 'v', 'u', 't', 's',
-                                   'r', 'q', 'p', 'o', 'n', 'm', 'l', 'k', 'j', 'i', 'h', 'g', 'f', 'e'};
+const unsigned char kDumped[40] = {'a', 'b', '\n', 0,   1,   2,   0x7F, 0xFF, 'z', 'y', 'x', 'w', 'v', 'u', 't',
+                                   's', 'r', 'q',  'p', 'o', 'n', 'm',  'l',  'k', 'j', 'i', 'h', 'g', 'f', 'e'};
 
 // A line at one of several call sites; the texts are literals, as the trace macros pass them,
 // except for the last two sites (texts made at run time).
@@ -47,13 +47,16 @@ tTrace& prefixAt(tTrace& trace, unsigned int site, unsigned int verbosity, tTrac
     case 2: return trace.putPrefix("net", tSSVersion(), 88, "src/net/link.cpp", verbosity, type);
     case 3: return trace.putPrefix("storage", version, 7, "C:\\work\\disk.cpp", verbosity, type);
     case 4: return trace.putPrefix("", tSSVersion(), 0, "", verbosity, type);
-    case 5: return trace.putPrefix("a-component-name-long-enough-to-pass-every-prefix-width", version, 123456,
-                                   "some/deep/folder/with/a/file-name-of-some-length.cpp", verbosity, type);
+    case 5:
+      return trace.putPrefix("a-component-name-long-enough-to-pass-every-prefix-width", version, 123456,
+                             "some/deep/folder/with/a/file-name-of-some-length.cpp", verbosity, type);
     case 6: return trace.putPrefix("two\nlines", version, 5, "nl.cpp", verbosity, type);
     case 7: return trace.putPrefix("x", version, 4294967295u, "/root.cpp", verbosity, type);
     case 8: return trace.putPrefix("y", version, 1, "folder/", verbosity, type);
     case 9: return trace.putPrefix(madeComponent.c_str(), version, 9, madeFile.c_str(), verbosity, type);
-    default: return trace.putPrefix(static_cast<const char*>(nullptr), version, 10, static_cast<const char*>(nullptr), verbosity, type);
+    default:
+      return trace.putPrefix(static_cast<const char*>(nullptr), version, 10, static_cast<const char*>(nullptr),
+                             verbosity, type);
   }
 }
 
@@ -71,10 +74,11 @@ std::vector<std::string> run(unsigned long seed, bool kept) {
     trace.setDestination(destination);
     std::mt19937 random(static_cast<std::uint32_t>(seed));
     const auto pick = [&](unsigned int n) { return static_cast<unsigned int>(random() % n); };
-    static const char* const kSwitches[] = {"--compname", "--compver", "--linenumber", "--filename",
-                                            "--filepath", "--threadid", "--timestamp", "--timedelta",
-                                            "--verbosity", "--indent", "--truncation"};
-    static const unsigned int kWidths[] = {0, 1, 2, 5, 10, 20, 30, 40, 49, 50, 51, 60, 62, 63, 64, 65, 66, 80, 120, 300};
+    static const char* const kSwitches[] = {"--compname",  "--compver",  "--linenumber", "--filename",
+                                            "--filepath",  "--threadid", "--timestamp",  "--timedelta",
+                                            "--verbosity", "--indent",   "--truncation"};
+    static const unsigned int kWidths[] = {0,  1,  2,  5,  10, 20, 30, 40, 49,  50,
+                                           51, 60, 62, 63, 64, 65, 66, 80, 120, 300};
     static const unsigned int kVerbosities[] = {0, 50, 99, 100, 150, 0xFFFFFFFFu};
     const std::string madeComponent = "made" + std::to_string(seed % 7);
     const std::string madeFile = "dir/made" + std::to_string(seed % 5) + ".cpp";
@@ -108,8 +112,8 @@ std::vector<std::string> run(unsigned long seed, bool kept) {
         blocks.pop_back();
       } else {
         const unsigned int site = pick(11);
-        const tTrace::tTraceType type = pick(5) == 0 ? (pick(2) != 0 ? tTrace::kTraceBlockEntry : tTrace::kTraceBlockExit)
-                                                     : tTrace::kTraceLine;
+        const tTrace::tTraceType type =
+            pick(5) == 0 ? (pick(2) != 0 ? tTrace::kTraceBlockEntry : tTrace::kTraceBlockExit) : tTrace::kTraceLine;
         tTrace& line = prefixAt(trace, site, kVerbosities[pick(6)], type, madeComponent, madeFile);
         for (unsigned int n = pick(5); n-- > 0;) {
           switch (pick(14)) {
@@ -124,7 +128,9 @@ std::vector<std::string> run(unsigned long seed, bool kept) {
             case 8: line.put(std::string(pick(400), 'q')); break;
             case 9: line.put(std::wstring(L"wide")); break;
             case 10: line.put(tSSVersion(1, 2, 3, tSSVersion::kBeta, pick(100))); break;
-            case 11: line.putf("%d|%5s|%x", static_cast<int>(random() % 2000000000) - 1000000000, "ab", pick(4096)); break;
+            case 11:
+              line.putf("%d|%5s|%x", static_cast<int>(random() % 2000000000) - 1000000000, "ab", pick(4096));
+              break;
             case 12: line.put(kDumped, 1 + pick(40), 1 + pick(4)); break;
             default: line.putPrefixPrototype(); break;
           }
@@ -157,8 +163,9 @@ TEST(PrefixDifferential, KeptPrefixesSendTheSameBytesAsPlainOnes) {
     ++failed;
     std::size_t i = 0;
     while (i < kept.size() && i < plain.size() && kept[i] == plain[i]) ++i;
-    ADD_FAILURE() << "seed " << seed << ": piece " << i << " differs:\n  kept:  "
-                  << (i < kept.size() ? kept[i] : "(none)") << "\n  plain: " << (i < plain.size() ? plain[i] : "(none)");
+    ADD_FAILURE() << "seed " << seed << ": piece " << i
+                  << " differs:\n  kept:  " << (i < kept.size() ? kept[i] : "(none)")
+                  << "\n  plain: " << (i < plain.size() ? plain[i] : "(none)");
   }
 }
 

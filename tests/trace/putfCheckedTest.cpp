@@ -43,11 +43,11 @@ TEST_F(PutfChecked, AcceptedLiteralFormatsPrintExactly) {
       {"32-bit extremes", [](tTrace& t) { t.putf("%d %u %x", INT_MIN, 4294967295u, 4294967295u); },
        "-2147483648 4294967295 ffffffff"},
       {"short, bool, char, enumerations as integers",
-       [&](tTrace& t) { t.putf("%hd %hu %d %d %d %d", minusOne, big, true, 'A', kRed, kLarge); },
-       "-1 65535 1 65 3 4"},
+       [&](tTrace& t) { t.putf("%hd %hu %d %d %d %d", minusOne, big, true, 'A', kRed, kLarge); }, "-1 65535 1 65 3 4"},
       {"l changes nothing for a 32-bit integer", [](tTrace& t) { t.putf("%ld", std::int32_t{-7}); }, "-7"},
       {"star width and precision", [](tTrace& t) { t.putf("[%*d|%-*d|%.*s]", 4, 7, 3, 7, 2, "abc"); }, "[   7|7  |ab]"},
-      {"strings", [&](tTrace& t) { t.putf("%.3s|%5s|%-5s|[%3s]", "abcdef", "ab", "ab", nullText); }, "abc|   ab|ab   |[   ]"},
+      {"strings", [&](tTrace& t) { t.putf("%.3s|%5s|%-5s|[%3s]", "abcdef", "ab", "ab", nullText); },
+       "abc|   ab|ab   |[   ]"},
       {"null as a text", [](tTrace& t) { t.putf("[%s][%ls]", nullptr, nullptr); }, "[][]"},
       {"wide text", [&](tTrace& t) { t.putf("%ls|%.2ls", wide, wide); }, "wide|wi"},
       {"floating, float promoted", [](tTrace& t) { t.putf("%.2f %e %g %.1Lf", 3.14159, 1.5f, 0.25, 2.5L); },
@@ -95,9 +95,7 @@ TEST(PutfGrammar, AgreesWithTheEngine) {
       int n = 0;
       switch (kind) {
         case tFormatDirective::kNoArgument:
-        case tFormatDirective::kInvalid:
-          n = tFormatEngine::formatArguments(out, sizeof out, format.c_str(), 7);
-          break;
+        case tFormatDirective::kInvalid: n = tFormatEngine::formatArguments(out, sizeof out, format.c_str(), 7); break;
         case tFormatDirective::kSigned:
         case tFormatDirective::kUnsigned:
         case tFormatDirective::kIgnored:

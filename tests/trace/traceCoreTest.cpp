@@ -104,8 +104,8 @@ TEST_F(TraceCore, LiteralsAndNumbersKeepTheChunksAtEveryFillLevel) {
       t.endl();
       return recorded.writes;
     };
-    const std::string measured[] = {literalText, numberText, signedTexts[0], signedTexts[1], signedTexts[2],
-                                    newlineText};
+    const std::string measured[] = {literalText,    numberText,     signedTexts[0],
+                                    signedTexts[1], signedTexts[2], newlineText};
     const auto literal = writesOf([](tTrace& t) {
       t.put("0123456789abcde").put(4294967295u).put(static_cast<__int64>(INT64_MIN)).put(-7).put(12).put("ab\ncd");
     });
@@ -127,8 +127,12 @@ TEST_F(TraceCore, ExplicitLengthCopiesExactlyThatManyBytes) {
 
 TEST_F(TraceCore, TextOverloadsAppendTheirCharacters) {
   const std::string withNul("ab\0cd", 5);
-  trace.put(withNul).put(std::wstring{wchar_t(0x0141), wchar_t(0x0078)}).put(static_cast<signed char>('-'))
-      .put(static_cast<unsigned char>('+')).put('!').endl();
+  trace.put(withNul)
+      .put(std::wstring{wchar_t(0x0141), wchar_t(0x0078)})
+      .put(static_cast<signed char>('-'))
+      .put(static_cast<unsigned char>('+'))
+      .put('!')
+      .endl();
   ASSERT_EQ(destination.writes.size(), 1u);
   EXPECT_EQ(destination.writes[0], "abAx-+!\n");
 }

@@ -75,7 +75,8 @@ TEST_F(TraceFilter, ExpressionTable) {
       {"|| compname==disk",
        " --filter \"verbosity>=100 || compname==disk\"",
        {{"disk", 1, "f", 1, true}, {"net", 1, "f", 1, false}, {"net", 1, "f", 100, true}}},
-      {"&& compname==net", " --filter \"verbosity>=100 && compname==net\"",
+      {"&& compname==net",
+       " --filter \"verbosity>=100 && compname==net\"",
        {{"net", 1, "f", 100, true}, {"net", 1, "f", 99, false}, {"disk", 1, "f", 100, false}}},
       // A term without conjunction replaces what was there.
       {"verbosity>=5 compname==net", " --filter \"compname==net\"", {{"net", 1, "f", 1, true}}},
@@ -88,16 +89,20 @@ TEST_F(TraceFilter, ExpressionTable) {
       {"", defaultText, {{"c", 1, "f", 99, false}, {"c", 1, "f", 100, true}}},
       {"   \t ", defaultText, {}},
       // The file name is compared as passed, path included.
-      {"filename==file.src", " --filter \"filename==file.src\"",
+      {"filename==file.src",
+       " --filter \"filename==file.src\"",
        {{"c", 1, "src/file.src", 1, false}, {"c", 1, "file.src", 1, true}}},
       {"threadid==0x1A2C", " --filter \"threadid==6700\"", {}},
       // No precedence: (a or b) and v>5.
-      {"compname==a || compname==b && verbosity>5", " --filter \"compname==a || compname==b && verbosity>5\"",
+      {"compname==a || compname==b && verbosity>5",
+       " --filter \"compname==a || compname==b && verbosity>5\"",
        {{"a", 1, "f", 1, false}, {"b", 9, "f", 9, true}, {"a", 1, "f", 9, true}, {"c", 1, "f", 9, false}}},
       // Values end at "|" and "&".
-      {"compname==a||compname==b", " --filter \"compname==a || compname==b\"",
+      {"compname==a||compname==b",
+       " --filter \"compname==a || compname==b\"",
        {{"a", 1, "f", 0, true}, {"b", 1, "f", 0, true}, {"ab", 1, "f", 0, false}}},
-      {"compname==a&&line==1", " --filter \"compname==a && linenumber==1\"",
+      {"compname==a&&line==1",
+       " --filter \"compname==a && linenumber==1\"",
        {{"a", 1, "f", 0, true}, {"a", 2, "f", 0, false}}},
       // Abbreviations: the first of linenumber, compname, compver, filename, verbosity, threadid.
       {"c==a && compv==0.0.0d0 && f<m && v>1 && t!=0 && l>=2 && comp!=b",
@@ -111,15 +116,18 @@ TEST_F(TraceFilter, ExpressionTable) {
       {"line>=2#101", " --filter \"linenumber>=5\"", {{"c", 4, "f", 0, false}, {"c", 5, "f", 0, true}}},
       {"v==4294967295", " --filter \"verbosity==4294967295\"", {{"c", 0, "f", 0xFFFFFFFFu, true}}},
       // A number's digits end with its value, also in a radix whose digits would take in a "|".
-      {"v==100#5||compname==x", " --filter \"verbosity==5 || compname==x\"",
+      {"v==100#5||compname==x",
+       " --filter \"verbosity==5 || compname==x\"",
        {{"c", 0, "f", 5, true}, {"x", 0, "f", 0, true}, {"c", 0, "f", 6, false}}},
       // Texts compare as unsigned bytes, in strcmp order.
-      {"compname<b", " --filter \"compname<b\"",
+      {"compname<b",
+       " --filter \"compname<b\"",
        {{"a", 1, "f", 0, true}, {"b", 1, "f", 0, false}, {"\xff", 1, "f", 0, false}, {"B", 1, "f", 0, true}}},
       {"compname>=B", " --filter \"compname>=B\"", {{"a", 1, "f", 0, true}, {"A", 1, "f", 0, false}}},
       // A single "=" is no operator: the value keeps it, and the outcome repeats the one before.
       {"compname=net", " --filter \"compname=net\"", {{"net", 1, "f", 0, false}}},
-      {"verbosity>=5 && compname=net", " --filter \"verbosity>=5 && compname=net\"",
+      {"verbosity>=5 && compname=net",
+       " --filter \"verbosity>=5 && compname=net\"",
        {{"x", 1, "f", 7, true}, {"net", 1, "f", 3, false}}},
       {"verbosity>=5 || compname=net", " --filter \"verbosity>=5 || compname=net\"", {{"x", 1, "f", 3, false}}},
       // Missing operator or value ends the parse; a term without conjunction has cleared first.
@@ -141,9 +149,8 @@ TEST_F(TraceFilter, ExpressionTable) {
     filter->applyExpression(c.expression);
     EXPECT_EQ(textOf(*filter), c.text) << '"' << c.expression << '"';
     for (const tLine& line : c.lines) {
-      EXPECT_EQ(passes(line), line.passes)
-          << '"' << c.expression << "\" with " << line.component << ", line " << line.lineNumber << ", "
-          << line.file << ", verbosity " << line.verbosity;
+      EXPECT_EQ(passes(line), line.passes) << '"' << c.expression << "\" with " << line.component << ", line "
+                                           << line.lineNumber << ", " << line.file << ", verbosity " << line.verbosity;
     }
   }
   EXPECT_FALSE(filter->hasFailed());
@@ -197,18 +204,24 @@ TEST_F(TraceFilter, EditingOperations) {
     const char* name;
     tTraceFilter::tField field;
   };
-  const tName names[] = {{"compname", tTraceFilter::kCompName},   {"compver", tTraceFilter::kCompVer},
-                         {"linenumber", tTraceFilter::kLineNumber}, {"filename", tTraceFilter::kFileName},
-                         {"threadid", tTraceFilter::kThreadId},   {"verbosity", tTraceFilter::kVerbosity},
-                         {"comp", tTraceFilter::kNoField},        {"verbosityx", tTraceFilter::kNoField},
-                         {"", tTraceFilter::kNoField},            {nullptr, tTraceFilter::kNoField}};
+  const tName names[] = {{"compname", tTraceFilter::kCompName},
+                         {"compver", tTraceFilter::kCompVer},
+                         {"linenumber", tTraceFilter::kLineNumber},
+                         {"filename", tTraceFilter::kFileName},
+                         {"threadid", tTraceFilter::kThreadId},
+                         {"verbosity", tTraceFilter::kVerbosity},
+                         {"comp", tTraceFilter::kNoField},
+                         {"verbosityx", tTraceFilter::kNoField},
+                         {"", tTraceFilter::kNoField},
+                         {nullptr, tTraceFilter::kNoField}};
   for (const tName& n : names) EXPECT_EQ(tTraceFilter::fieldFromName(n.name), n.field) << (n.name ? n.name : "null");
 }
 
 TEST_F(TraceFilter, TextFormFollowsTheInquireConvention) {
   filter->applyExpression("compname==net && verbosity>=5");
   const std::string full = " --filter \"compname==net && verbosity>=5\"";
-  for (unsigned int size : {0u, 1u, 10u, static_cast<unsigned int>(full.size()), static_cast<unsigned int>(full.size() + 1)}) {
+  for (unsigned int size :
+       {0u, 1u, 10u, static_cast<unsigned int>(full.size()), static_cast<unsigned int>(full.size() + 1)}) {
     std::vector<char> buffer(size + 1, '#');
     tTextWriter writer(size > 0 ? buffer.data() : nullptr, size);
     filter->appendText(writer);
@@ -342,9 +355,9 @@ TEST_F(TraceFilter, VerbositySummaryAgreesWithTheWalk) {
       {"verbosity>=100", true},
       {"v>=5 && v<=10", true},
       {"v==7", true},
-      {"v>5 && v<3", true},           // no verbosity passes
-      {"v>4294967295", true},         // nothing is greater
-      {"v<0", true},                  // nothing is less
+      {"v>5 && v<3", true},    // no verbosity passes
+      {"v>4294967295", true},  // nothing is greater
+      {"v<0", true},           // nothing is less
       {"v<=4294967295 && v>0", true},
       {"v>=5 && v<=10 && v>=8", true},
       {"v!=5", false},

@@ -117,10 +117,10 @@ TEST(NumberText, ParseTable) {
       {"\t\n\v\f\r 42", 42, 8},
       {"0xffFF", 0xFFFF, 6},
       {"0x1g", 1, 3},
-      {"0X1A", 0, 1},       // only a lower-case "x" starts hexadecimal digits
-      {"16#FF", 0, 3},      // letters are never digits after "#"
-      {"12#:;", 131, 5},    // ":" and ";" are the digits 10 and 11 of radix 12
-      {"258#11", 3, 6},     // the radix is taken modulo 256
+      {"0X1A", 0, 1},     // only a lower-case "x" starts hexadecimal digits
+      {"16#FF", 0, 3},    // letters are never digits after "#"
+      {"12#:;", 131, 5},  // ":" and ";" are the digits 10 and 11 of radix 12
+      {"258#11", 3, 6},   // the radix is taken modulo 256
       {"0#5", 0, 2},
       {"4294967296", 0, 10},  // wraps modulo 2^32
       {"4294967297", 1, 10},
@@ -184,9 +184,17 @@ TEST_F(TraceFormatting, ValueTable) {
 }
 
 TEST_F(TraceFormatting, FloatingValuesHaveTheTextOfPercentPoint16e) {
-  std::vector<double> values = {0.0, -0.0, 1.0, 0.5, 9.999999999999999e22, 1e23, 2.2250738585072014e-308,
-                                std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-                                std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::max(),
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                1.0,
+                                0.5,
+                                9.999999999999999e22,
+                                1e23,
+                                2.2250738585072014e-308,
+                                std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity(),
+                                std::numeric_limits<double>::quiet_NaN(),
+                                std::numeric_limits<double>::max(),
                                 std::numeric_limits<double>::denorm_min()};
   // Bit patterns from a fixed generator cover every exponent range.
   std::uint64_t state = 0x9E3779B97F4A7C15ull;
@@ -284,8 +292,7 @@ TEST_F(TraceFormatting, HexDumpTable) {
     std::string expected;
   };
   const tCase cases[] = {
-      {"bytes", abcde, 5, 1,
-       address(abcde) + ": 41 42 43 44 45 XX XX XX XX XX XX XX XX XX XX XX : ABCDE\n"},
+      {"bytes", abcde, 5, 1, address(abcde) + ": 41 42 43 44 45 XX XX XX XX XX XX XX XX XX XX XX : ABCDE\n"},
       {"32-bit groups with a short last group", six, 6, 4,
        address(six) + ": 04030201 6162XXXX XXXXXXXX XXXXXXXX : ....ab\n"},
       {"16-bit groups", three, 3, 2, address(three) + ": BBAA CCXX XXXX XXXX XXXX XXXX XXXX XXXX : ...\n"},
@@ -318,7 +325,8 @@ TEST_F(TraceFormatting, HexDumpTable) {
   destination.writes.clear();
   trace.put("dump ").put(static_cast<void*>(twenty), 20ul, 16ul);
   ASSERT_EQ(destination.writes.size(), 2u);
-  EXPECT_EQ(destination.writes[0], "dump " + address(twenty) + ": 6162636465666768696A6B6C6D6E6F70 : abcdefghijklmnop\n");
+  EXPECT_EQ(destination.writes[0],
+            "dump " + address(twenty) + ": 6162636465666768696A6B6C6D6E6F70 : abcdefghijklmnop\n");
 }
 
 // --- putf ---------------------------------------------------------------------------------------
@@ -332,17 +340,23 @@ TEST_F(TraceFormatting, PutfTable) {
       {"prefixes", [](tTrace& t) { t.putf("%#x %#X %#o", 255, 255, 8); }, "0xff 0XFF 010"},
       {"zeros after the prefix", [](tTrace& t) { t.putf("%#06x", 255); }, "0x00ff"},
       {"strings", [](tTrace& t) { t.putf("%.3s|%5s|%-5s|", "abcdef", "ab", "ab"); }, "abc|   ab|ab   |"},
-      {"null string", [](tTrace& t) { tovaluTest::uncheckedPutf(t, "[%3s][%s]", static_cast<const char*>(nullptr), static_cast<const char*>(nullptr)); },
+      {"null string",
+       [](tTrace& t) {
+         tovaluTest::uncheckedPutf(t, "[%3s][%s]", static_cast<const char*>(nullptr),
+                                   static_cast<const char*>(nullptr));
+       },
        "[   ][]"},
       {"wide string", [=](tTrace& t) { t.putf("%ls|%.2ls", wide, wide); }, "wide|wi"},
       {"c and p write nothing", [&](tTrace& t) { t.putf("%c%p", 'x', static_cast<void*>(&object)); }, ""},
-      {"invalid conversion ends the text", [](tTrace& t) { tovaluTest::uncheckedPutf(t, "a%qb", 1); }, "a<<invalid conversion specifier 'q'>>"},
+      {"invalid conversion ends the text", [](tTrace& t) { tovaluTest::uncheckedPutf(t, "a%qb", 1); },
+       "a<<invalid conversion specifier 'q'>>"},
       {"percent", [](tTrace& t) { t.putf("100%%"); }, "100%"},
       {"floating", [](tTrace& t) { t.putf("%.2f %e", 3.14159, 1.5); }, "3.14 1.500000e+00"},
       {"negative minimum", [](tTrace& t) { t.putf("%d", INT_MIN); }, "-2147483648"},
       {"unsigned", [](tTrace& t) { t.putf("%u %x", 4294967295u, 4294967295u); }, "4294967295 ffffffff"},
       {"plain text", [](tTrace& t) { t.putf("no conversions"); }, "no conversions"},
-      {"literal format checked in C++17 code", [](tTrace& t) { t.putf(TVL_FORMAT("%d|%5s|%%"), 7, "ab"); }, "7|   ab|%"},
+      {"literal format checked in C++17 code", [](tTrace& t) { t.putf(TVL_FORMAT("%d|%5s|%%"), 7, "ab"); },
+       "7|   ab|%"},
       {"null format", [](tTrace& t) { tovaluTest::uncheckedPutf(t, nullptr); }, ""},
   };
   for (const tTextCase& c : cases) EXPECT_EQ(written(c.output), c.expected) << c.name;

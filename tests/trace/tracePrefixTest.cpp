@@ -62,21 +62,39 @@ TEST_F(TracePrefix, LayoutTable) {
        },
        "comp", "f", "[comp--123--f] "},
       {"width 1 with truncation", [](tTrace& t) { t.setMinPrefixWidth(1); }, "comp", "f", "] "},
-      {"width 1 without fields", [](tTrace& t) {
+      {"width 1 without fields",
+       [](tTrace& t) {
          t.setMinPrefixWidth(1);
          t.disableComponentName();
          t.disableLineNumber();
          t.disableFileName();
        },
        "comp", "f", "  "},
-      {"separator at the first position", [](tTrace& t) { t.setMinPrefixWidth(0); t.disableTruncation(); },
+      {"separator at the first position",
+       [](tTrace& t) {
+         t.setMinPrefixWidth(0);
+         t.disableTruncation();
+       },
        "c", "/x.src", "[c--123--/x.src] "},
-      {"slash and backslash", [](tTrace& t) { t.setMinPrefixWidth(0); t.disableTruncation(); }, "c",
-       "a/b\\c.src", "[c--123--c.src] "},
-      {"trailing separator", [](tTrace& t) { t.setMinPrefixWidth(0); t.disableTruncation(); }, "c", "dir/",
-       "[c--123--] "},
-      {"file path", [](tTrace& t) { t.setMinPrefixWidth(0); t.disableTruncation(); t.enableFilePath(); }, "c",
-       "a/b\\c.src", "[c--123--a/b\\c.src] "},
+      {"slash and backslash",
+       [](tTrace& t) {
+         t.setMinPrefixWidth(0);
+         t.disableTruncation();
+       },
+       "c", "a/b\\c.src", "[c--123--c.src] "},
+      {"trailing separator",
+       [](tTrace& t) {
+         t.setMinPrefixWidth(0);
+         t.disableTruncation();
+       },
+       "c", "dir/", "[c--123--] "},
+      {"file path",
+       [](tTrace& t) {
+         t.setMinPrefixWidth(0);
+         t.disableTruncation();
+         t.enableFilePath();
+       },
+       "c", "a/b\\c.src", "[c--123--a/b\\c.src] "},
       {"version and verbosity",
        [](tTrace& t) {
          t.setMinPrefixWidth(0);
@@ -113,7 +131,10 @@ TEST_F(TracePrefix, ChunksFollowTheAppendRules) {
   const tChunkCase cases[] = {
       {"newline in the component name", "a\nb", "f", 0, {"[a\nb", "--123--f] x\n"}},
       {"newlines in both names", "a\n", "d/\ne", 0, {"[a\n", "--123--\ne", "] x\n"}},
-      {"long name", name600, "f", 0,
+      {"long name",
+       name600,
+       "f",
+       0,
        {"[" + name600.substr(0, 254), name600.substr(254, 255), name600.substr(509) + "--123--f] x\n"}},
       {"deep indent", "c", "f", 150, {"[c--123--f] " + std::string(243, ' '), std::string(57, ' ') + "x\n"}},
   };

@@ -84,8 +84,8 @@ TEST(TraceMutex, KernelSideSharesTheLockThroughItsToken) {
   tTrace kernel(kernelHost);
   tRecordingTraceDestination kernelLines;
   kernel.setDestination(kernelLines);
-  const std::string text = "--mutex-kernel-token " + std::to_string(token.first) + ":" +
-                           std::to_string(token.second) + " --mutex on";
+  const std::string text =
+      "--mutex-kernel-token " + std::to_string(token.first) + ":" + std::to_string(token.second) + " --mutex on";
   kernel.configure(text.c_str());
   EXPECT_EQ(kernel.mutexIsEnabled(), 1u);
 

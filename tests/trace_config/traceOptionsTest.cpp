@@ -18,9 +18,9 @@
 #include "traceTestSupport.h"
 
 using nTOVAL100::tTrace;
+using tovaluTest::tRecordingTraceDestination;
 using traceConfigTest::filterText;
 using traceConfigTest::kDefaultFilter;
-using tovaluTest::tRecordingTraceDestination;
 
 namespace {
 
@@ -120,7 +120,7 @@ TEST_F(TraceOptions, DestinationNamesSelectTheDebugger) {
   const struct {
     const char* text;
     bool selectsDebugger;
-  } cases[] = {{"--destination", true},        {"--destination --on", true},  {"--destination mox", true},
+  } cases[] = {{"--destination", true},          {"--destination --on", true}, {"--destination mox", true},
                {"--destination nowhere", false}, {"--destination ctf", false}, {"--destination MOX", false}};
   for (const auto& c : cases) {
     tRecordingTraceDestination current;
@@ -214,11 +214,40 @@ TEST_F(TraceOptions, ThousandsOfTokensAndRandomTokenSoup) {
   trace.enable();
 
   // Any mix of the grammar's words leaves a trace whose text is consistent and re-applicable.
-  static const char* const kWords[] = {
-      "--on", "--off", "--compname", "--compver", "--linenumber", "--filename", "--threadid", "--verbosity",
-      "--filepath", "--timestamp", "--timedelta", "--mutex", "--indent", "--truncation", "--prefixwidth",
-      "--filter", "--destination", "--mutex-kernel-token", "--unknown", "on", "off", "mox", "ctf", "==1",
-      ">=100", "<3", "\"", "\"a b\"", "1:2", "0x30", "999999999999", "\"verbosity>=5 || compname==x\"", "-", ""};
+  static const char* const kWords[] = {"--on",
+                                       "--off",
+                                       "--compname",
+                                       "--compver",
+                                       "--linenumber",
+                                       "--filename",
+                                       "--threadid",
+                                       "--verbosity",
+                                       "--filepath",
+                                       "--timestamp",
+                                       "--timedelta",
+                                       "--mutex",
+                                       "--indent",
+                                       "--truncation",
+                                       "--prefixwidth",
+                                       "--filter",
+                                       "--destination",
+                                       "--mutex-kernel-token",
+                                       "--unknown",
+                                       "on",
+                                       "off",
+                                       "mox",
+                                       "ctf",
+                                       "==1",
+                                       ">=100",
+                                       "<3",
+                                       "\"",
+                                       "\"a b\"",
+                                       "1:2",
+                                       "0x30",
+                                       "999999999999",
+                                       "\"verbosity>=5 || compname==x\"",
+                                       "-",
+                                       ""};
   std::mt19937 random(12345);
   for (int round = 0; round < 300; ++round) {
     std::string soup;

@@ -10,10 +10,10 @@
 #include "traceTestSupport.h"
 
 using nTOVAL100::tTrace;
+using tovaluTest::tRecordingTraceDestination;
 using traceConfigTest::inquireText;
 using traceConfigTest::kStartupText;
 using traceConfigTest::withoutCalibration;
-using tovaluTest::tRecordingTraceDestination;
 
 namespace {
 
@@ -68,9 +68,8 @@ TEST(TraceText, EachSwitchIsNamedWithItsOwnValue) {
 
 TEST(TraceText, ReapplyingTheTextGivesTheSameText) {
   tTrace trace;
-  trace.configure(
-      "--off --compname off --compver on --filepath on --threadid on --timestamp on --timedelta on "
-      "--verbosity ==7 --indent off --truncation off --prefixwidth 77 --linenumber off --mutex on");
+  trace.configure("--off --compname off --compver on --filepath on --threadid on --timestamp on --timedelta on "
+                  "--verbosity ==7 --indent off --truncation off --prefixwidth 77 --linenumber off --mutex on");
   const std::string text = inquireText(trace);
   EXPECT_NE(text.find("--off --destination mox --compname off --compver on --linenumber off"), std::string::npos)
       << text;
@@ -234,4 +233,3 @@ TEST(TraceText, FiltersThatAnExpressionHoldsKeepTheirExpressionText) {
 }
 
 }  // namespace
-

@@ -51,8 +51,8 @@ TEST_F(TraceToTwin, FirstEnableSendsTheLockToken) {
   configuredTexts();
   trace.enableMutex();
   const iSync::tKernelToken token = trace.getMutexKernelToken();
-  EXPECT_EQ(configuredTexts(), std::vector<std::string>{"--mutex-kernel-token " + std::to_string(token.first) +
-                                                        ":" + std::to_string(token.second)});
+  EXPECT_EQ(configuredTexts(), std::vector<std::string>{"--mutex-kernel-token " + std::to_string(token.first) + ":" +
+                                                        std::to_string(token.second)});
   // The lock is open now: later switches send nothing.
   trace.disableMutex();
   trace.enableMutex();

@@ -39,7 +39,8 @@ TEST(EtwDestination, FourThreadsWriteTenThousandLinesAndTheProcessEndsCleanly) {
   testing->enable(1);
 
   tTrace::getInstance().configure("--destination etw --mutex off");
-  ASSERT_EQ(tTrace::getInstance().getDestination(), &tSystemTraceDestination::getInstance(tSystemTraceDestination::kEtw));
+  ASSERT_EQ(tTrace::getInstance().getDestination(),
+            &tSystemTraceDestination::getInstance(tSystemTraceDestination::kEtw));
   const unsigned long before = testing->writes();
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {

@@ -34,10 +34,9 @@ void plain(unsigned int lineNumber, const std::string& text) {
 void kinds() {
   plain(101, "plain line 42");
   {
-    const nTOVAL100::tBlockTracer block(const_cast<char*>("lttngchild"), kVersion, 102,
-                                        const_cast<char*>("tests/tracers/lttngChild.cpp"), 120,
-                                        const_cast<char*>("block"), nullptr, static_cast<long*>(nullptr),
-                                        tTrace::getInstance());
+    const nTOVAL100::tBlockTracer block(
+        const_cast<char*>("lttngchild"), kVersion, 102, const_cast<char*>("tests/tracers/lttngChild.cpp"), 120,
+        const_cast<char*>("block"), nullptr, static_cast<long*>(nullptr), tTrace::getInstance());
     plain(103, "nested line");
   }
   nTOVAL100::notificationAction("default", "lttngchild", kVersion, 104, "tests/tracers/lttngChild.cpp",
@@ -64,8 +63,8 @@ void threads() {
     workers.emplace_back([t] {
       for (int i = 0; i < 2000; ++i) {
         tTrace::getInstance()
-            .putPrefix("lttngchild", kVersion, static_cast<unsigned int>(200 + t), "tests/tracers/lttngChild.cpp",
-                       120, tTrace::kTraceLine)
+            .putPrefix("lttngchild", kVersion, static_cast<unsigned int>(200 + t), "tests/tracers/lttngChild.cpp", 120,
+                       tTrace::kTraceLine)
             .put("worker ")
             .put(t)
             .put(" line ")

@@ -62,10 +62,10 @@ std::string skipReason() {
   return "";
 }
 
-#define SKIP_WITHOUT_LTTNG()                                   \
-  do {                                                         \
-    const std::string reason_ = skipReason();                  \
-    if (!reason_.empty()) GTEST_SKIP() << reason_;             \
+#define SKIP_WITHOUT_LTTNG()                       \
+  do {                                             \
+    const std::string reason_ = skipReason();      \
+    if (!reason_.empty()) GTEST_SKIP() << reason_; \
   } while (0)
 
 std::string uniqueName() {
@@ -301,13 +301,18 @@ TEST(LttngDestination, WithoutModuleDaemonOrEnabledEventTheProcessTracesOnAndSay
     bool tracesOnTheDebuggerOutput;
   };
   const std::vector<tCase> cases = {
-      {"no module", {"MOXU_MODULE_PATH=" + folder.file("modules")},
+      {"no module",
+       {"MOXU_MODULE_PATH=" + folder.file("modules")},
        "tovalu: TVL_TRACE_CONFIG: the lttng destination couldn't be opened: its module tovalu_lttng was not found",
        true},
-      {"no session daemon", {"HOME=" + folder.file("home"), "LTTNG_HOME=" + folder.file("home")},
-       "tovalu: TVL_TRACE_CONFIG: the lttng destination couldn't be opened: no LTTng session daemon is running", true},
-      {"event not enabled", {},
-       "tovalu: the lttng destination: no tracing session records the event tovalu:line", false},
+      {"no session daemon",
+       {"HOME=" + folder.file("home"), "LTTNG_HOME=" + folder.file("home")},
+       "tovalu: TVL_TRACE_CONFIG: the lttng destination couldn't be opened: no LTTng session daemon is running",
+       true},
+      {"event not enabled",
+       {},
+       "tovalu: the lttng destination: no tracing session records the event tovalu:line",
+       false},
   };
   const std::string reason = skipReason();
   for (const tCase& c : cases) {

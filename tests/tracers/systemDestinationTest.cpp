@@ -63,8 +63,8 @@ class SystemDestination : public ::testing::TestWithParam<const char*> {
     tTrace::getInstance().configure("--filter --prefixwidth 50");
     tTrace::getInstance().configure((std::string("--destination ") + GetParam()).c_str());
     ASSERT_EQ(tTrace::getInstance().getDestination(),
-              &tSystemTraceDestination::getInstance(std::string(GetParam()) == "etw" ? tSystemTraceDestination::kEtw
-                                                                                  : tSystemTraceDestination::kLttng));
+              &tSystemTraceDestination::getInstance(
+                  std::string(GetParam()) == "etw" ? tSystemTraceDestination::kEtw : tSystemTraceDestination::kLttng));
     events();
   }
   void TearDown() override {
@@ -85,8 +85,8 @@ class SystemDestination : public ::testing::TestWithParam<const char*> {
 
   static void plainLine(const char* text, unsigned int lineNumber = 31) {
     tTrace::getInstance()
-        .putPrefix("tracertest", tSSVersion(2, 5, 1, 3, 77), lineNumber, "tests/tracers/systemDestinationTest.cpp",
-                   120, tTrace::kTraceLine)
+        .putPrefix("tracertest", tSSVersion(2, 5, 1, 3, 77), lineNumber, "tests/tracers/systemDestinationTest.cpp", 120,
+                   tTrace::kTraceLine)
         .put(text)
         .endl();
   }
@@ -146,7 +146,10 @@ TEST_P(SystemDestination, LongAndMultiLineTextStaysInOneEvent) {
       .put("third")
       .endl();
   const unsigned char bytes[20] = {1, 2, 3};
-  tTrace::getInstance().putPrefix("tracertest", tSSVersion(), 41, "t.cpp", 120, tTrace::kTraceLine).put(bytes, 20, 1).endl();
+  tTrace::getInstance()
+      .putPrefix("tracertest", tSSVersion(), 41, "t.cpp", 120, tTrace::kTraceLine)
+      .put(bytes, 20, 1)
+      .endl();
 
   const std::vector<tRecordedEvent> recorded = events();
   ASSERT_EQ(recorded.size(), 3u);
@@ -163,9 +166,8 @@ TEST_P(SystemDestination, LongAndMultiLineTextStaysInOneEvent) {
 TEST_P(SystemDestination, BlockLinesCarryTheirKindAndNesting) {
   {
     tTrace& trace = tTrace::getInstance();
-    const nTOVAL100::tBlockTracer block(const_cast<char*>("tracertest"), tSSVersion(), 50,
-                                        const_cast<char*>("t.cpp"), 120, const_cast<char*>("work"), nullptr,
-                                        static_cast<long*>(nullptr), trace);
+    const nTOVAL100::tBlockTracer block(const_cast<char*>("tracertest"), tSSVersion(), 50, const_cast<char*>("t.cpp"),
+                                        120, const_cast<char*>("work"), nullptr, static_cast<long*>(nullptr), trace);
     plainLine("inside", 51);
   }
   const std::vector<tRecordedEvent> recorded = events();
@@ -251,7 +253,8 @@ TEST_P(SystemDestination, FailedOpenKeepsTheTraceWhereItWasAndSaysWhy) {
   EXPECT_NE(said.find(std::string("the ") + GetParam() + " destination couldn't be opened: no recorder for this test"),
             std::string::npos)
       << said;
-  EXPECT_NE(said.find(std::string("\"stray-") + GetParam() + "\" is ignored: the system tracer destinations take no arguments"),
+  EXPECT_NE(said.find(std::string("\"stray-") + GetParam() +
+                      "\" is ignored: the system tracer destinations take no arguments"),
             std::string::npos)
       << said;
   EXPECT_NE(said.find("Trace destination couldn't be opened!"), std::string::npos) << said;

@@ -31,9 +31,15 @@ void append(const char* text, std::uint32_t length) { tPendingLineText::ofThread
 void write(const tLineTracerEvent* event) {
   tLineTracerEvent whole = *event;
   tPendingLineText::ofThread().complete(whole);
-  tovaluTest::tRecordedEvent recorded{whole.component, whole.componentVersion, whole.file,
-                                      whole.lineNumber, tThreadUtility::getCurrentThreadId(), whole.verbosity,
-                                      whole.kind,       whole.nesting,         std::string(whole.text, whole.textLength)};
+  tovaluTest::tRecordedEvent recorded{whole.component,
+                                      whole.componentVersion,
+                                      whole.file,
+                                      whole.lineNumber,
+                                      tThreadUtility::getCurrentThreadId(),
+                                      whole.verbosity,
+                                      whole.kind,
+                                      whole.nesting,
+                                      std::string(whole.text, whole.textLength)};
   tPendingLineText::ofThread().clear();
   const std::lock_guard<std::mutex> guard(gControl.mutex);
   gControl.events.push_back(recorded);
@@ -41,8 +47,8 @@ void write(const tLineTracerEvent* event) {
 
 void drop() { tPendingLineText::ofThread().clear(); }
 
-const nTOVAL100::tLineTracerInterface kInterface{nTOVAL100::kLineTracerInterfaceVersion, &openTracer, &isEnabled,
-                                                 &append, &write, &drop};
+const nTOVAL100::tLineTracerInterface kInterface{
+    nTOVAL100::kLineTracerInterfaceVersion, &openTracer, &isEnabled, &append, &write, &drop};
 
 }  // namespace
 

@@ -132,9 +132,8 @@ int checkConfigurationText(const std::string& kind, const std::string& text, std
 
 void addCheckCommand(CLI::App& app, int& exitCode) {
   CLI::App* check = app.add_subcommand(
-      "check",
-      "Parse configuration text with the library's own grammar and say what each option does, what is "
-      "ignored and why; exits with 1 when anything is ignored");
+      "check", "Parse configuration text with the library's own grammar and say what each option does, what is "
+               "ignored and why; exits with 1 when anything is ignored");
   check->require_subcommand(0, 1);
   check->footer("Examples:\n  tovalu check trace '--filter \"verbosity>=50\" --timestamp on'\n"
                 "  tovalu check assert --category net --checks off");

@@ -86,7 +86,8 @@ int run(std::uint32_t operation, const tRequestOptions& options, bool printText)
   const int failed = reportOutcome(outcome, options.processId, reply);
   if (failed != kControlDone) return failed;
   if (printText) printReceived(stdout, "", reply.text);
-  if (reply.result == tControlFrame::kTextCut) std::fprintf(stderr, "tovalu: %s\n", tControlFrame::describe(reply.result));
+  if (reply.result == tControlFrame::kTextCut)
+    std::fprintf(stderr, "tovalu: %s\n", tControlFrame::describe(reply.result));
   unsigned int notApplied = 0;
   for (const tControlClient::tNote& note : reply.notes) {
     const bool finding = note.kind == tControlFrame::kFinding;
@@ -114,8 +115,7 @@ CLI::App* addRequestCommand(CLI::App& app, const char* name, const char* descrip
   command->add_option("TARGET", options->target, "user/trace, user/assert, kernel/trace or kernel/assert")
       ->required()
       ->check(kTarget);
-  command->add_option("--timeout", options->timeoutMs, "milliseconds to wait for the answer")
-      ->capture_default_str();
+  command->add_option("--timeout", options->timeoutMs, "milliseconds to wait for the answer")->capture_default_str();
   command->footer(std::string(example) + kProcessNeedsEndpoint);
   return command;
 }

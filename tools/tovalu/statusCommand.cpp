@@ -53,7 +53,8 @@ tInput readInput(const std::string& name) {
       input.bytes.insert(input.bytes.end(), chunk, chunk + got);
     }
   }
-  if (input.problem.empty() && std::ferror(file) != 0) input.problem = "cannot read " + name + ": " + std::strerror(errno);
+  if (input.problem.empty() && std::ferror(file) != 0)
+    input.problem = "cannot read " + name + ": " + std::strerror(errno);
   if (!fromStandardInput) std::fclose(file);
   return input;
 }
@@ -171,8 +172,8 @@ int showStatus(const std::string& name) {
   tStatus2 status;
   const std::string refused = readStatus(input.bytes, status);
   if (!refused.empty()) {
-    std::fprintf(stderr, "tovalu status: %s is not a status stream: %s\n", name == "-" ? "standard input" : name.c_str(),
-                 refused.c_str());
+    std::fprintf(stderr, "tovalu status: %s is not a status stream: %s\n",
+                 name == "-" ? "standard input" : name.c_str(), refused.c_str());
     return kNotAStatusStream;
   }
   const std::string text = describe(status, input.bytes);
@@ -187,11 +188,10 @@ int showStatus(const std::string& name) {
 }  // namespace
 
 void addStatusCommand(CLI::App& app, int& exitCode) {
-  CLI::App* command = app.add_subcommand(
-      "status", "Show a status that a program streamed (tStatus2::writeExternal) and its report");
-  command->footer(
-      "Exit codes: 0 the input was one whole status stream and is shown; 1 it was not one (empty, "
-      "foreign, cut short or followed by other bytes); 2 no input was named or it could not be read.");
+  CLI::App* command =
+      app.add_subcommand("status", "Show a status that a program streamed (tStatus2::writeExternal) and its report");
+  command->footer("Exit codes: 0 the input was one whole status stream and is shown; 1 it was not one (empty, "
+                  "foreign, cut short or followed by other bytes); 2 no input was named or it could not be read.");
   // A path may begin with '/' on Windows too: it is a file, not a Windows-style option.
   command->allow_windows_style_options(false);
   auto input = std::make_shared<std::string>();

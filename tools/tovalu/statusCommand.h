@@ -6,9 +6,9 @@
 
 // Exit codes of `tovalu status`.
 enum tStatusCommandExit : int {
-  kStatusShown = 0,        // the input was one whole status stream; it is shown
-  kNotAStatusStream = 1,   // empty, foreign, cut short or followed by other bytes: refused
-  kStatusInputError = 2,   // no input named, or it could not be opened or read
+  kStatusShown = 0,       // the input was one whole status stream; it is shown
+  kNotAStatusStream = 1,  // empty, foreign, cut short or followed by other bytes: refused
+  kStatusInputError = 2,  // no input named, or it could not be opened or read
 };
 
 void addStatusCommand(CLI::App& app, int& exitCode);

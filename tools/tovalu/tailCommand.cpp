@@ -89,9 +89,7 @@ class tTailPrinter {
         if (!_line.empty()) _show("\n");
         std::printf("tovalu: %lu lines dropped\n", static_cast<unsigned long>(record.value));
         return true;
-      default:
-        _ended = true;
-        return false;
+      default: _ended = true; return false;
     }
   }
   void _show(const char* end) {
@@ -155,15 +153,14 @@ void addTailCommand(CLI::App& app, int& exitCode) {
   tail->add_option("--timeout", options->seconds, "stop after this many seconds (0: no limit)")
       ->capture_default_str()
       ->check(CLI::Range(0u, 1000000u));
-  tail->footer(
-      "The process's destination and configuration stay as they are; only lines its filter lets\n"
-      "through are shown. When this command reads more slowly than the process traces, lines are\n"
-      "dropped and \"tovalu: N lines dropped\" says where. --timeout is in seconds here. Exits with 0\n"
-      "when the process ends, the lines are shown or the time is over.\n"
-      "Examples:\n"
-      "  tovalu tail 4242\n"
-      "  tovalu tail 4242 --lines 100 --timeout 30" +
-      std::string(kProcessNeedsEndpoint));
+  tail->footer("The process's destination and configuration stay as they are; only lines its filter lets\n"
+               "through are shown. When this command reads more slowly than the process traces, lines are\n"
+               "dropped and \"tovalu: N lines dropped\" says where. --timeout is in seconds here. Exits with 0\n"
+               "when the process ends, the lines are shown or the time is over.\n"
+               "Examples:\n"
+               "  tovalu tail 4242\n"
+               "  tovalu tail 4242 --lines 100 --timeout 30" +
+               std::string(kProcessNeedsEndpoint));
   tail->callback([options, &exitCode]() {
     exitCode = parseProcessId(options->processIdText, options->processId) ? runTail(*options) : kUsageError;
   });

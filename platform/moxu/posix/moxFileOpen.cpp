@@ -31,7 +31,6 @@ std::FILE* _moxOpenAppendFile(const char* path) {
 bool _moxWriteFile(std::FILE* stream, const char* data, std::size_t length) {
   const int descriptor = stream != nullptr ? ::fileno(stream) : -1;
   if (descriptor < 0) return false;
-  return moxWriteWhole(data, length, [descriptor](const char* piece, std::size_t size) {
-    return ::write(descriptor, piece, size);
-  });
+  return moxWriteWhole(data, length,
+                       [descriptor](const char* piece, std::size_t size) { return ::write(descriptor, piece, size); });
 }

@@ -38,7 +38,8 @@ void flushByProtection() {
   std::lock_guard<std::mutex> lock(protectionGuard());
   const long size = ::sysconf(_SC_PAGESIZE);
   if (page == nullptr) {
-    void* mapped = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* mapped =
+        ::mmap(nullptr, static_cast<size_t>(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) {
       fullBarrier();
       return;

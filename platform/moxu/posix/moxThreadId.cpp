@@ -4,6 +4,4 @@
 
 #include "../../../source/platform/tThreadUtility.h"
 
-unsigned __int64 tThreadUtility::getCurrentThreadId() {
-  return static_cast<unsigned __int64>(::syscall(SYS_gettid));
-}
+unsigned __int64 tThreadUtility::getCurrentThreadId() { return static_cast<unsigned __int64>(::syscall(SYS_gettid)); }

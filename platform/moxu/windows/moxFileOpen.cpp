@@ -24,6 +24,7 @@ bool _moxWriteFile(std::FILE* stream, const char* data, std::size_t length) {
   if (descriptor < 0) return false;
   // The descriptor is binary (opened "ab"): the runtime writes the bytes as they are.
   return moxWriteWhole(data, length, [descriptor](const char* piece, std::size_t size) {
-    return _write(descriptor, piece, size < static_cast<std::size_t>(INT_MAX) ? static_cast<unsigned int>(size) : INT_MAX);
+    return _write(descriptor, piece,
+                  size < static_cast<std::size_t>(INT_MAX) ? static_cast<unsigned int>(size) : INT_MAX);
   });
 }

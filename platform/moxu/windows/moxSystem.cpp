@@ -31,8 +31,7 @@ void systemLogEvent(bool error, const char* text) {
   static const HANDLE source = RegisterEventSourceA(nullptr, "moxu");
   if (source == nullptr) return;
   const char* strings[1] = {text};
-  ReportEventA(source, error ? EVENTLOG_ERROR_TYPE : EVENTLOG_INFORMATION_TYPE, 0, 0, nullptr, 1, 0, strings,
-               nullptr);
+  ReportEventA(source, error ? EVENTLOG_ERROR_TYPE : EVENTLOG_INFORMATION_TYPE, 0, 0, nullptr, 1, 0, strings, nullptr);
 }
 
 void appendToFile(const char* path, const std::string& text) {

@@ -27,7 +27,7 @@ constexpr GUID kProviderId = {0xc4dff604, 0x0fc9, 0x59f3, {0x20, 0xa5, 0x75, 0x2
 constexpr char kProviderTraits[] = "\x09\x00tovalu";
 
 // Field types of the self-describing encoding.
-constexpr unsigned char kInAnsiString = 2;        // NUL-terminated 8-bit text
+constexpr unsigned char kInAnsiString = 2;  // NUL-terminated 8-bit text
 constexpr unsigned char kInUInt8 = 4;
 constexpr unsigned char kInInt32 = 7;
 constexpr unsigned char kInUInt32 = 8;
@@ -94,7 +94,8 @@ struct tUnregisterAtUnload {
   ~tUnregisterAtUnload() {
     if (!gRegistered.exchange(false)) return;
     const ULONG result = EventUnregister(gHandle.load());
-    if (result != ERROR_SUCCESS) std::fprintf(stderr, "tovalu: unregistering the ETW provider tovalu failed: %lu\n", result);
+    if (result != ERROR_SUCCESS)
+      std::fprintf(stderr, "tovalu: unregistering the ETW provider tovalu failed: %lu\n", result);
   }
 } gUnregisterAtUnload;
 
@@ -147,8 +148,8 @@ void write(const tLineTracerEvent* event) {
   describe(data[9], &whole.nesting, sizeof whole.nesting);
   describe(data[10], &textLength, sizeof textLength);
   describe(data[11], whole.text, textLength);
-  const ULONG result = EventWriteTransfer(gHandle.load(std::memory_order_relaxed), &kLineEvent, nullptr, nullptr,
-                                          12, data);
+  const ULONG result =
+      EventWriteTransfer(gHandle.load(std::memory_order_relaxed), &kLineEvent, nullptr, nullptr, 12, data);
   gWrites.fetch_add(1, std::memory_order_relaxed);
   if (result != ERROR_SUCCESS) gFailedWrites.fetch_add(1, std::memory_order_relaxed);
   pending.clear();

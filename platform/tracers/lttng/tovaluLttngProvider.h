@@ -6,12 +6,12 @@
 #define LTTNG_UST_TRACEPOINT_INCLUDE "tovaluLttngProvider.h"
 
 #if !defined(TOVALU_LTTNG_PROVIDER_H) || defined(LTTNG_UST_TRACEPOINT_HEADER_MULTI_READ)
-#define TOVALU_LTTNG_PROVIDER_H
+#  define TOVALU_LTTNG_PROVIDER_H
 
-#include <lttng/tracepoint.h>
-#include <stdint.h>
+#  include <lttng/tracepoint.h>
+#  include <stdint.h>
 
-#include "tovaluLineEvent.h"
+#  include "tovaluLineEvent.h"
 
 LTTNG_UST_TRACEPOINT_ENUM(tovalu, line_kind, TOVALU_LINE_KIND_VALUES)
 

@@ -66,8 +66,9 @@ bool tAssertOptionParser::next(tAssertOption& option) {
       option.token = name;
       if (isOption(name)) {
         option.kind = tAssertOption::kDefaultCategory;
-        _findings.finding("%s without a name: \"default\" becomes current and %s is taken for the name, not read as an option",
-                          option.option, tQuoted(name).text());
+        _findings.finding(
+            "%s without a name: \"default\" becomes current and %s is taken for the name, not read as an option",
+            option.option, tQuoted(name).text());
         return true;
       }
       if (hex) {

@@ -44,9 +44,7 @@ tAssertOptions::tApplied tAssertOptions::apply(tAssertConfiguration& configurati
       applied.refused = applied.category == nullptr && before >= tAssertConfiguration::kMostCategories;
       break;
     }
-    case tAssertOption::kNoCategory:
-      configuration._current = nullptr;
-      break;
+    case tAssertOption::kNoCategory: configuration._current = nullptr; break;
     case tAssertOption::kDefaultCategory:
       configuration._current = tAssertConfiguration::kDefault;
       applied.category = configuration._current;
@@ -97,8 +95,8 @@ void tAssertOptions::say(const tAssertOption& option, const tApplied& applied, t
   }
   if (option.value == tAssertOption::kStray) {
     findings.finding("%s %s: neither \"on\" nor \"off\"; %s of category %s is switched on and %s is ignored",
-                     option.option, tQuoted(option.token).text(), option.option + 2,
-                     tQuoted(applied.category).text(), tQuoted(option.token).text());
+                     option.option, tQuoted(option.token).text(), option.option + 2, tQuoted(applied.category).text(),
+                     tQuoted(option.token).text());
   }
 }
 

@@ -69,9 +69,7 @@ void tInstanceRegistry::shutDown() TOVALU_NO_THREAD_SAFETY_ANALYSIS {
   _lock.close();
 }
 
-void tInstanceRegistry::holdForFork() {
-  _lock.acquire(iSync::kWaitForever, nullptr);
-}
+void tInstanceRegistry::holdForFork() { _lock.acquire(iSync::kWaitForever, nullptr); }
 
 void tInstanceRegistry::releaseAfterFork() {
   if (_lock.isOpen()) _lock.release();

@@ -112,7 +112,7 @@ class TOVALU_API tInstanceRegistry {
   tSyncLock _lock;
   // Read by calls on any thread; once negative it stays so.
   std::atomic<long> _status{0};
-  bool _shutDown = false;  // the stop step's own: read and written by shutDown only
+  bool _shutDown = false;                               // the stop step's own: read and written by shutDown only
   tEntry* _entries TOVALU_GUARDED_BY(_lock) = nullptr;  // sorted by handle
   std::uint32_t _count TOVALU_GUARDED_BY(_lock) = 0;
   std::uint32_t _capacity TOVALU_GUARDED_BY(_lock) = 0;

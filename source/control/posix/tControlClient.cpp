@@ -47,13 +47,9 @@ int connectTo(const std::string& path, std::int64_t deadline, tControlClient::tO
     switch (error) {
       case ENOENT:
       case ECONNREFUSED:
-      case ENOTDIR:
-        outcome = tControlClient::kNoEndpoint;
-        return -1;
+      case ENOTDIR: outcome = tControlClient::kNoEndpoint; return -1;
       case EACCES:
-      case EPERM:
-        outcome = tControlClient::kRefused;
-        return -1;
+      case EPERM: outcome = tControlClient::kRefused; return -1;
       case EAGAIN:
       case EINTR: {
         // The endpoint's queue of pending connections is full: try again shortly.
@@ -65,9 +61,7 @@ int connectTo(const std::string& path, std::int64_t deadline, tControlClient::tO
         nanosleep(&pause, nullptr);
         continue;
       }
-      default:
-        outcome = tControlClient::kFailed;
-        return -1;
+      default: outcome = tControlClient::kFailed; return -1;
     }
   }
 }
@@ -143,9 +137,9 @@ int connectChecked(unsigned long processId, std::int64_t deadline, tControlClien
       if (connected != tControlClient::kNoEndpoint) {
         outcome = connected;
         reply.problem = folder.path + "/" + name + ": " +
-                        (connected == tControlClient::kRefused ? "the system refused the connection"
+                        (connected == tControlClient::kRefused   ? "the system refused the connection"
                          : connected == tControlClient::kTimeOut ? "no connection in time"
-                                                                  : "the connection failed");
+                                                                 : "the connection failed");
         return -1;
       }
       searched += folder.path + " (" + name + " is not served)";

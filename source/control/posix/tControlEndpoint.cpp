@@ -56,8 +56,7 @@ using tState = tControlEndpoint::tState;
 
 std::int64_t nowMs() { return tPosixSocketIo::now(); }
 
-tPosixSocketIo::tResult readFully(tState& state, int fd, std::uint8_t* out, std::size_t size,
-                                  std::int64_t deadline) {
+tPosixSocketIo::tResult readFully(tState& state, int fd, std::uint8_t* out, std::size_t size, std::int64_t deadline) {
   return tPosixSocketIo::readFully(fd, state.wake[0], out, size, deadline);
 }
 
@@ -166,7 +165,7 @@ long prepareFolder(const char* folder) {
     sayNotOpened("the folder %s cannot be made: %s", folder, std::strerror(errno));
     return tControlEndpoint::kStatusSystemRefused;
   }
-  struct stat info{};
+  struct stat info {};
   if (::lstat(folder, &info) != 0) {
     sayNotOpened("the folder %s vanished while it was checked", folder);
     return tControlEndpoint::kStatusFolderRefused;

@@ -160,7 +160,8 @@ std::vector<tEndpointSearch::tFolder> tEndpointSearch::allFolders() {
       const std::size_t prefixLength = std::strlen(place.prefix);
       while (const dirent* entry = ::readdir(folder)) {
         unsigned long user = 0;
-        if (std::strncmp(entry->d_name, place.prefix, prefixLength) != 0 || !numberOf(entry->d_name + prefixLength, user))
+        if (std::strncmp(entry->d_name, place.prefix, prefixLength) != 0 ||
+            !numberOf(entry->d_name + prefixLength, user))
           continue;
         addFolder(found, std::string(place.parent) + "/" + entry->d_name + place.suffix, static_cast<uid_t>(user));
       }
@@ -194,7 +195,7 @@ tEndpointSearch::tOpened tEndpointSearch::open(const tFolder& folder, int& fd, s
     const int next = ::openat(at, step.c_str(), (last ? O_RDONLY : O_PATH) | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     const int error = errno;
     if (next < 0) {
-      struct stat info{};
+      struct stat info {};
       const std::string reached = path.substr(0, end);
       const bool known = ::fstatat(at, step.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
       ::close(at);
@@ -214,7 +215,7 @@ tEndpointSearch::tOpened tEndpointSearch::open(const tFolder& folder, int& fd, s
     ::close(at);
     at = next;
   }
-  struct stat info{};
+  struct stat info {};
   if (::fstat(at, &info) != 0 || !S_ISDIR(info.st_mode)) {
     ::close(at);
     problem = path + " is not a folder";
@@ -236,7 +237,7 @@ tEndpointSearch::tOpened tEndpointSearch::open(const tFolder& folder, int& fd, s
 
 tEndpointSearch::tSocket tEndpointSearch::findSocket(int folder, const tFolder& where, const char* name,
                                                      std::string& problem) {
-  struct stat info{};
+  struct stat info {};
   if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return kNoSocket;
   const std::string path = where.path + "/" + name;
   if (!S_ISSOCK(info.st_mode)) {
@@ -252,7 +253,7 @@ tEndpointSearch::tSocket tEndpointSearch::findSocket(int folder, const tFolder& 
 
 std::string tEndpointSearch::pathInside(int folder, const tFolder& where, const char* name) {
   const std::string inside = "/proc/self/fd/" + std::to_string(folder);
-  struct stat info{};
+  struct stat info {};
   if (::stat(inside.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return inside + "/" + name;
   return where.path + "/" + name;
 }

@@ -29,8 +29,8 @@ HANDLE openPipe(const char* endpoint, const std::string& process, std::uint64_t 
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
       outcome = tControlClient::kNoEndpoint;
-      reply.problem = process + " has no control endpoint (is it running, with TVL_CONTROL=on?); searched the pipe " +
-                      endpoint;
+      reply.problem =
+          process + " has no control endpoint (is it running, with TVL_CONTROL=on?); searched the pipe " + endpoint;
       return INVALID_HANDLE_VALUE;
     }
     if (error == ERROR_ACCESS_DENIED) {
@@ -97,8 +97,7 @@ tControlClient::tOutcome tControlClient::_stream(unsigned long processId, const 
     outcome = _readAnswer(
         [](void* at, std::uint8_t* out, std::size_t size) {
           const tConnection& c = *static_cast<const tConnection*>(at);
-          return _outcomeOf<tWindowsPipeIo>(
-              tWindowsPipeIo::readFully(c.pipe, c.event, nullptr, out, size, c.deadline));
+          return _outcomeOf<tWindowsPipeIo>(tWindowsPipeIo::readFully(c.pipe, c.event, nullptr, out, size, c.deadline));
         },
         &connection, reply);
   }

@@ -202,8 +202,8 @@ long tControlEndpoint::_start() {
     if (error == ERROR_ACCESS_DENIED || error == ERROR_PIPE_BUSY) {
       // Someone made a pipe of this name first: whatever it is, it is not this process's.
       char line[tControlAddress::kMaxPath + 96];
-      std::snprintf(line, sizeof line, "control endpoint not opened: the pipe %s exists already (made by another process)",
-                    state->name);
+      std::snprintf(line, sizeof line,
+                    "control endpoint not opened: the pipe %s exists already (made by another process)", state->name);
       tDiagnosticOutput::say(line);
       release(state);
       return kStatusFolderRefused;

@@ -27,7 +27,7 @@ tWindowsPipeIo::tResult tWindowsPipeIo::_transfer(bool write, HANDLE pipe, HANDL
     DWORD moved = 0;
     const DWORD want = static_cast<DWORD>(size - done);
     const BOOL atOnce = write ? WriteFile(pipe, bytes + done, want, &moved, &overlapped)
-                               : ReadFile(pipe, bytes + done, want, &moved, &overlapped);
+                              : ReadFile(pipe, bytes + done, want, &moved, &overlapped);
     long got = static_cast<long>(moved);
     if (!atOnce) {
       if (GetLastError() != ERROR_IO_PENDING) return kEnded;

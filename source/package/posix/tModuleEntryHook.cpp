@@ -32,16 +32,11 @@ const tModulePackage::tModuleIdentity kIdentity = {"libtovalu.so", &queryFileNam
 // Why the platform loader gave the status it gave.
 const char* reasonOf(long status) {
   switch (status) {
-    case kMoxStatusLibBadLocator:
-      return "the locator is not understood";
-    case kMoxStatusLibNotFound:
-      return "no module was found where the locator points";
-    case kMoxStatusLibBadModule:
-      return "the module offers no interface entry";
-    case kMoxStatusMemoryNotAvailable:
-      return "memory was not available";
-    default:
-      return "the platform loader refused it";
+    case kMoxStatusLibBadLocator: return "the locator is not understood";
+    case kMoxStatusLibNotFound: return "no module was found where the locator points";
+    case kMoxStatusLibBadModule: return "the module offers no interface entry";
+    case kMoxStatusMemoryNotAvailable: return "memory was not available";
+    default: return "the platform loader refused it";
   }
 }
 

@@ -97,8 +97,8 @@ const tClassImplementation tTitleReportable::___myClassImplementation{
 const tClassImplementation tWhiteSpaceReportable::___myClassImplementation{
     "nTOVAL100::tWhiteSpaceReportable", tWhiteSpaceReportable::___factory, tWhiteSpaceReportable::___deleter,
     &tWhiteSpaceReportable::___classID};
-const tClassImplementation tReportItem::___myClassImplementation{
-    "nTOVAL100::tReportItem", tReportItem::___factory, tReportItem::___deleter, &tReportItem::___classID};
+const tClassImplementation tReportItem::___myClassImplementation{"nTOVAL100::tReportItem", tReportItem::___factory,
+                                                                 tReportItem::___deleter, &tReportItem::___classID};
 const tClassImplementation tStatus2DescriptionImplementation::___myClassImplementation{
     "nTOVAL100::tStatus2DescriptionImplementation", tStatus2DescriptionImplementation::___factory,
     tStatus2DescriptionImplementation::___deleter, &tStatus2DescriptionImplementation::___classID};

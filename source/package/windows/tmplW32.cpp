@@ -42,12 +42,8 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
       // After the start: the control endpoint, when TVL_CONTROL=on.
       nTOVAL100::tControlStartUp::startUp();
       return TRUE;
-    case DLL_THREAD_ATTACH:
-      package.threadAttach();
-      return TRUE;
-    case DLL_THREAD_DETACH:
-      package.threadDetach();
-      return TRUE;
+    case DLL_THREAD_ATTACH: package.threadAttach(); return TRUE;
+    case DLL_THREAD_DETACH: package.threadDetach(); return TRUE;
     case DLL_PROCESS_DETACH:
       // At process exit (reserved not null) the system has already ended the other threads, the
       // endpoint's and maybe some inside a line: the stop steps wait for lines only so long.
@@ -56,7 +52,6 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
       nTOVAL100::tControlStartUp::shutDown(reserved != nullptr);
       package.processDetach();
       return TRUE;
-    default:
-      return TRUE;
+    default: return TRUE;
   }
 }

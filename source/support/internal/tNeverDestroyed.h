@@ -24,8 +24,7 @@ class tNeverDestroyed {
  public:
   // Constant initialisation where T's constructor allows it.
   template <typename... tArguments>
-  constexpr explicit tNeverDestroyed(tArguments&&... arguments)
-      : _storage(std::forward<tArguments>(arguments)...) {}
+  constexpr explicit tNeverDestroyed(tArguments&&... arguments) : _storage(std::forward<tArguments>(arguments)...) {}
 
   tNeverDestroyed(const tNeverDestroyed&) = delete;
   tNeverDestroyed& operator=(const tNeverDestroyed&) = delete;

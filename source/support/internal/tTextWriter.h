@@ -116,7 +116,7 @@ class tTextWriter {
     append(text, tNumberText::formatSigned(v, radix, text));
   }
 
-  char* _buffer;               // null for a writer that only counts
+  char* _buffer;              // null for a writer that only counts
   unsigned int _limit;        // characters the buffer holds besides its terminator
   unsigned int _written = 0;  // characters stored, at most _limit
   unsigned int _length = 0;   // characters of the whole text

@@ -11,8 +11,8 @@
 
 namespace nTOVAL100 {
 
-const char* const tTraceFilterParser::kFieldNames[] = {"compname",   "compver",  "linenumber",
-                                                       "filename",   "threadid", "verbosity"};
+const char* const tTraceFilterParser::kFieldNames[] = {"compname", "compver",  "linenumber",
+                                                       "filename", "threadid", "verbosity"};
 const char* const tTraceFilterParser::kOperatorTexts[] = {"==", "!=", ">", "<", ">=", "<="};
 
 namespace {
@@ -20,7 +20,7 @@ namespace {
 using tField = tTraceFilter::tField;
 
 // The order in which an abbreviated field name of an expression is matched.
-const tField kAbbreviationOrder[] = {tTraceFilter::kLineNumber, tTraceFilter::kCompName, tTraceFilter::kCompVer,
+const tField kAbbreviationOrder[] = {tTraceFilter::kLineNumber, tTraceFilter::kCompName,  tTraceFilter::kCompVer,
                                      tTraceFilter::kFileName,   tTraceFilter::kVerbosity, tTraceFilter::kThreadId};
 
 bool isSpace(char c) { return c == ' ' || (c >= 9 && c <= 13); }
