@@ -51,6 +51,11 @@ class TOVALU_API tThreadLine {
   // kept here when the line first takes the lock (null: not yet); a slot never changes threads.
   tLineLockWatch::tHolder* holder;
   std::uint32_t holderGeneration;
+  // The thread's reader slot (tReaderEpochs::tGuard) and its generation, remembered by the first
+  // reading of a line on this slot that may make one (null: none yet), so that sending a line
+  // announces its reading without a thread-storage lookup.
+  void* readerSlot;
+  std::uint32_t readerGeneration;
   // The line being assembled; its last byte always stays NUL.
   char text[kSize];
   // The prefix heads of the call sites this line met last (valid whatever trace owns the line).

@@ -101,8 +101,9 @@ void tTrace::_flush(tThreadLine& line) {
     // A destination switched away from is waited for until no line is inside it any more, so
     // that its owner may delete it then.
     // A nested line may run in a signal handler: it makes no reader slot (that allocates).
-    const tReaderEpochs::tGuard reading(line.open == tThreadLine::kNested ? tReaderEpochs::kNoClaim
-                                                                          : tReaderEpochs::kMayClaim);
+    const tReaderEpochs::tGuard reading(
+        line.readerSlot, line.readerGeneration,
+        line.open == tThreadLine::kNested ? tReaderEpochs::kNoClaim : tReaderEpochs::kMayClaim);
     reading.read(_destination)->put(line.text);
   }
   _tap.offer(line.text, static_cast<std::size_t>(line.position - line.text));

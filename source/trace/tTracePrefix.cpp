@@ -116,8 +116,11 @@ inline char* copyKept(char* p, const tPrefixHead& kept, std::size_t room) {
 // decides carries none of it.
 TOVALU_NOINLINE bool walkFilter(const std::atomic<tTraceFilter*>& published, const char* componentName,
                                 tSSVersion componentVersion, unsigned int lineNumber, const char* fileName,
-                                unsigned int verbosity, tReaderEpochs::tClaim claim) {
-  const tReaderEpochs::tGuard reading(claim);
+                                unsigned int verbosity, tThreadLine& line) {
+  // A nested line may run in a signal handler: it makes no reader slot (that allocates).
+  const tReaderEpochs::tGuard reading(
+      line.readerSlot, line.readerGeneration,
+      line.open == tThreadLine::kNested ? tReaderEpochs::kNoClaim : tReaderEpochs::kMayClaim);
   // One load of the published filter: configuration replaces it whole and never edits it.
   const tTraceFilter* const filter = reading.read(published);
   return filter == nullptr || (filter->isDecidedByVerbosity()
@@ -195,9 +198,7 @@ tThreadLine& tTrace::_putPrefix(const tPrefixTexts& texts, tSSVersion componentV
   if (gate != kOpenGate) {
     passes = _verbosityGateLets(gate, verbosity);
   } else {
-    // A nested line may run in a signal handler: it makes no reader slot (that allocates).
-    passes = walkFilter(_filter, componentName, componentVersion, lineNumber, fileName, verbosity,
-                        line.open == tThreadLine::kNested ? tReaderEpochs::kNoClaim : tReaderEpochs::kMayClaim);
+    passes = walkFilter(_filter, componentName, componentVersion, lineNumber, fileName, verbosity, line);
   }
   // Every line begins unsuppressed but the nested line of last resort, whose text is dropped.
   if (!passes) line.suppressed = 1;

@@ -139,7 +139,7 @@ TEST(Reclamation, ABlockIsFreedOnceTheReadersThatCouldHoldItHaveLeft) {
 #if !defined(_WIN32)
 // A thread whose own slot already went back at its exit (it traces from a thread-specific
 // destructor that runs after the library's) reads through the shared slot, which holds off the
-// free of what it may hold as its own slot did.
+// free of what it may hold as its own slot did, even on a line that remembered the slot.
 TEST(Reclamation, AReaderWithoutASlotOfItsOwnStillHoldsOffTheFree) {
   struct tLate {
     tTrace* trace;
@@ -166,6 +166,9 @@ TEST(Reclamation, AReaderWithoutASlotOfItsOwnStillHoldsOffTheFree) {
     pthread_setspecific(key, &late);
   });
   const bool held = page.waitUntilStalled();
+  // The late reading announces through the shared slot (0), not through the slot its line still
+  // remembers from the thread's first line, which went back and may be another thread's now.
+  EXPECT_EQ(tReaderEpochs::oldestReading(), 0u);
   tCounted block;
   {
     tRetiredSnapshots retired;

@@ -47,6 +47,9 @@ tSlot& sharedSlot() {
 void giveBack(void* slot) {
   auto* const s = static_cast<tSlot*>(slot);
   s->owner = nullptr;
+  // Before the slot is free: what the thread's lines remembered (its clean-up may still trace) stops
+  // naming it before a later thread can take it.
+  s->generation.fetch_add(1, std::memory_order_relaxed);
   s->epoch.store(0, std::memory_order_release);
   s->taken.store(false, std::memory_order_release);
 }

@@ -72,6 +72,9 @@ struct alignas(64) tReaderEpochs::tSlot {
   // number of readers without a slot of their own that are reading.
   std::atomic<std::uint64_t> epoch{0};
   std::atomic<bool> taken{false};
+  // Advanced when the slot goes back: a cache that remembered it from an older generation no
+  // longer uses it (the shared slot never goes back).
+  std::atomic<std::uint32_t> generation{0};
   const bool shared;
   // The thread storage of the thread that holds the slot (only that thread reads or writes it):
   // a thread whose slot went back at its exit does not use it again.
@@ -100,19 +103,14 @@ extern thread_local tReaderEpochs::tSlot* tCurrentSlot;
 // library's own code reads under it.
 class tReaderEpochs::tGuard {
  public:
-  explicit tGuard(tClaim claim = kMayClaim) : _slot(slot(claim)) {
-    if (_slot->shared) {
-      _slot->epoch.fetch_add(1, std::memory_order_seq_cst);
-      return;
-    }
-    _previous = _slot->epoch.load(std::memory_order_relaxed);
-    // An outer reading of the same thread already announced an older epoch, which covers this.
-    if (_previous == 0) {
-      _slot->epoch.store(nReaderEpochs::gEpoch.load(std::memory_order_acquire), std::memory_order_relaxed);
-    }
-    // The store stays before the loads that follow; the writer's barrier orders it for the rest.
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-  }
+  explicit tGuard(tClaim claim = kMayClaim) : tGuard(slot(claim)) {}
+  // The same through the thread's slot as remembered in data of the thread's own (a trace's line:
+  // its public header cannot name tSlot), so that the reading finds it there instead of in thread
+  // storage. A null slot remembers nothing (zero, as thread storage starts); the slot's
+  // generation tells when the slot went back at the thread's exit. A reading that may claim
+  // remembers the thread's slot for the next. Only the thread itself uses what it remembered.
+  tGuard(void*& rememberedSlot, std::uint32_t& rememberedGeneration, tClaim claim)
+      : tGuard(slot(rememberedSlot, rememberedGeneration, claim)) {}
   ~tGuard() {
     if (_slot->shared) {
       _slot->epoch.fetch_sub(1, std::memory_order_release);
@@ -130,10 +128,41 @@ class tReaderEpochs::tGuard {
   }
 
  private:
+  explicit tGuard(tSlot* const reader) : _slot(reader) {
+    if (_slot->shared) {
+      _slot->epoch.fetch_add(1, std::memory_order_seq_cst);
+      return;
+    }
+    _previous = _slot->epoch.load(std::memory_order_relaxed);
+    // An outer reading of the same thread already announced an older epoch, which covers this.
+    if (_previous == 0) {
+      _slot->epoch.store(nReaderEpochs::gEpoch.load(std::memory_order_acquire), std::memory_order_relaxed);
+    }
+    // The store stays before the loads that follow; the writer's barrier orders it for the rest.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+  }
   static tSlot* slot(tClaim mayClaim) {
     tSlot* const slot = nReaderEpochs::tCurrentSlot;
     if (slot != nullptr && slot->owner == &nReaderEpochs::tCurrentSlot) return slot;
     return mayClaim ? claim() : shared();
+  }
+  static tSlot* slot(void*& rememberedSlot, std::uint32_t& rememberedGeneration, tClaim mayClaim) {
+    auto* const remembered = static_cast<tSlot*>(rememberedSlot);
+    if (remembered != nullptr && remembered->generation.load(std::memory_order_relaxed) == rememberedGeneration) {
+      return remembered;
+    }
+    tSlot* const found = slot(mayClaim);
+    // A reading that may not claim (a signal handler) only uses what was remembered: it might
+    // otherwise remember the shared slot for a thread that gets one of its own later. The slot is
+    // cleared first, so that a reading that interrupts this finds nothing or the new pair whole.
+    if (mayClaim) {
+      rememberedSlot = nullptr;
+      std::atomic_signal_fence(std::memory_order_seq_cst);
+      rememberedGeneration = found->generation.load(std::memory_order_relaxed);
+      std::atomic_signal_fence(std::memory_order_seq_cst);
+      rememberedSlot = found;
+    }
+    return found;
   }
 
   tSlot* const _slot;
