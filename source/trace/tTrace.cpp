@@ -1,7 +1,9 @@
 // The trace singleton's life and its text output: the one append step every text goes through.
 #include "tTrace.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "../support/internal/tReaderEpochs.h"
 #include "../platform/moxDiagnostics.h"
@@ -309,6 +311,7 @@ bool tTrace::_takeLock(iSync& lock, const void* self) {
       }
       pauseBriefly();
     }
+    if (_watchLock(lock)) return true;
     _lineLockWatch.acquire(lock, _lineLockHolder);
     return true;
   }
@@ -333,6 +336,34 @@ bool tTrace::_takeLock(iSync& lock, const void* self) {
   }
   _lockLost.store(true, std::memory_order_relaxed);
   ssprintf("\ntovalu: the trace stops without its line lock: a thread holds it and does not end its line\n");
+  return false;
+}
+
+bool tTrace::_watchLock(iSync& lock) {
+  // Lines that end move the line end time or the holder word; a holder whose line does not end
+  // (paused, or stuck) leaves both as they are.
+  const void* seen = _lineLockHolder.load(std::memory_order_relaxed);
+  std::uint64_t seenEnd = _lastLineEnd;
+  const auto start = std::chrono::steady_clock::now();
+  unsigned int still = 0;
+  for (unsigned int turn = 1; still < kLockStillTurns; ++turn) {
+    std::this_thread::yield();
+    const void* const holder = _lineLockHolder.load(std::memory_order_relaxed);
+    if (holder == nullptr) {
+      long status = 0;
+      lock.acquire(0, &status);
+      if (status >= 0) return true;
+    }
+    const std::uint64_t end = _lastLineEnd;
+    if (holder != seen || end != seenEnd) {
+      seen = holder;
+      seenEnd = end;
+      still = 0;
+    } else {
+      ++still;
+    }
+    if (turn % 64 == 0 && std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(kLockWatchMs)) break;
+  }
   return false;
 }
 

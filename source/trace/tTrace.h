@@ -468,6 +468,13 @@ class TOVALU_API tTrace : public tConfigurable {
   bool _takeLock(iSync& lock, const void* self);
   // Turns a waiter watches the lock before it blocks in a wait.
   static constexpr unsigned int kLockSpins = 200;
+  // After the spin, while the lock keeps changing hands: the waiter yields and tries again without
+  // a timed wait (a kernel timer each). It blocks once one holder kept the lock for kLockStillTurns
+  // yields, or after kLockWatchMs in all, so that a held-lock report comes on time. True when it
+  // took the lock.
+  bool _watchLock(iSync& lock);
+  static constexpr unsigned int kLockStillTurns = 32;
+  static constexpr unsigned int kLockWatchMs = 2;
   // Keeps the line lock (when the mutex switch is on) for a configuration step that writes its
   // own lines or changes what lines use, so that it does not cut into another thread's line.
   class tLineLockPin {
